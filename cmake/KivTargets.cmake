@@ -1,0 +1,60 @@
+# Helpers shared by every subsystem folder.
+
+# Warnings for our own code only; JUCE's headers are included as system headers.
+set(KIV_WARNINGS -Wall -Wextra)
+
+# kiv_library(<name> SOURCES ... [DEPS ...])
+# A small static library of one subsystem; its folder's parent is the include root,
+# so code includes "seq/Pattern.h", "drum/Bank.h" and so on.
+function(kiv_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${KIV_WARNINGS})
+    if(ARG_DEPS)
+        target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    endif()
+endfunction()
+
+# kiv_test(<name> SOURCES ... DEPS ... [LABELS ...])
+# One GoogleTest binary; every test in it is registered with CTest.
+function(kiv_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${KIV_WARNINGS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()
+
+# kiv_bench(<name> SOURCES ... DEPS ...)
+function(kiv_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${KIV_WARNINGS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# kiv_fuzz_corpus(<name> SOURCES ... DEPS ... CORPUS <dir>)
+# A fuzz target (LLVMFuzzerTestOneInput) built two ways: always as a corpus runner
+# that CTest runs over the committed corpus, and, when clang is the compiler and
+# KIV_FUZZ is on, as a real libFuzzer binary <name>_fuzzer.
+option(KIV_FUZZ "Also build libFuzzer binaries (needs clang)" OFF)
+function(kiv_fuzz_target name)
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name}_corpus ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/CorpusRunner.cpp)
+    target_compile_options(${name}_corpus PRIVATE ${KIV_WARNINGS})
+    target_include_directories(${name}_corpus PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name}_corpus PRIVATE ${ARG_DEPS})
+    add_test(NAME fuzz_corpus.${name} COMMAND ${name}_corpus ${ARG_CORPUS})
+    set_tests_properties(fuzz_corpus.${name} PROPERTIES LABELS fuzz)
+    if(KIV_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        add_executable(${name}_fuzzer ${ARG_SOURCES})
+        target_include_directories(${name}_fuzzer PRIVATE ${PROJECT_SOURCE_DIR})
+        target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+        target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+        target_link_libraries(${name}_fuzzer PRIVATE ${ARG_DEPS})
+    endif()
+endfunction()

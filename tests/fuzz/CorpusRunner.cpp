@@ -1,0 +1,43 @@
+// Runs a fuzz target over every file of a corpus folder, so the corpus is
+// replayed by the ordinary test suite without a fuzzing engine.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fprintf(stderr, "usage: %s <corpus folder or file>...\n", argv[0]);
+        return 2;
+    }
+    int files = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        std::vector<std::filesystem::path> paths;
+        const std::filesystem::path root(argv[i]);
+        if (std::filesystem::is_directory(root))
+        {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+                if (entry.is_regular_file())
+                    paths.push_back(entry.path());
+        }
+        else
+            paths.push_back(root);
+
+        for (const auto& path : paths)
+        {
+            std::ifstream in(path, std::ios::binary);
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+            ++files;
+        }
+    }
+    std::printf("ran %d corpus inputs\n", files);
+    return files > 0 ? 0 : 1;
+}
