@@ -58,3 +58,16 @@ function(kiv_fuzz_target name)
         target_link_libraries(${name}_fuzzer PRIVATE ${ARG_DEPS})
     endif()
 endfunction()
+
+# kiv_juce_test(<name> SOURCES ... [DEPS ...] [LABELS ...])
+# A GoogleTest binary for JUCE-side code: links the plug-in's shared code (so
+# JUCE is not compiled again) and runs with JUCE's message manager set up.
+function(kiv_juce_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/JuceTestMain.cpp)
+    target_compile_options(${name} PRIVATE ${KIV_WARNINGS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PRIVATE KIVStudio ${ARG_DEPS} GTest::gtest)
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()

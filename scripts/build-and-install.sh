@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds KIV Studio in Release, installs the VST3 plug-in where hosts look for
+# it (~/.vst3) and the stand-alone program (~/.local/bin), and renders a demo.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+kiv_install_packages
+
+BUILD="$KIV_ROOT/build/release"
+kiv_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DKIV_BUILD_TESTS=OFF -DKIV_BUILD_BENCH=OFF
+kiv_build "$BUILD" --target KIVStudio_VST3 KIVStudio_Standalone
+
+ARTEFACTS="$BUILD/plugin/KIVStudio_artefacts/Release"
+VST3_DIR="${HOME}/.vst3"
+BIN_DIR="${HOME}/.local/bin"
+mkdir -p "$VST3_DIR" "$BIN_DIR"
+rm -rf "$VST3_DIR/KIV Studio.vst3"
+cp -R "$ARTEFACTS/VST3/KIV Studio.vst3" "$VST3_DIR/"
+install -m 755 "$ARTEFACTS/Standalone/KIV Studio" "$BIN_DIR/KIV Studio"
+
+echo "Installed: $VST3_DIR/KIV Studio.vst3"
+echo "Installed: $BIN_DIR/KIV Studio"
