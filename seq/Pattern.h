@@ -102,7 +102,7 @@ struct Pattern
 
     // Queries. Storage index = page * 16 + step in page; timeline index counts
     // only the played steps, in playing order.
-    int timelineLength() const;  // length * lastStep
+    int timelineLength() const;  // length * lastStep (0 for a layout beyond 8 x 16)
     int storageIndex(int timelineStep) const;
     int timelineIndex(int storageStep) const;
     int pageStep(int page, int step) const;
