@@ -1,0 +1,144 @@
+// Loads the built plug-in bundle through JUCE's VST3 hosting and checks what a
+// host sees of it.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+
+namespace
+{
+struct HostedPlugin
+{
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+HostedPlugin loadBundle(double rate = 44100.0, int block = 512)
+{
+    HostedPlugin hosted;
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile(found, KIV_VST3_BUNDLE);
+    if (found.isEmpty())
+        return hosted;
+
+    hosted.description = *found[0];
+    juce::String error;
+    hosted.instance = format.createInstanceFromDescription(hosted.description, rate, block, error);
+    return hosted;
+}
+
+using Set = juce::AudioChannelSet;
+
+juce::AudioProcessor::BusesLayout layout(Set in, Set main, Set second)
+{
+    juce::AudioProcessor::BusesLayout l;
+    l.inputBuses.add(in);
+    l.outputBuses.add(main);
+    l.outputBuses.add(second);
+    return l;
+}
+
+class HostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        hosted = loadBundle();
+        ASSERT_NE(hosted.instance, nullptr) << "could not load " << KIV_VST3_BUNDLE;
+    }
+    HostedPlugin hosted;
+};
+} // namespace
+
+TEST_F(HostTest, ReportsIdentity)
+{
+    const auto& d = hosted.description;
+    EXPECT_EQ(d.name, "KIV Studio");
+    EXPECT_EQ(d.manufacturerName, "Brindle Audio");
+    EXPECT_EQ(d.version, "0.2.0");
+    EXPECT_TRUE(d.isInstrument);
+    EXPECT_TRUE(d.category.contains("Instrument"));
+    EXPECT_TRUE(d.category.contains("Synth"));
+
+    auto& p = *hosted.instance;
+    EXPECT_EQ(p.getName(), "KIV Studio");
+    EXPECT_TRUE(p.acceptsMidi());
+    EXPECT_TRUE(p.producesMidi());
+    // JUCE's VST3 wrapper publishes a program list only for more than one
+    // program, so a host sees none; the single program's name is checked on
+    // the processor itself.
+    EXPECT_LE(p.getNumPrograms(), 1);
+}
+
+TEST_F(HostTest, DeclaresThreeBuses)
+{
+    auto& p = *hosted.instance;
+    ASSERT_EQ(p.getBusCount(true), 1);
+    ASSERT_EQ(p.getBusCount(false), 2);
+
+    const auto* in = p.getBus(true, 0);
+    EXPECT_EQ(in->getName(), "Audio In");
+    EXPECT_EQ(in->getDefaultLayout(), Set::mono());
+    EXPECT_FALSE(in->isEnabled());
+
+    const auto* main = p.getBus(false, 0);
+    EXPECT_EQ(main->getName(), "Main L/R");
+    EXPECT_EQ(main->getCurrentLayout(), Set::stereo());
+    EXPECT_TRUE(main->isEnabled());
+
+    const auto* second = p.getBus(false, 1);
+    EXPECT_EQ(second->getName(), "Individual 3/4");
+    EXPECT_EQ(second->getDefaultLayout(), Set::stereo());
+    EXPECT_FALSE(second->isEnabled());
+}
+
+TEST_F(HostTest, AcceptsOnlyTheSupportedLayouts)
+{
+    auto& p = *hosted.instance;
+    struct Case
+    {
+        const char* what;
+        juce::AudioProcessor::BusesLayout l;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "mono main output", layout(Set::disabled(), Set::mono(), Set::disabled()), false },
+        { "stereo input", layout(Set::stereo(), Set::stereo(), Set::disabled()), false },
+        { "mono second output", layout(Set::disabled(), Set::stereo(), Set::mono()), false },
+        { "main stereo only", layout(Set::disabled(), Set::stereo(), Set::disabled()), true },
+        { "mono in, both outputs stereo", layout(Set::mono(), Set::stereo(), Set::stereo()), true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(p.checkBusesLayoutSupported(c.l), c.accepted) << c.what;
+
+    // A host that asks for a refused layout through the plug-in interface is told no.
+    EXPECT_FALSE(p.setBusesLayout(layout(Set::disabled(), Set::mono(), Set::disabled())));
+    EXPECT_TRUE(p.setBusesLayout(layout(Set::mono(), Set::stereo(), Set::stereo())));
+}
+
+TEST(HostBlocks, EveryBlockSizeAndRateStaysFinite)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        auto hosted = loadBundle(rate, 4096);
+        ASSERT_NE(hosted.instance, nullptr);
+        auto& p = *hosted.instance;
+        for (int block : { 1, 64, 512, 4096 })
+        {
+            p.prepareToPlay(rate, block);
+            juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), block);
+            juce::MidiBuffer midi;
+            for (int i = 0; i < 8; ++i)
+            {
+                buffer.clear();
+                p.processBlock(buffer, midi);
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                    for (int s = 0; s < block; ++s)
+                        ASSERT_TRUE(std::isfinite(buffer.getSample(ch, s)))
+                            << "rate " << rate << " block " << block;
+            }
+            p.releaseResources();
+        }
+    }
+}
