@@ -127,6 +127,7 @@ bool AutoBpmScan::toggleScan(double& tempo)
 
 int AutoBpmScan::resultTenths() const
 {
+    // bpm is a public field; keep a stray value from overflowing the conversion.
     if (!std::isfinite(bpm))
         return 0;
     return int(std::round(std::clamp(bpm, -1000.0, 1000.0) * 10.0));
