@@ -4,11 +4,16 @@
 
 namespace kiv::synth
 {
+namespace
+{
+// At namespace scope, so the audio thread never meets a first-use guard.
+const std::vector<PcmBank::Zone> noZones;
+} // namespace
+
 const std::vector<PcmBank::Zone>& PcmBank::zones(int wave) const noexcept
 {
-    static const std::vector<Zone> none;
     if (wave < 1 || wave > waveCount)
-        return none;
+        return noZones;
     return waves[std::size_t(wave - 1)];
 }
 
