@@ -209,7 +209,6 @@ dsp::Stereo Voice::render(float inputSample)
     if (amp < silenceThreshold)
     {
         active = false;
-        gate = false;
         return {};
     }
 

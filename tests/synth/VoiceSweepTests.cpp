@@ -46,7 +46,9 @@ const Corner corners[] = {
     {"resonant-pitch-mod", true, 0, 1, 0, 127, 127, 0, 1, 0, 127, -63, false, 0},
     {"band-edit-mod", false, 1, 0, 2, 64, 127, 127, 3, 4, 127, 63, true, -63},
     {"high-pass-cutoff-mod", true, 1, 0, 1, 0, 127, 64, 4, 5, 90, 63, true, 63},
-    {"edit1-level-mod", false, 1, 1, 3, 127, 0, 127, 0, 3, 127, -63, false, 0},
+    {"edit1-mod", false, 1, 1, 3, 127, 0, 127, 0, 3, 127, -63, false, 0},
+    {"level-mod", true, 1, 1, 3, 127, 127, 0, 1, 1, 127, 63, false, 0},
+    {"pan-mod", true, 0, 1, 0, 127, 0, 127, 3, 2, 127, -63, true, 63},
 };
 
 Patch patchFor(int mode, const Corner& corner)
