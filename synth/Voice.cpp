@@ -110,7 +110,9 @@ void Voice::takeWave(const PcmWave* wave)
 
 void Voice::updateTargetFrequency()
 {
-    const double semitones = (patch.masterTuneCents + patch.tuneCents) / 100.0 + note - 69;
+    // Clamped here too, so that a patch built by hand cannot push the pitch to infinity.
+    const int cents = std::clamp(patch.masterTuneCents, -50, 50) + std::clamp(patch.tuneCents, -50, 50);
+    const double semitones = cents / 100.0 + note - 69;
     targetFrequency = 440.0 * std::exp2(semitones / 12.0);
     if (patch.glide == 0)
         frequency = targetFrequency;

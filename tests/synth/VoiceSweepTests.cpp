@@ -144,6 +144,56 @@ TEST_P(SynthVoiceSweep, OutputStaysFiniteAndBounded)
                 }
 }
 
+// A patch filled in by hand, bypassing set(): every field at an extreme of its type.
+TEST_P(SynthVoiceSweep, RawPatchWithExtremeFieldsStaysFinite)
+{
+    const int mode = GetParam();
+    static const LoudWave loud;
+    for (int extreme : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
+        for (std::uint8_t small : {std::uint8_t{0}, std::uint8_t{255}})
+        {
+            Patch patch;
+            patch.mode = static_cast<std::uint8_t>(mode);
+            patch.wave = patch.edit1 = patch.edit2 = extreme;
+            patch.filter = small;
+            patch.cutoff = patch.egIntensity = patch.resonance = patch.drive = patch.egTime = extreme;
+            patch.ampEgDecay = small != 0;
+            patch.glide = patch.pan = patch.level = patch.tuneCents = patch.masterTuneCents = extreme;
+            patch.modType = small;
+            patch.modDest = small == 0 ? std::uint8_t{0} : std::uint8_t{5};
+            patch.modSpeed = patch.modDepth = extreme;
+            patch.modBpmSync = small != 0;
+
+            Voice voice;
+            voice.noteOn(extreme, patch, std::numeric_limits<double>::infinity(), &loud.wave, false);
+            Random noise;
+            for (int n = 0; n < 8820; ++n)
+            {
+                if (n == 4410)
+                    voice.noteOn(extreme < 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min(), patch, std::numeric_limits<double>::quiet_NaN(), &loud.wave, true);
+                const dsp::Stereo out = voice.render(hostileInput(n, noise));
+                ASSERT_TRUE(std::isfinite(out.left) && std::isfinite(out.right)) << extreme << " sample " << n;
+                ASSERT_LE(std::max(std::abs(out.left), std::abs(out.right)), 1.1f);
+            }
+        }
+}
+
+TEST(SynthVoice, UnknownModeIsSilent)
+{
+    Patch patch;
+    patch.mode = 200;
+    Voice voice;
+    voice.noteOn(60, patch, 120.0, nullptr, false);
+    Random noise;
+    for (int n = 0; n < 4410; ++n)
+    {
+        const dsp::Stereo out = voice.render(hostileInput(n, noise));
+        ASSERT_EQ(out.left, 0.0f);
+        ASSERT_EQ(out.right, 0.0f);
+    }
+    EXPECT_TRUE(voice.isActive());
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryMode, SynthVoiceSweep, ::testing::Range(0, 16),
                          [](const ::testing::TestParamInfo<int>& info) { return "Mode" + std::to_string(info.param); });
 } // namespace
