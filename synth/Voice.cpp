@@ -189,7 +189,12 @@ double Voice::modulation(double dt, double tau)
         if (p > modPhase)
             randomHold = random.next();
         return randomHold;
-    case 4: return std::exp(-time / tau);
+    case 4:
+    {
+        // Past e^-700 the value would only turn subnormal on a long-held note.
+        const double x = time / tau;
+        return x < 700.0 ? std::exp(-x) : 0.0;
+    }
     default: return 0.0;
     }
 }
