@@ -1,0 +1,116 @@
+#include "dsp/EffectProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kiv::dsp
+{
+
+namespace
+{
+
+constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+
+// Tempo for the synced effects: at least 20 beats per minute; a missing tempo counts as 120.
+double usableTempo(double tempo)
+{
+    return std::isfinite(tempo) ? std::max(tempo, 20.0) : 120.0;
+}
+
+} // namespace
+
+void EffectProcessor::prepare(double rate)
+{
+    sampleRate = rate;
+    delayLine.assign(static_cast<std::size_t>(std::ceil(4.0 * rate)) + 8, Stereo {});
+    clearState();
+}
+
+void EffectProcessor::reset()
+{
+    std::fill(delayLine.begin(), delayLine.end(), Stereo {});
+    clearState();
+}
+
+void EffectProcessor::clearState()
+{
+    writeIndex = 0;
+    holdIndex = 0;
+    counter = 0;
+    lfoPhase = 0.0f;
+    envelope = 0.0f;
+    crushCounter = 0;
+    crushHeld = {};
+    filterLow = {};
+    filterBand = {};
+    filterHigh = {};
+    phaserState = {};
+    lastType = 0;
+}
+
+Stereo EffectProcessor::readDelay(double delay) const
+{
+    const std::uint64_t n = delayLine.size();
+    const double longest = static_cast<double>(n - 3);
+    if (!(delay >= 1.0))
+        delay = 1.0;
+    else if (delay > longest)
+        delay = longest;
+    const auto k = static_cast<std::uint64_t>(delay);
+    const float t = static_cast<float>(delay - static_cast<double>(k));
+    const std::uint64_t i1 = (writeIndex + n - k) % n;
+    const std::uint64_t i2 = (i1 + n - 1) % n;
+    const Stereo a = delayLine[i1];
+    const Stereo b = delayLine[i2];
+    return { (1.0f - t) * a.left + t * b.left, (1.0f - t) * a.right + t * b.right };
+}
+
+Stereo EffectProcessor::process(Stereo in, const EffectSettings& settings, double tempo)
+{
+    if (delayLine.empty())
+        return in;
+
+    const std::uint8_t type = settings.type;
+    if (type != lastType)
+    {
+        lfoPhase = 0.0f;
+        counter = 0;
+        lastType = type;
+    }
+
+    const std::uint8_t b1 = std::min(settings.edit1, kEditMax);
+    const std::uint8_t b2 = std::min(settings.edit2, kEditMax);
+    const float e1 = editFraction(b1);
+    const float e2 = editFraction(b2);
+    const double bpm = usableTempo(tempo);
+
+    Stereo out = in;
+    switch (type)
+    {
+    case 0: out = processRoom(in, e1, e2); break;
+    case 1:
+    case 2:
+    case 3: out = processDelay(in, type, e1, e2, bpm); break;
+    case 4: out = processSliceRepeat(in, b1, e2, bpm); break;
+    case 5: out = processChorus(in, b1, e1, e2); break;
+    case 6: out = processPhaser(in, b1, e1, e2); break;
+    case 7: out = processRingModulator(in, e1, e2); break;
+    case 8: out = processVowel(in, e1, b2); break;
+    case 9: out = processPitchShifter(in, b1, e2); break;
+    case 10: out = processCompressor(in, e1, e2); break;
+    case 11: out = processDistortion(in, e1, e2); break;
+    case 12: out = processDecimator(in, e1, e2); break;
+    case 13: out = processEqualiser(in, b1, b2); break;
+    case 14: out = processResonantFilter(in, false, e1, e2); break;
+    case 15: out = processResonantFilter(in, true, e1, e2); break;
+    default: break;
+    }
+
+    if (lfoPhase >= kTwoPi)
+        lfoPhase = std::fmod(lfoPhase, kTwoPi);
+    writeIndex = (writeIndex + 1) % delayLine.size();
+    return out;
+}
+
+} // namespace kiv::dsp

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "dsp/EffectSettings.h"
+#include "dsp/Stereo.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kiv::dsp
+{
+
+// One effect unit. It runs one sample at a time on the audio thread; only prepare
+// allocates (the delay line). Until prepare it passes its input through.
+class EffectProcessor
+{
+public:
+    // Sample rate r (Hz) and a zeroed delay line of ceil(4 r) + 8 frames; all state cleared.
+    void prepare(double rate);
+
+    // Zeroes the delay line and every state without giving up the allocation.
+    void reset();
+
+    Stereo process(Stereo in, const EffectSettings& settings, double tempo);
+
+    // Frames of the delay line; 0 before prepare.
+    std::uint64_t delayFrames() const { return delayLine.size(); }
+
+    double sampleRate = 44100.0;
+    std::vector<Stereo> delayLine;
+    std::uint64_t writeIndex = 0;
+    std::uint64_t holdIndex = 0;
+    std::uint64_t counter = 0;
+    float lfoPhase = 0.0f;
+    float envelope = 0.0f;
+    int crushCounter = 0;
+    Stereo crushHeld;
+    Stereo filterLow;
+    Stereo filterBand;
+    Stereo filterHigh;
+    Stereo phaserState;
+    std::uint8_t lastType = 0;
+
+private:
+    void clearState();
+
+    // Delay line read D frames back (clamped to 1..N-3), linearly interpolated.
+    Stereo readDelay(double delay) const;
+    void writeDelay(Stereo frame) { delayLine[writeIndex] = frame; }
+
+    // Delay family (delay-line effects with feedback).
+    Stereo processRoom(Stereo in, float e1, float e2);
+    Stereo processDelay(Stereo in, std::uint8_t type, float e1, float e2, double tempo);
+    Stereo processSliceRepeat(Stereo in, std::uint8_t b1, float e2, double tempo);
+    Stereo processChorus(Stereo in, std::uint8_t b1, float e1, float e2);
+
+    // Modulation family.
+    Stereo processPhaser(Stereo in, std::uint8_t b1, float e1, float e2);
+    Stereo processRingModulator(Stereo in, float e1, float e2);
+    Stereo processPitchShifter(Stereo in, std::uint8_t b1, float e2);
+
+    // Filter family.
+    Stereo processVowel(Stereo in, float e1, std::uint8_t b2);
+    Stereo processEqualiser(Stereo in, std::uint8_t b1, std::uint8_t b2);
+    Stereo processResonantFilter(Stereo in, bool highPass, float e1, float e2);
+
+    // Dynamics family.
+    Stereo processCompressor(Stereo in, float e1, float e2);
+    Stereo processDistortion(Stereo in, float e1, float e2);
+    Stereo processDecimator(Stereo in, float e1, float e2);
+};
+
+} // namespace kiv::dsp

@@ -1,0 +1,89 @@
+#include "dsp/EffectsOutput.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kiv::dsp
+{
+
+namespace
+{
+
+Stereo operator+(Stereo a, Stereo b)
+{
+    return { a.left + b.left, a.right + b.right };
+}
+
+Stereo& operator+=(Stereo& a, Stereo b)
+{
+    a = a + b;
+    return a;
+}
+
+// Symmetric soft clip normalised so that full scale stays at full scale.
+float tube(float v, float drive)
+{
+    return std::tanh(drive * v) / std::tanh(drive);
+}
+
+} // namespace
+
+void EffectsOutput::prepare(double rate)
+{
+    const double usable = std::isfinite(rate) ? std::max(rate, 8000.0) : 44100.0;
+    for (EffectProcessor& unit : units)
+        unit.prepare(usable);
+    clearBuses();
+}
+
+void EffectsOutput::reset()
+{
+    for (EffectProcessor& unit : units)
+        unit.reset();
+    clearBuses();
+}
+
+void EffectsOutput::clearBuses()
+{
+    fxBus = {};
+    dryBus = {};
+    individualBus = {};
+}
+
+OutputFrame EffectsOutput::finishFrame(float audioInput, double tempo)
+{
+    Stereo mix = dryBus;
+
+    const Stereo o1 = units[0].process(fxBus[0], settings[0], tempo);
+    if (chain12)
+        fxBus[1] += o1;
+    else
+        mix += o1;
+
+    const Stereo o2 = units[1].process(fxBus[1], settings[1], tempo);
+    if (chain23)
+        fxBus[2] += o2;
+    else
+        mix += o2;
+
+    mix += units[2].process(fxBus[2], settings[2], tempo);
+
+    if (audioInThru)
+    {
+        // A broken input sample must not reach the tube or the host.
+        const float x = std::isfinite(audioInput) ? audioInput : 0.0f;
+        const float level = std::clamp(audioInputLevel, 0.0f, 2.0f);
+        mix += Stereo { level * x, level * x };
+    }
+
+    if (tubeGain > 0.0f)
+    {
+        const float drive = 1.0f + 10.0f * std::min(tubeGain, 1.0f);
+        mix = { tube(mix.left, drive), tube(mix.right, drive) };
+    }
+
+    const float master = std::clamp(masterVolume, 0.0f, 1.0f);
+    return { { mix.left * master, mix.right * master }, individualBus };
+}
+
+} // namespace kiv::dsp

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "dsp/EffectProcessor.h"
+#include "dsp/EffectSettings.h"
+#include "dsp/Stereo.h"
+
+#include <array>
+
+namespace kiv::dsp
+{
+
+// The two pairs one output frame produces.
+struct OutputFrame
+{
+    Stereo main;
+    Stereo individual;
+};
+
+// The three effect units with their input buses, the dry and individual buses, and
+// the output stage (audio input thru, tube saturation, master volume). The caller
+// fills the buses for each sample and then calls finishFrame.
+class EffectsOutput
+{
+public:
+    // Rate r = max(rate, 8000) (44100 when not finite) for every unit, with fresh
+    // delay lines; all unit state and buses cleared, settings kept. Allocates.
+    void prepare(double rate);
+
+    // Silences delay lines, unit states and buses; keeps allocations and settings.
+    void reset();
+
+    // Runs the units and the output stage on the current buses.
+    OutputFrame finishFrame(float audioInput, double tempo);
+
+    std::array<EffectSettings, 3> settings {};
+    bool chain12 = false;
+    bool chain23 = false;
+    float tubeGain = 0.0f;
+    float masterVolume = 1.0f;
+    bool audioInThru = false;
+    float audioInputLevel = 1.0f;
+    std::array<EffectProcessor, 3> units;
+    std::array<Stereo, 3> fxBus {};
+    Stereo dryBus;
+    Stereo individualBus;
+
+private:
+    void clearBuses();
+};
+
+} // namespace kiv::dsp

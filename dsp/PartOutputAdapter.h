@@ -1,0 +1,47 @@
+#pragma once
+
+#include "dsp/EffectsOutput.h"
+#include "dsp/Stereo.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kiv::dsp
+{
+
+// Where one part's signal goes: the individual output wins over an effect send,
+// which wins over the dry mix.
+struct PartRoute
+{
+    bool individual = false;
+    bool send = false;
+    std::uint8_t select = 0;  // effect 0..2
+};
+
+// Per-part routing in front of the effects and output stage. Per output sample:
+// beginFrame, addPart for each part, finishFrame.
+class PartOutputAdapter
+{
+public:
+    static constexpr int kParts = 14;
+
+    void prepare(double rate) { output.prepare(rate); }
+    void reset() { output.reset(); }
+
+    // Route of one part, with the effect clamped to 0..2; parts outside 0..13 are ignored.
+    void setRoute(int part, bool individual, bool send, int select);
+
+    // Clears the effect inputs and starts the dry and individual sums with the
+    // signals mixed in directly (the metronome's pairs).
+    void beginFrame(Stereo dry, Stereo individual);
+
+    // Adds one part's frame to the bus its route names; parts outside 0..13 are ignored.
+    void addPart(int part, Stereo frame);
+
+    OutputFrame finishFrame(float audioInput, double tempo) { return output.finishFrame(audioInput, tempo); }
+
+    std::array<PartRoute, kParts> routes {};
+    EffectsOutput output;
+};
+
+} // namespace kiv::dsp
