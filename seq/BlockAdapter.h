@@ -1,0 +1,54 @@
+#pragma once
+
+#include "seq/Event.h"
+#include "seq/Transport.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kiv::seq
+{
+
+class Store;
+struct Playback;
+struct Arpeggiator;
+
+constexpr int kBlockEvents = 1024;
+
+// Fits pattern playback to the host: once per audio block it follows the host
+// transport (start, stop, jumps, loop points), runs pattern playback and the
+// arpeggiator over the block and keeps their events, stamped with their
+// offsets in the block, in a fixed buffer for the block pipeline.
+struct BlockAdapter
+{
+    std::array<Event, kBlockEvents> events{};
+    std::uint64_t count = 0;
+    double expectedQuarters = 0.0;  // where the host position should be at the next block
+    std::int32_t baseOffset = 0;    // offset of the sub-range being rendered
+    std::uint64_t readIndex = 0;    // next event handed out by takeDue
+    bool hostRunning = false;       // the host was playing in the previous block
+    bool overflow = false;          // an event was dropped in this block
+    bool restarted = false;         // playback was repositioned in this block
+    bool stopped = false;           // the host stopped in this block
+    bool restartPending = false;    // a loop wrap at the very end of the block
+    bool loopWrapped = false;       // a Restart event was emitted in this block
+
+    void prepareBlock(const Store& store, Playback& playback, int samples, double sampleRate,
+                      const Transport& transport, Arpeggiator* arp);
+
+    // Hands out the next prepared event whose offset is at most the given one.
+    bool takeDue(int offset, Event& out);
+
+    // Forgets the host state so that the next playing block starts and seeks afresh.
+    void reset();
+
+    static void append(void* adapter, const Event& event);
+    static void appendArp(void* adapter, const Event& event);
+
+private:
+    void renderPiece(const Store& store, Playback& playback, int samples, double sampleRate,
+                     double tempo, Arpeggiator* arp);
+    void appendRestart(int offset);
+};
+
+} // namespace kiv::seq
