@@ -22,14 +22,14 @@ float svfCoefficient(double hz, double rate)
     return static_cast<float>(std::min(2.0 * std::sin(angle), 0.9));
 }
 
-// A filter state that overflowed starts again from silence.
-void resetIfNotFinite(float& low, float& band)
+// A filter state that overflowed starts again from silence; false when it did.
+bool keepFinite(float& low, float& band)
 {
-    if (!std::isfinite(low) || !std::isfinite(band))
-    {
-        low = 0.0f;
-        band = 0.0f;
-    }
+    if (std::isfinite(low) && std::isfinite(band))
+        return true;
+    low = 0.0f;
+    band = 0.0f;
+    return false;
 }
 
 float equaliserGain(std::uint8_t b)
@@ -64,8 +64,8 @@ Stereo EffectProcessor::processVowel(Stereo in, float e1, std::uint8_t b2)
     filterBand.left += g1 * (mono - filterLow.left - 0.12f * filterBand.left);
     filterLow.right += g2 * filterBand.right;
     filterBand.right += g2 * (mono - filterLow.right - 0.12f * filterBand.right);
-    resetIfNotFinite(filterLow.left, filterBand.left);
-    resetIfNotFinite(filterLow.right, filterBand.right);
+    keepFinite(filterLow.left, filterBand.left);
+    keepFinite(filterLow.right, filterBand.right);
 
     const float out = 0.7f * filterBand.left + 0.45f * filterBand.right;
     return { out, out };
@@ -101,7 +101,8 @@ Stereo EffectProcessor::processResonantFilter(Stereo in, bool highPass, float e1
         const float high = x - newLow - d * band;
         band += g * high;
         low = newLow;
-        resetIfNotFinite(low, band);
+        if (!keepFinite(low, band))
+            return 0.0f;
         return highPass ? high : newLow;
     };
     const float left = step(in.left, filterLow.left, filterBand.left);
