@@ -1,0 +1,70 @@
+#include "drum/Bank.h"
+
+#include "drum/FileByteSource.h"
+#include "drum/SlotFileName.h"
+#include "drum/SlotMessages.h"
+#include "drum/WavSlotReader.h"
+
+namespace kiv::drum
+{
+namespace
+{
+const char* loadSlot(const std::filesystem::path& folder, int slot, Sample& sample)
+{
+    sample.clear();
+    FileByteSource source(slotFilePath(folder, slot));
+    if (!source.isOpen())
+        return slotmessage::missingFile;
+    return readWavSlot(source, sample);
+}
+
+void setMessage(std::string& message, const char* text) noexcept
+{
+    try
+    {
+        message = text;
+    }
+    catch (...)
+    {
+        message.clear();
+    }
+}
+} // namespace
+
+bool Bank::loadFolder(const std::filesystem::path& folder) noexcept
+{
+    for (int slot = 1; slot <= slotCount; ++slot)
+    {
+        Sample& sample = samples[slot - 1];
+        const char* message = slotmessage::oversizedChunk;
+        try
+        {
+            message = loadSlot(folder, slot, sample);
+        }
+        catch (...)
+        {
+            // Only memory can run out here (paths, stream buffers); the slot stays empty.
+            sample.clear();
+        }
+        setMessage(messages[slot - 1], message);
+    }
+    return loadedCount() == slotCount;
+}
+
+int Bank::loadedCount() const noexcept
+{
+    int count = 0;
+    for (const Sample& sample : samples)
+        if (sample.isUsable())
+            ++count;
+    return count;
+}
+
+const Sample* Bank::usableSlot(int slot) const noexcept
+{
+    if (slot < 1 || slot > slotCount)
+        return nullptr;
+    const Sample& sample = samples[slot - 1];
+    return sample.isUsable() ? &sample : nullptr;
+}
+} // namespace kiv::drum

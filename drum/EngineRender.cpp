@@ -1,0 +1,133 @@
+#include "drum/Engine.h"
+
+#include "drum/Modulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kiv::drum
+{
+void Engine::advanceRolls(const Bank* bank) noexcept
+{
+    for (PendingRoll& roll : rolls)
+    {
+        if (!roll.active)
+            continue;
+        if (roll.countdown-- > 0)
+            continue;
+        // A choke from this hit may clear other slots; this one stays as it is.
+        addVoice(bank, roll.part, roll.parameters, roll.accent, roll.accentAmount);
+        if (--roll.remaining <= 0)
+            roll.active = false;
+        else
+            roll.countdown = roll.interval - 1;
+    }
+}
+
+void Engine::renderVoice(DrumVoice& voice, StereoFrame& frame) noexcept
+{
+    const Sample& sample = *voice.sample;
+    const std::size_t frames = sample.left.size();
+    // The envelope time ends every hit, whatever ampEg says.
+    if (voice.position >= double(frames) || voice.elapsed >= voice.egTime)
+    {
+        voice.sample = nullptr;
+        return;
+    }
+
+    const double m = modulationValue(voice);
+
+    double gain = voice.ampEg ? 1.0 : std::max(0.0, 1.0 - voice.elapsed / voice.egTime);
+    gain *= voice.level;
+    if (voice.modDest == moddest::level)
+        gain *= std::max(0.0, 1.0 + m);
+
+    double panLeft = voice.panLeft;
+    double panRight = voice.panRight;
+    if (voice.modDest == moddest::pan && m != 0.0)
+    {
+        const double p = voice.pan + m;
+        const double angle = p < -1.0 ? 0.0 : (std::min(p, 1.0) + 1.0) * std::numbers::pi / 4.0;
+        panLeft = std::cos(angle);
+        panRight = std::sin(angle);
+    }
+
+    const std::size_t i = std::size_t(voice.position);
+    double left = sample.left[i];
+    double right = sample.right[i];
+    if (i + 1 < frames)
+    {
+        const double f = voice.position - double(i);
+        left += (sample.left[i + 1] - left) * f;
+        right += (sample.right[i + 1] - right) * f;
+    }
+    frame.left += float(panLeft * left * gain);
+    frame.right += float(panRight * right * gain);
+
+    // Pitch modulation spans at most one semitone either way.
+    const bool pitchMod = voice.modDest == moddest::pitch && m != 0.0;
+    voice.position += voice.increment * (pitchMod ? std::exp2(m / 12.0) : 1.0);
+    voice.elapsed += 1.0 / rate;
+
+    const double hz = voice.modBpmSync ? currentTempo * voice.rateFactor : voice.rateFactor;
+    voice.modPhase += hz / rate;
+    if (voice.modPhase >= 1.0)
+    {
+        voice.modPhase -= std::floor(voice.modPhase);
+        voice.modHold = std::sin(voice.position * 17.93);
+    }
+}
+
+void Engine::renderParts(const Bank* bank, Frames& frames) noexcept
+{
+    frames.fill(StereoFrame{});
+    advanceRolls(bank);
+    for (DrumVoice& voice : voices)
+        if (voice.sample != nullptr)
+            renderVoice(voice, frames[std::size_t(voice.part)]);
+}
+
+void Engine::renderSummed(const Bank* bank, float& left, float& right) noexcept
+{
+    Frames frames;
+    renderParts(bank, frames);
+    for (const StereoFrame& frame : frames)
+    {
+        left += frame.left;
+        right += frame.right;
+    }
+}
+
+void Engine::render(const Bank* bank, float* left, float* right, int count) noexcept
+{
+    if (left == nullptr || right == nullptr || count <= 0)
+        return;
+    for (int k = 0; k < count; ++k)
+        renderSummed(bank, left[k], right[k]);
+}
+
+void Engine::renderBlock(const Bank* bank, float* left, float* right, int count,
+                         const TriggerEvent* events, int eventCount) noexcept
+{
+    if (left == nullptr || right == nullptr || count <= 0)
+        return;
+    if (events == nullptr)
+        eventCount = 0;
+    int next = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        // In list order: an event further ahead holds back the ones after it.
+        while (next < eventCount && events[next].offset <= k)
+        {
+            const TriggerEvent& event = events[next++];
+            if (event.step)
+                triggerStep(bank, event.part, event.parameters, event.accent, event.accentAmount,
+                            event.rollCount, event.stepSamples);
+            else
+                trigger(bank, event.part, event.parameters, event.accent, event.accentAmount);
+        }
+        renderSummed(bank, left[k], right[k]);
+    }
+}
+} // namespace kiv::drum

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "drum/DrumVoice.h"
+
+namespace kiv::drum
+{
+namespace modtype
+{
+inline constexpr int saw = 0;
+inline constexpr int square = 1;
+inline constexpr int triangle = 2;
+inline constexpr int sampleAndHold = 3;
+inline constexpr int envelope = 4;
+} // namespace modtype
+
+namespace moddest
+{
+inline constexpr int pitch = 0;
+inline constexpr int level = 1;
+inline constexpr int pan = 2;
+} // namespace moddest
+
+// The voice's modulation value for this sample, depth applied: -1..1, 0 without depth.
+double modulationValue(const DrumVoice& voice) noexcept;
+
+// Modulation rate factor for a voice: Hz when free-running (0.1 Hz at speed 0 to 20 Hz at
+// 127); when tempo-synced, Hz per beat-per-minute (a 32-beat cycle at 0 to 1/16 beat at 127).
+double modulationRateFactor(int modSpeed, bool bpmSync) noexcept;
+} // namespace kiv::drum
