@@ -27,14 +27,18 @@ bool isTripletBeat(Beat beat)
 
 // Swing delay of a part's hit as a fraction of the step: only odd steps of a
 // page swing, and triplet beats never do.
-double swingDelay(const Pattern& p, int part, int timelineStep)
+// The delay a swinging part gets on this step (0 on even steps).
+double stepSwing(const Pattern& p, int timelineStep)
 {
-    if (isTripletBeat(p.beat) || !p.swingParts[static_cast<std::size_t>(part)] || p.lastStep == 0)
-        return 0.0;
-    if ((timelineStep % p.lastStep) % 2 == 0)
+    if (isTripletBeat(p.beat) || p.lastStep == 0 || (timelineStep % p.lastStep) % 2 == 0)
         return 0.0;
     const int swing = std::clamp<int>(p.swing, 50, 75);
     return (swing - 50) / 50.0;
+}
+
+double swingDelay(const Pattern& p, int part, double swingOfStep)
+{
+    return p.swingParts[static_cast<std::size_t>(part)] ? swingOfStep : 0.0;
 }
 
 int hitsPerStep(const Pattern& p, int part)
@@ -44,9 +48,20 @@ int hitsPerStep(const Pattern& p, int part)
     return 1;
 }
 
+// k / r for the hit k of r hits (r = 1..4); a table keeps divisions off the
+// per-sample path.
+constexpr double kHitFractions[5][4] = {
+    {0.0, 0.0, 0.0, 0.0},
+    {0.0, 0.0, 0.0, 0.0},
+    {0.0, 1.0 / 2.0, 0.0, 0.0},
+    {0.0, 1.0 / 3.0, 2.0 / 3.0, 0.0},
+    {0.0, 1.0 / 4.0, 2.0 / 4.0, 3.0 / 4.0},
+};
+
+// Phase inside the step at which hit k of r is due.
 double hitPhase(double swing, int hit, int hits)
 {
-    return swing + (1.0 - swing) * hit / hits;
+    return swing + (1.0 - swing) * kHitFractions[hits][hit];
 }
 
 bool anySolo(const std::array<bool, kPlayableParts>& soloed)
@@ -132,11 +147,12 @@ void Playback::seekToQuarter(const Store& store, double quarter)
     const int storage = p.storageIndex(step);
     if (storage < 0)
         return;
+    const double swingOfStep = stepSwing(p, step);
     for (int l = 0; l < kTracks; ++l)
     {
         if (p.steps[static_cast<std::size_t>(l)][static_cast<std::size_t>(storage)].trigger != 1)
             continue;
-        const double w = swingDelay(p, l, step);
+        const double w = swingDelay(p, l, swingOfStep);
         const int r = hitsPerStep(p, l);
         int played = 0;
         for (int k = 0; k < r; ++k)
@@ -303,6 +319,7 @@ void Playback::render(const Store& store, int samples, double sampleRate, double
 
         const bool solo = anySolo(soloed);
         const double quartersPerSample = tempo / (sampleRate * 60.0);
+        const double swingOfStep = stepSwing(p, step);
 
         for (int l = 0; l < kTracks; ++l)
         {
@@ -338,8 +355,10 @@ void Playback::render(const Store& store, int samples, double sampleRate, double
             const Step& rec = p.steps[li][st];
             if (rec.trigger != 1)
                 continue;
-            const double w = swingDelay(p, l, step);
             const int r = hitsPerStep(p, l);
+            if (rollCount[li] >= r)
+                continue;
+            const double w = swingDelay(p, l, swingOfStep);
             while (rollCount[li] < r)
             {
                 if (phase + kHitTolerance < hitPhase(w, rollCount[li], r))
