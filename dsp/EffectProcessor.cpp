@@ -22,8 +22,10 @@ double usableTempo(double tempo)
 
 void EffectProcessor::prepare(double rate)
 {
-    sampleRate = rate;
-    delayLine.assign(static_cast<std::size_t>(std::ceil(4.0 * rate)) + 8, Stereo {});
+    // Same floor as the output stage, so a unit prepared on its own never sizes its
+    // line from a broken rate.
+    sampleRate = std::isfinite(rate) ? std::max(rate, 8000.0) : 44100.0;
+    delayLine.assign(static_cast<std::size_t>(std::ceil(4.0 * sampleRate)) + 8, Stereo {});
     clearState();
 }
 

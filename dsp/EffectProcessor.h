@@ -14,7 +14,8 @@ namespace kiv::dsp
 class EffectProcessor
 {
 public:
-    // Sample rate r (Hz) and a zeroed delay line of ceil(4 r) + 8 frames; all state cleared.
+    // Sample rate r = max(rate, 8000) Hz (44100 when not finite) and a zeroed delay
+    // line of ceil(4 r) + 8 frames; all state cleared. The only call that allocates.
     void prepare(double rate);
 
     // Zeroes the delay line and every state without giving up the allocation.

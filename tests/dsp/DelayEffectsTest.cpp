@@ -65,6 +65,17 @@ TEST(EffectProcessor, DelayLongerThanTheLineIsCappedAtItsEnd)
     EXPECT_FLOAT_EQ(out[176405].right, 1.0f);
 }
 
+TEST(EffectProcessor, ResetSilencesPendingEchoesAndKeepsTheLine)
+{
+    EffectProcessor unit = preparedUnit(44100.0);
+    impulseResponse(unit, { 1, 0, 127 }, 120.0, 100);
+    unit.reset();
+    EXPECT_EQ(unit.delayFrames(), 176408u);
+    EXPECT_EQ(unit.writeIndex, 0u);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(unit.process({}, { 1, 0, 127 }, 120.0).right, 0.0f) << i;
+}
+
 TEST(EffectProcessor, FreeDelayWithoutWetLevelStaysDryButStillFeedsItsLine)
 {
     EffectProcessor unit = preparedUnit(44100.0);
