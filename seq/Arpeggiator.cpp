@@ -37,7 +37,8 @@ bool Arpeggiator::setPart(int newPart)
 {
     if (newPart < 0 || newPart > kLastSynthPart)
         return false;
-    if (newPart != part && gateLeft > 0.0)
+    // A release already pending names the part whose note sounds; keep it.
+    if (newPart != part && gateLeft > 0.0 && !releasePending)
     {
         releasePending = true;
         previousPart = part;
@@ -67,7 +68,7 @@ void Arpeggiator::setTouch(bool touch, bool keepPhase)
             stepDue = true;
         }
     }
-    else if (touching && gateLeft > 0.0)
+    else if (touching && gateLeft > 0.0 && !releasePending)
     {
         releasePending = true;
         previousPart = part;

@@ -232,6 +232,20 @@ TEST_F(ArpeggiatorTest, ReleasingTheTouchOrChangingPartReleasesTheSoundingNote)
     EXPECT_EQ(log.events[0].part, 11);
 }
 
+TEST_F(ArpeggiatorTest, PartChangeThenTouchOffInOneBlockReleasesTheSoundingPart)
+{
+    arp.setPart(9);
+    arp.setTouch(true, false);
+    run(100);
+    arp.setPart(12);
+    arp.setTouch(false, false);
+    log = {};
+    run(6000);
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0].type, EventType::Release);
+    EXPECT_EQ(log.events[0].part, 9);
+}
+
 TEST_F(ArpeggiatorTest, HeldNotesAndRephase)
 {
     EXPECT_EQ(arp.heldNoteAt(0), -1);
