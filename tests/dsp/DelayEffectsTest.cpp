@@ -111,6 +111,27 @@ TEST(EffectProcessor, SliceRepeatLoopsTheSliceBeforeTheCapturePoint)
         ASSERT_EQ(out[n], out[n + 1561]) << n;
 }
 
+TEST(EffectProcessor, SyncedEffectsTakeABrokenTempoCalmly)
+{
+    // A missing tempo counts as 120, a tempo below 20 as 20; nothing reads outside the line.
+    const double tempos[] = { NAN, INFINITY, -INFINITY, 0.0, -50.0, 1.0e9 };
+    for (std::uint8_t type : { 1, 3, 4 })
+    {
+        for (double tempo : tempos)
+        {
+            EffectProcessor unit = preparedUnit(44100.0);
+            for (int i = 0; i < 3000; ++i)
+            {
+                const Stereo y = unit.process({ i == 0 ? 1.0f : 0.0f, 0.2f }, { type, 60, 100 }, tempo);
+                ASSERT_TRUE(std::isfinite(y.left) && std::isfinite(y.right)) << int(type) << " " << tempo;
+            }
+        }
+    }
+    EffectProcessor missing = preparedUnit(44100.0);
+    const auto out = impulseResponse(missing, { 1, 0, 127 }, NAN, 1400);
+    EXPECT_FLOAT_EQ(out[1378].right, 0.875f);
+}
+
 TEST(EffectProcessor, ChangingTypeResetsOnlyTheLfoAndCounter)
 {
     EffectProcessor unit = preparedUnit(44100.0);
