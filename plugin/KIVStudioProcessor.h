@@ -2,10 +2,31 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "drum/Engine.h"
+#include "dsp/AutoBpmScan.h"
+#include "dsp/CountIn.h"
+#include "dsp/Metronome.h"
+#include "dsp/PartOutputAdapter.h"
+#include "dsp/TempoScanCommand.h"
+#include "midi/MasterClock.h"
+#include "midi/Router.h"
+#include "midi/TransportCursor.h"
+#include "plugin/AudioRuntime.h"
 #include "plugin/FallbackTones.h"
+#include "plugin/HandOffQueues.h"
+#include "plugin/MidiOutput.h"
 #include "plugin/ProcessorSettings.h"
+#include "plugin/Published.h"
+#include "plugin/PublishedSong.h"
+#include "plugin/Ramps.h"
+#include "plugin/SampleWorkers.h"
+#include "plugin/SynthPartSettings.h"
+#include "seq/Arpeggiator.h"
+#include "seq/BlockAdapter.h"
 #include "seq/CloneStore.h"
+#include "seq/Playback.h"
 #include "seq/Store.h"
+#include "synth/Voice.h"
 
 #include <array>
 #include <atomic>
@@ -13,7 +34,11 @@
 #include <mutex>
 
 // The one object a host creates: owns every engine, setting and piece of
-// musical state of the instrument.
+// musical state of the instrument. Its work is split by concern over several
+// files: lifecycle (ProcessorLifecycle.cpp), the audio block (BlockPipeline.cpp,
+// BlockStart.cpp, SampleSteps.cpp), playing parts (Triggering.cpp), motion and
+// knob replay (Motion.cpp), MIDI output (MidiOutput.cpp), the hand-off between
+// threads (EditHandOff.cpp) and editing (Editing.cpp).
 class KIVStudioProcessor : public juce::AudioProcessor, public juce::AsyncUpdater
 {
 public:
@@ -47,31 +72,189 @@ public:
     // Settings and status, read by the panel and the host parameters.
     kiv::plugin::Settings settings;
     kiv::plugin::Status status;
+    kiv::plugin::SynthPartSettings synthParts;
 
     // Step-on flags of the current pattern, for the panel.
     std::array<std::array<std::atomic<bool>, kiv::plugin::kGridSteps>, kiv::plugin::kParts> stepGrid;
 
+    // Panel requests taken by the next block.
+    std::atomic<int> pendingTriggerPart { -1 };
+    std::atomic<int> pendingTriggerValue { 60 };
+    std::atomic<int> pendingReleasePart { -1 };
+    std::atomic<bool> resetRequest { false };
+    kiv::dsp::TempoScanCommandRing tempoScanCommands;
+
     double currentSampleRate() const { return sampleRate; }
     std::uint64_t samplesProcessed() const { return sampleClock; }
+
+    // Sample folders (message thread).
+    void loadDrumFolder(const juce::String& path);
+    void loadSynthPcmFolder(const juce::String& path);
+    int drumLoadedCount() const { return workers.drumLoadedCount.load(); }
+    int pcmLoadedCount() const { return workers.pcmLoadedCount.load(); }
+    std::uint64_t drumBankPublications() const { return workers.drumPublications.load(); }
+    std::uint64_t pcmBankPublications() const { return workers.pcmPublications.load(); }
 
     // A copy of the master pattern store, taken under the store lock.
     std::unique_ptr<kiv::seq::Store> copyPatternStore() const;
 
+    // Editing (message thread): each takes the store lock and publishes.
+    bool selectPattern(int pattern);
+
+    // Recording (any thread): a note played on the panel keys while recording.
+    bool queueLivePatternNote(int part, int note);
+
+    // Synth sound edits from the panel, host, MIDI or motion.
+    void setSynthParameter(int part, int parameter, int value);
+
+    // Lets a processor used for export play only one part (-1: all).
+    void setRenderPart(int part) { renderPart = part; }
+
+    // The update that the audio thread asks for; runs on the message thread.
+    void requestAsyncUpdate();
+
 private:
+    friend class KIVStudioProcessorTestAccess;
+
     static BusesProperties declaredBuses();
     void seedDefaultGroove();
     void clearStepGrid();
 
+    // --- hand-off between threads (EditHandOff.cpp) ---
+    void publishPatternStoreLocked();
+    void publishSongLocked();
+    void publishStore();
+    void publishSongs();
+    void syncGridLocked();
+    void applyPendingPatternRecords();
+    void applyPendingTempoEdits();
+    void applyPendingPatternSelection();
+    void applyPendingMidiRoll();
+    bool hasPendingMidiRoll() const;
+    int copyCurrentPatternNumber() const;
+    void freeRetiredCopies();
+
+    // --- the audio block (BlockPipeline.cpp, BlockStart.cpp, SampleSteps.cpp) ---
+    struct Block;
+    void beginBlock(Block& block, juce::AudioBuffer<float>& buffer);
+    void renderSample(Block& block, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiIn, int n);
+    void endBlock(Block& block, int samples);
+    void readHostTransport(Block& block);
+    void startRecordingRequest(Block& block);
+    void chooseDriver(Block& block);
+    void applyRunStateChange(Block& block);
+    void prepareHostSyncedBlock(Block& block, int samples);
+    void takeTempoScanCommands(Block& block);
+    void takePanelTrigger(Block& block, int n);
+    void takePanelRelease(int n);
+    void takeLiveCapture(Block& block, int n);
+    void takeKnobCapture(Block& block);
+    double capturePosition(const Block& block, int n, bool wrapLoop) const;
+    void routeMidiInput(Block& block, juce::MidiBuffer& midiIn, int n);
+    void advanceMidiRouter(int samples);
+    void handleMidiEvent(Block& block, const kiv::midi::Event& event);
+    static void onMidiEvent(void* context, const kiv::midi::Event& event);
+    static void onMidiEventOutsideBlock(void* context, const kiv::midi::Event& event);
+    static bool writeClockMessage(void* context, const std::uint8_t* bytes, int length, int offset);
+    void runMasterClock(Block& block, int n);
+    void runMetronome(Block& block);
+    void runPatternSequencer(Block& block, int n);
+    void advanceRamps(Block& block);
+    void renderFallbackTones(std::array<kiv::dsp::Stereo, kiv::plugin::kParts>& frames);
+    double sampleTempo(const Block& block) const;
+    int beatsPerBarOfCurrentPattern(const Block& block) const;
+    void releaseSynthPart(int part, int offset);
+    void resetVoices();
+    void adoptPatternTempo(const Block& block);
+    static void collectSequencerEvent(void* context, const kiv::seq::Event& event);
+
+    // --- recording (Recording.cpp) ---
+    void capturePatternNote(int part, int note, bool isOff, int pattern, double position, std::uint64_t sampleTime,
+                            double tempo, const kiv::seq::Store* store);
+    void queueNoteRecord(const kiv::plugin::NoteRecord& record);
+    void resetHeldPatternNotes();
+
+    // --- playing parts (Triggering.cpp) ---
+    bool isAudible(int part) const;
+    void trigger(int part, int note, const kiv::drum::Bank* drumBank, bool legato, bool accent);
+    void dispatchPatternEvent(const kiv::seq::Event& event, int offset, const kiv::drum::Bank* drumBank,
+                              bool drumAccent, bool synthAccent);
+    void updateSynthVoice(int part);
+    void refreshSynthVoice(int part, const kiv::synth::PcmBank* pcmBank);
+    int resolveTriggerNote(int part, int note) const;
+
+    // --- motion and knob replay (Motion.cpp) ---
+    void applyMotion(const kiv::seq::Event& event);
+    void applyMotionValue(int target, int parameter, int value);
+    void applyRecordedKnob(int part, int code, float value);
+    void applyMidiParameter(int part, int parameter, int value);
+
+    // --- MIDI output (MidiOutput.cpp) ---
+    void emitMidiTrigger(int part, int note, int offset);
+    void emitMidiAllNotesOff(int offset);
+    int midiChannelOf(int part) const;
+
     // Master pattern store; edited on the message thread under storeMutex.
     mutable std::mutex storeMutex;
     std::unique_ptr<kiv::seq::Store> store;
+    std::array<std::uint16_t, kiv::seq::kPatterns> patternMutes {};
+    kiv::plugin::Published<kiv::seq::Store> publishedStore;
 
+    // Songs and the folder paths, under the song lock.
+    juce::CriticalSection songLock;
+    kiv::plugin::Published<kiv::plugin::PublishedSong> publishedSongs;
+    juce::String folder;
+    juce::String synthPcmFolder;
+    juce::String lastRequestedDrumFolder;
+    juce::String lastRequestedPcmFolder;
+    std::atomic<bool> forceFolderReload { false };
+
+    // Queues between the audio thread and the message thread.
+    kiv::plugin::NoteRecordRing noteRecords;
+    kiv::plugin::MotionRecordRing motionRecords;
+    kiv::plugin::LiveNoteRing liveNotes;
+    kiv::plugin::KnobMoveRing knobMoves;
+    kiv::plugin::PendingSlots pending;
+    std::atomic<bool> asyncUpdateRequested { false };
+
+    // Engines and players, touched only by the audio thread once constructed.
+    kiv::seq::Playback playback;
+    kiv::seq::BlockAdapter blockAdapter;
+    kiv::seq::Arpeggiator arpeggiator;
+    kiv::drum::Engine drumEngine;
+    std::array<kiv::synth::Voice, kiv::plugin::kSynthParts> synthVoices;
+    kiv::dsp::PartOutputAdapter output;
+    kiv::dsp::Metronome metronome;
+    kiv::dsp::CountIn countIn;
+    kiv::dsp::AutoBpmScan tempoScanner;
     kiv::plugin::FallbackTones fallbackTones;
+    kiv::plugin::Ramps ramps;
+    kiv::plugin::AudioRuntime runtime;
+    kiv::plugin::MidiOutput midiOut;
+    kiv::midi::Router router;
+    kiv::midi::MasterClock masterClock;
+    kiv::midi::TransportCursor transportCursor;
+    int clockOffset = 0; // sample of the master clock's current render
+    std::array<std::array<kiv::plugin::HeldNote, 128>, kiv::plugin::kParts> heldNotes {};
+    std::array<int, kiv::plugin::kParts> lastHeldNote {};
 
     double sampleRate = 44100.0;
     std::uint64_t sampleClock = 0;
     int renderPart = -1;
     std::atomic<int> activeBlocks { 0 };
+
+    // Sample-loading threads; declared last so they stop before anything they use goes.
+    kiv::plugin::SampleWorkers workers { activeBlocks };
+
+    // Polls the audio thread's update request on the message thread (the audio
+    // thread itself never posts a message: that would lock and allocate).
+    struct UpdatePoller : juce::Timer
+    {
+        explicit UpdatePoller(KIVStudioProcessor& p) : owner(p) {}
+        void timerCallback() override;
+        KIVStudioProcessor& owner;
+    };
+    UpdatePoller updatePoller { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KIVStudioProcessor)
 };

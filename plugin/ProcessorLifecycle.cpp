@@ -1,4 +1,8 @@
+// Construction, preparation, release and destruction of the processor.
 #include "plugin/KIVStudioProcessor.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -25,16 +29,34 @@ KIVStudioProcessor::KIVStudioProcessor()
 {
     clearStepGrid();
     fallbackTones.silence();
+    resetHeldPatternNotes();
     sampleRate = 44100.0;
     renderPart = -1;
 
     store = std::make_unique<kiv::seq::Store>();
     seedDefaultGroove();
+
+    {
+        const juce::ScopedLock songs(songLock);
+        const std::lock_guard<std::mutex> lock(storeMutex);
+        syncGridLocked();
+        publishPatternStoreLocked();
+        publishSongLocked();
+    }
+
+    kiv::plugin::SampleWorkers::MidiRollHooks hooks;
+    hooks.context = this;
+    hooks.pending = [](void* c) { return static_cast<KIVStudioProcessor*>(c)->hasPendingMidiRoll(); };
+    hooks.apply = [](void* c) { static_cast<KIVStudioProcessor*>(c)->applyPendingMidiRoll(); };
+    workers.start(hooks);
+    updatePoller.startTimerHz(30);
 }
 
 KIVStudioProcessor::~KIVStudioProcessor()
 {
+    updatePoller.stopTimer();
     cancelPendingUpdate();
+    workers.stop();
 }
 
 void KIVStudioProcessor::prepareToPlay(double newSampleRate, int)
@@ -42,17 +64,54 @@ void KIVStudioProcessor::prepareToPlay(double newSampleRate, int)
     // A host may hand over a broken rate; everything below divides by it.
     if (! std::isfinite(newSampleRate) || newSampleRate <= 0.0)
         newSampleRate = 44100.0;
+    const double limited = limitedRate(newSampleRate);
 
     sampleRate = newSampleRate;
     sampleClock = 0;
+    runtime.wasRecording = false;
+    resetHeldPatternNotes();
     status.hostSynced = false;
     status.hostPlaying = false;
+
+    midiOut.prepare();
+    runtime.clockApplied = false;
+    masterClock = {};
     status.playingStep = -1;
+
+    playback.stop();
+    blockAdapter.reset();
+    arpeggiator.reset();
+
+    tempoScanner.prepare(limited);
+    metronome.prepare(limited);
+    metronome.stop();
+    countIn.clear();
+    tempoScanCommands.discardAll();
+
+    runtime.lastTempoPattern = settings.currentPattern.load();
+    runtime.clearTransient();
+    ramps.stopMotion();
+    ramps.stopRecordedKnobs();
     fallbackTones.silence();
-    juce::ignoreUnused(limitedRate(sampleRate));
+
+    drumEngine.prepare(sampleRate);
+    for (auto& voice : synthVoices)
+    {
+        voice.reset();
+        voice.setSampleRate(limited);
+    }
+
+    output.prepare(sampleRate);
+    router.reset();
+    router.setSampleRate(sampleRate);
+    transportCursor = {};
 }
 
 void KIVStudioProcessor::releaseResources()
 {
+    playback.stop();
+    runtime.songPlaying = false;
     fallbackTones.silence();
+    resetVoices();
+    output.reset();
 }

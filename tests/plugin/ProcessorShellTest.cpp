@@ -2,7 +2,10 @@
 // groove, tail length and repeated preparation.
 #include <gtest/gtest.h>
 
+#include "dsp/EffectTail.h"
 #include "plugin/KIVStudioProcessor.h"
+
+#include <cmath>
 
 namespace
 {
@@ -103,17 +106,26 @@ TEST(ProcessorShell, StartsWithTheDocumentedDefaults)
 TEST(ProcessorShell, TailLengthFollowsTheEffectChain)
 {
     KIVStudioProcessor p;
-    const double plain = p.getTailLengthSeconds();
-    EXPECT_GE(plain, 22.1);
+    const std::array<kiv::dsp::EffectSettings, 3> plain {};
+    EXPECT_DOUBLE_EQ(p.getTailLengthSeconds(),
+                     kiv::dsp::effectChainTailSeconds(plain, false, false, 128.0, -60.0) + 22.1);
 
-    // Chaining can only lengthen the tail: effect 1's tail runs on through 2 and 3.
-    p.settings.fxType[0] = 0;
+    // A long room on effect 1 chained through 2 and 3 is heard at the end of the chain.
     p.settings.fxEdit1[0] = 127;
     p.settings.fxEdit2[0] = 127;
-    const double alone = p.getTailLengthSeconds();
     p.settings.chain12 = true;
     p.settings.chain23 = true;
-    EXPECT_GE(p.getTailLengthSeconds(), alone);
+    std::array<kiv::dsp::EffectSettings, 3> chained {};
+    chained[0].edit1 = 127;
+    chained[0].edit2 = 127;
+    EXPECT_DOUBLE_EQ(p.getTailLengthSeconds(),
+                     kiv::dsp::effectChainTailSeconds(chained, true, true, 128.0, -60.0) + 22.1);
+    EXPECT_GT(p.getTailLengthSeconds(), kiv::dsp::effectTailSeconds(chained[0], 128.0, -60.0) + 22.1 - 1e-9);
+
+    // Out-of-range settings are clamped before they reach the effects.
+    p.settings.fxType[1] = 99;
+    p.settings.fxEdit2[2] = -5;
+    EXPECT_TRUE(std::isfinite(p.getTailLengthSeconds()));
 
     p.settings.bpm = 10;
     EXPECT_EQ(p.getTailLengthSeconds(), 0.0);

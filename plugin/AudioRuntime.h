@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace kiv::plugin
+{
+// State that the audio thread carries from one block to the next.
+struct AudioRuntime
+{
+    bool wasRunning = false;
+    bool resumePending = false;
+    bool wasRecording = false;
+    bool clockApplied = false;
+    int lastQueuedPattern = 0;
+    int lastTempoPattern = 0;
+
+    // Generations of the copies the previous block saw: a new copy may reuse
+    // the address of a freed one, so addresses are never compared.
+    std::uint64_t lastDrumBank = 0;
+    std::uint64_t lastPcmBank = 0;
+    std::uint64_t lastSongSnapshot = 0;
+
+    int delayedReleasePart = -1;
+    int delayedReleaseCountdown = 0;
+    int triggeredThisSample = -1;
+
+    // Song mode.
+    int currentSong = 0;
+    bool songPlaying = false;
+    bool songEnded = false;
+    bool stopAtSongEnd = false;
+    int lastSongPosition = 0;
+    double songTempo = 120.0;
+    std::uint16_t songMutes = 0;
+    bool songDrumAccent = false;
+    bool songSynthAccent = false;
+    bool patternTempoLock = false;
+    bool songTempoLock = false;
+
+    // The metronome's arming as the per-sample step left it.
+    bool metronomeArmed = false;
+    bool metronomeArmedForRecording = false;
+
+    void clearTransient()
+    {
+        songPlaying = false;
+        songEnded = false;
+        resumePending = false;
+        delayedReleasePart = -1;
+        delayedReleaseCountdown = 0;
+        triggeredThisSample = -1;
+        metronomeArmed = false;
+        metronomeArmedForRecording = false;
+    }
+};
+} // namespace kiv::plugin

@@ -1,0 +1,44 @@
+#pragma once
+
+// Internal to the processor's block pipeline: the values one audio block
+// computes at its start and uses for every sample.
+#include "plugin/KIVStudioProcessor.h"
+
+struct KIVStudioProcessor::Block
+{
+    static constexpr int kMaxSampleEvents = 128;
+
+    KIVStudioProcessor* processor = nullptr;
+    const kiv::seq::Store* store = nullptr;
+    const kiv::drum::Bank* drumBank = nullptr;
+    const kiv::synth::PcmBank* pcmBank = nullptr;
+    juce::MidiBuffer* midiIn = nullptr;
+
+    bool hostSync = false;
+    bool run = false;
+    double blockTempo = 120.0;
+    bool songActive = false;
+    bool patternMode = true;
+    double hostPpq = 0.0;
+    double hostBpm = 0.0;
+    bool hostPlaying = false;
+    bool looping = false;
+    double loopStart = 0.0;
+    double loopEnd = 0.0;
+    bool followsExternalClock = false;
+    double externalTempo = 0.0;
+    int inputChannels = 0;
+
+    // Per sample.
+    bool clockTick = false;
+    kiv::dsp::Stereo metronomeMain {};
+    kiv::dsp::Stereo metronomeIndividual {};
+    int sample = 0;
+    std::array<kiv::seq::Event, kMaxSampleEvents> events {};
+    int eventCount = 0;
+    bool eventOverflow = false;
+
+    // The next MIDI input message not yet handed to the router.
+    juce::MidiBufferIterator nextMidi {};
+    juce::MidiBufferIterator midiEnd {};
+};

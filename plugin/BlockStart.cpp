@@ -1,0 +1,266 @@
+// Once per block, before the first sample: published copies, routing, voice
+// updates, the clock's source, recording requests, the run state and the
+// host-synced sequencer block.
+#include "plugin/BlockPipeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+std::uint8_t clampChannel(int channel)
+{
+    return static_cast<std::uint8_t>(std::clamp(channel, 1, 16));
+}
+} // namespace
+
+void KIVStudioProcessor::beginBlock(Block& block, juce::AudioBuffer<float>& buffer)
+{
+    block.inputChannels = getTotalNumInputChannels();
+
+    // MIDI settings for this block.
+    router.clockMode = static_cast<kiv::midi::ClockMode>(std::clamp(settings.midiClockMode.load(), 0, 2));
+    router.drumChannel = clampChannel(settings.midiDrumChannel.load());
+    for (int s = 0; s < kiv::plugin::kSynthParts; ++s)
+        router.synthChannel[static_cast<std::size_t>(s)] = clampChannel(settings.midiSynthChannel[s].load());
+    router.noteEnabled = settings.midiNoteEnabled.load();
+    router.programEnabled = settings.midiProgramEnabled.load();
+    router.controlEnabled = settings.midiControlEnabled.load();
+    router.exclusiveEnabled = settings.midiExclusiveEnabled.load();
+    router.bendRange = std::clamp(settings.midiBendRange.load(), -12, 12);
+
+    playback.setTranspose(settings.transpose.load());
+
+    // A new bank is recognised by its generation, and voices that still point
+    // into the old one are cleared before anything renders.
+    const auto* drumNode = workers.drumBank();
+    if (drumNode->generation != runtime.lastDrumBank)
+    {
+        drumEngine.reset();
+        runtime.lastDrumBank = drumNode->generation;
+    }
+    block.drumBank = drumNode->value;
+    const auto* pcmNode = workers.pcmBank();
+    if (pcmNode->generation != runtime.lastPcmBank)
+    {
+        for (auto& voice : synthVoices)
+            voice.reset();
+        runtime.lastPcmBank = pcmNode->generation;
+    }
+    block.pcmBank = pcmNode->value;
+
+    block.store = publishedStore.acquire()->value;
+    arpeggiator.setPart(std::clamp(settings.selectedPart.load(), 0, 13));
+    arpeggiator.setPositions(settings.arpRibbonPosition.load(), settings.arpSliderPosition.load());
+    arpeggiator.setRateControl(settings.arpReverse.load() ? 1 : 0);
+    arpeggiator.setTouch(settings.arpRibbonTouched.load(), false);
+
+    const auto* songNode = publishedSongs.acquire();
+    if (songNode->generation != runtime.lastSongSnapshot)
+    {
+        runtime.currentSong = songNode->value->selectedSong;
+        runtime.songPlaying = false;
+        runtime.songEnded = false;
+        runtime.lastSongSnapshot = songNode->generation;
+    }
+
+    for (int p = 0; p < kiv::plugin::kParts; ++p)
+        output.setRoute(p, settings.bus[p].load() != 0, settings.send[p].load(), settings.select[p].load());
+    auto& fx = output.output;
+    for (int e = 0; e < kiv::plugin::kEffects; ++e)
+    {
+        fx.settings[static_cast<std::size_t>(e)].type = static_cast<std::uint8_t>(std::clamp(settings.fxType[e].load(), 0, 15));
+        fx.settings[static_cast<std::size_t>(e)].edit1 = static_cast<std::uint8_t>(std::clamp(settings.fxEdit1[e].load(), 0, 127));
+        fx.settings[static_cast<std::size_t>(e)].edit2 = static_cast<std::uint8_t>(std::clamp(settings.fxEdit2[e].load(), 0, 127));
+    }
+    fx.chain12 = settings.chain12.load();
+    fx.chain23 = settings.chain23.load();
+    fx.audioInThru = settings.audioInThru.load() && renderPart < 0;
+    fx.audioInputLevel = settings.audioInputLevel.load();
+
+    // Panel edits reach a sounding note.
+    for (int s = 0; s < kiv::plugin::kSynthParts; ++s)
+        refreshSynthVoice(kiv::plugin::kFirstSynthPart + s, block.pcmBank);
+
+    readHostTransport(block);
+
+    if (runtime.wasRecording && ! (block.run && status.recording.load()))
+        resetHeldPatternNotes();
+    runtime.wasRecording = block.run && status.recording.load();
+
+    metronome.mode = static_cast<std::uint8_t>(std::clamp(settings.metronomeMode.load(), 0, 5));
+
+    if (status.recordStartRequest.exchange(false))
+        startRecordingRequest(block);
+
+    if (resetRequest.exchange(false))
+    {
+        resetHeldPatternNotes();
+        playback.stop();
+        blockAdapter.reset();
+        if (block.run)
+            playback.start(settings.currentPattern.load());
+        runtime.songPlaying = false;
+        runtime.songEnded = false;
+        status.songPosition = 0;
+        status.playingStep = -1;
+        resetVoices();
+        runtime.wasRunning = block.run;
+    }
+
+    chooseDriver(block);
+    applyRunStateChange(block);
+
+    if (block.patternMode && block.store != nullptr && block.hostSync)
+        prepareHostSyncedBlock(block, buffer.getNumSamples());
+}
+
+void KIVStudioProcessor::readHostTransport(Block& block)
+{
+    block.followsExternalClock = router.followsExternalClock();
+    block.externalTempo = router.measuredTempo;
+
+    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
+    if (wrapperType != wrapperType_Standalone)
+        if (auto* head = getPlayHead())
+            position = head->getPosition();
+
+    block.hostSync = position.hasValue() && position->getPpqPosition().hasValue() && position->getBpm().hasValue();
+    if (block.hostSync)
+    {
+        status.hostSynced = true;
+        block.hostPlaying = position->getIsPlaying();
+        status.hostPlaying = block.hostPlaying;
+        block.run = block.hostPlaying;
+        block.hostPpq = *position->getPpqPosition();
+        block.hostBpm = *position->getBpm();
+        block.blockTempo = block.hostBpm;
+        const auto loop = position->getLoopPoints();
+        block.looping = loop.hasValue() && position->getIsLooping();
+        block.loopStart = loop.hasValue() ? loop->ppqStart : 0.0;
+        block.loopEnd = loop.hasValue() ? loop->ppqEnd : 0.0;
+        return;
+    }
+
+    status.hostSynced = false;
+    status.hostPlaying = false;
+    block.run = status.running.load();
+    block.blockTempo = block.followsExternalClock && block.externalTempo > 0.0
+                           ? block.externalTempo
+                           : static_cast<double>(settings.bpm.load());
+
+    if (! block.followsExternalClock && block.run != runtime.clockApplied)
+    {
+        if (block.run)
+        {
+            masterClock.start(! status.clockStopped.exchange(false));
+        }
+        else
+        {
+            masterClock.stop();
+            status.clockStopped = true;
+            emitMidiAllNotesOff(0);
+        }
+        runtime.clockApplied = block.run;
+    }
+}
+
+int KIVStudioProcessor::beatsPerBarOfCurrentPattern(const Block& block) const
+{
+    if (block.store == nullptr)
+        return 4;
+    const auto& pattern = block.store->patternForPlay(settings.currentPattern.load());
+    return kiv::dsp::Metronome::beatsPerBarFor(pattern.stepQuarters(), pattern.lastStep);
+}
+
+void KIVStudioProcessor::startRecordingRequest(Block& block)
+{
+    const int mode = metronome.mode;
+    const int beatsPerBar = beatsPerBarOfCurrentPattern(block);
+    if (block.store != nullptr)
+    {
+        const auto& pattern = block.store->patternForPlay(settings.currentPattern.load());
+        countIn.start(pattern.stepQuarters(), pattern.lastStep, mode);
+    }
+    metronome.startWithCountIn(beatsPerBar);
+    runtime.metronomeArmed = true;
+    runtime.metronomeArmedForRecording = true;
+
+    if (mode == 2 || mode == 3)
+    {
+        status.countInPending = true;
+    }
+    else
+    {
+        status.recording = true;
+        status.countInPending = false;
+        status.running = true;
+    }
+}
+
+void KIVStudioProcessor::chooseDriver(Block& block)
+{
+    // Song mode plays from the published songs; until a song has positions the
+    // pattern sequencer drives every block.
+    ramps.stopRecordedKnobs();
+    block.patternMode = true;
+    block.songActive = false;
+    runtime.songPlaying = false;
+}
+
+void KIVStudioProcessor::applyRunStateChange(Block& block)
+{
+    if (! block.run && runtime.wasRunning)
+    {
+        playback.paused = true;
+        runtime.resumePending = true;
+    }
+    if (block.run && ! runtime.wasRunning)
+    {
+        if (runtime.resumePending)
+        {
+            playback.paused = false;
+            runtime.resumePending = false;
+        }
+        else
+        {
+            playback.start(settings.currentPattern.load());
+        }
+    }
+    const int current = settings.currentPattern.load();
+    if (current != runtime.lastQueuedPattern)
+    {
+        playback.queuePattern(current);
+        runtime.lastQueuedPattern = current;
+    }
+    runtime.wasRunning = block.run;
+}
+
+void KIVStudioProcessor::prepareHostSyncedBlock(Block& block, int samples)
+{
+    kiv::seq::Transport transport;
+    transport.hasPosition = true;
+    transport.isPlaying = block.hostPlaying;
+    transport.positionQuarters = block.hostPpq;
+    transport.bpm = block.hostBpm;
+    transport.isLooping = block.looping;
+    transport.loopStartQuarters = block.loopStart;
+    transport.loopEndQuarters = block.loopEnd;
+
+    blockAdapter.prepareBlock(*block.store, playback, samples, sampleRate, transport, &arpeggiator);
+    if (blockAdapter.overflow)
+        kiv::plugin::saturatingIncrement(status.sequencerOverflow);
+    if (blockAdapter.restarted || blockAdapter.stopped)
+    {
+        resetHeldPatternNotes();
+        ramps.stopMotion();
+        resetVoices();
+    }
+}
+
+void KIVStudioProcessor::resetVoices()
+{
+    drumEngine.reset();
+    for (auto& voice : synthVoices)
+        voice.reset();
+}

@@ -1,0 +1,173 @@
+// Handing edits between the message thread and the audio thread: published
+// copies of the pattern store and the songs, the panel's step-grid mirror, and
+// the asynchronous update that folds what the audio thread recorded back into
+// the master copies.
+#include "plugin/KIVStudioProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+using kiv::plugin::MotionRecord;
+using kiv::plugin::NoteRecord;
+
+void KIVStudioProcessor::publishPatternStoreLocked()
+{
+    // The copy is built before anything is swapped, so a failed allocation
+    // leaves the published store as it was.
+    std::shared_ptr<const kiv::seq::Store> copy = kiv::integration::cloneStore(*store);
+    publishedStore.publish(std::move(copy), activeBlocks);
+}
+
+void KIVStudioProcessor::publishSongLocked()
+{
+    auto snapshot = std::make_shared<kiv::plugin::PublishedSong>();
+    publishedSongs.publish(std::move(snapshot), activeBlocks);
+}
+
+void KIVStudioProcessor::publishStore()
+{
+    const std::lock_guard<std::mutex> lock(storeMutex);
+    publishPatternStoreLocked();
+}
+
+void KIVStudioProcessor::publishSongs()
+{
+    const juce::ScopedLock lock(songLock);
+    publishSongLocked();
+}
+
+void KIVStudioProcessor::syncGridLocked()
+{
+    const auto& pattern = store->patternForPlay(store->current());
+    settings.patternLength = pattern.length * pattern.lastStep;
+    for (int part = 0; part < kiv::plugin::kParts; ++part)
+        for (int step = 0; step < kiv::plugin::kGridSteps; ++step)
+            stepGrid[part][step] = pattern.steps[part][step].trigger != 0;
+}
+
+void KIVStudioProcessor::applyPendingPatternRecords()
+{
+    const std::lock_guard<std::mutex> lock(storeMutex);
+    bool changed = false;
+    const int current = store->current();
+
+    NoteRecord note;
+    while (noteRecords.pop(note))
+    {
+        // A record for a pattern that is no longer selected is dropped, never
+        // written into the new one.
+        if (note.pattern != current || store->isCompare())
+            continue;
+        auto& edit = store->editPattern();
+        if (note.held)
+            changed |= edit.recordHeldAtQuarter(note.part, note.start, note.end, note.note);
+        else
+            changed |= edit.recordAtQuarter(note.part, note.start, note.note, 75);
+    }
+
+    MotionRecord motion;
+    while (motionRecords.pop(motion))
+    {
+        if (motion.pattern != current || store->isCompare())
+            continue;
+        changed |= store->editPattern().setMotion(motion.target, motion.parameter, kiv::seq::MotionMode::Smooth,
+                                                  motion.step, motion.value);
+    }
+
+    if (changed)
+    {
+        syncGridLocked();
+        publishPatternStoreLocked();
+    }
+}
+
+void KIVStudioProcessor::applyPendingTempoEdits()
+{
+    const int packed = pending.patternTempo.exchange(-1);
+    if (packed >= 0)
+    {
+        const std::lock_guard<std::mutex> lock(storeMutex);
+        const int pattern = (packed >> 16) & 0xff;
+        const int tempo = packed & 0xffff;
+        // A tempo scanned for a pattern that is no longer selected is dropped,
+        // like the other records for another pattern.
+        if (pattern == store->current() && ! store->isCompare())
+        {
+            store->editPattern().tempo = static_cast<double>(tempo);
+            publishPatternStoreLocked();
+        }
+    }
+
+    const int songTempo = pending.songTempo.exchange(-1);
+    const int songTempoLock = pending.songTempoLock.exchange(-1);
+    if (songTempo < 20 && songTempoLock < 0)
+        return;
+    // Songs take these edits once song mode lands; the snapshot is refreshed so
+    // the audio thread sees the same state either way.
+    publishSongs();
+}
+
+void KIVStudioProcessor::handleAsyncUpdate()
+{
+    applyPendingPatternRecords();
+    applyPendingTempoEdits();
+    applyPendingPatternSelection();
+
+    juce::String drumFolder, pcmFolder;
+    {
+        const juce::ScopedLock lock(songLock);
+        drumFolder = folder;
+        pcmFolder = synthPcmFolder;
+    }
+    // Reloading resets the engines and cuts sounding notes, so a folder is
+    // requested again only when it differs from the last request (or a state
+    // restore forces it).
+    const bool force = forceFolderReload.exchange(false);
+    if (drumFolder.isNotEmpty() && (force || drumFolder != lastRequestedDrumFolder))
+        loadDrumFolder(drumFolder);
+    if (pcmFolder.isNotEmpty() && (force || pcmFolder != lastRequestedPcmFolder))
+        loadSynthPcmFolder(pcmFolder);
+
+    freeRetiredCopies();
+}
+
+void KIVStudioProcessor::applyPendingPatternSelection()
+{
+    const int pattern = pending.patternSelection.exchange(-1);
+    if (pattern >= 0 && pattern != copyCurrentPatternNumber())
+        selectPattern(pattern);
+}
+
+int KIVStudioProcessor::copyCurrentPatternNumber() const
+{
+    const std::lock_guard<std::mutex> lock(storeMutex);
+    return store->current();
+}
+
+void KIVStudioProcessor::freeRetiredCopies()
+{
+    {
+        const std::lock_guard<std::mutex> lock(storeMutex);
+        publishedStore.freeRetiredIfQuiet(activeBlocks);
+    }
+    {
+        const juce::ScopedLock lock(songLock);
+        publishedSongs.freeRetiredIfQuiet(activeBlocks);
+    }
+    workers.freeRetiredBanks(activeBlocks);
+}
+
+void KIVStudioProcessor::requestAsyncUpdate()
+{
+    // Safe on the audio thread: only an atomic store. The processor's own timer
+    // on the message thread notices it.
+    asyncUpdateRequested.store(true);
+}
+
+void KIVStudioProcessor::UpdatePoller::timerCallback()
+{
+    if (owner.asyncUpdateRequested.exchange(false))
+        owner.handleAsyncUpdate();
+    else
+        owner.freeRetiredCopies();
+}

@@ -1,0 +1,130 @@
+// Incoming MIDI at its exact sample: the router decodes each message and the
+// handler here plays, records, changes parameters and follows the transport.
+#include "plugin/BlockPipeline.h"
+
+#include "midi/Normalization.h"
+
+#include <algorithm>
+
+void KIVStudioProcessor::routeMidiInput(Block& block, juce::MidiBuffer&, int n)
+{
+    while (block.nextMidi != block.midiEnd)
+    {
+        const auto message = *block.nextMidi;
+        if (message.samplePosition > n)
+            break;
+        router.process(message.data, message.numBytes, n, &KIVStudioProcessor::onMidiEvent, &block);
+        ++block.nextMidi;
+    }
+}
+
+void KIVStudioProcessor::advanceMidiRouter(int samples)
+{
+    router.advance(samples, sampleRate, &KIVStudioProcessor::onMidiEventOutsideBlock, this);
+}
+
+void KIVStudioProcessor::onMidiEventOutsideBlock(void* context, const kiv::midi::Event& event)
+{
+    // Only clock loss arrives here; the cursor notes it, and the next block
+    // runs on the internal clock because the router no longer follows.
+    auto& self = *static_cast<KIVStudioProcessor*>(context);
+    self.transportCursor.apply(event);
+}
+
+void KIVStudioProcessor::onMidiEvent(void* context, const kiv::midi::Event& event)
+{
+    auto& block = *static_cast<Block*>(context);
+    block.processor->handleMidiEvent(block, event);
+}
+
+void KIVStudioProcessor::handleMidiEvent(Block& block, const kiv::midi::Event& event)
+{
+    using kiv::midi::EventType;
+    const int n = block.sample;
+
+    const auto cursor = transportCursor.apply(event);
+    if (cursor.action == static_cast<int>(kiv::midi::CursorAction::Clock) && ! block.hostSync)
+        block.clockTick = true;
+    if (cursor.action == static_cast<int>(kiv::midi::CursorAction::SongPosition) && ! block.hostSync
+        && block.store != nullptr)
+    {
+        if (! playback.playing)
+        {
+            playback.start(settings.currentPattern.load());
+            playback.paused = true;
+        }
+        playback.seekToQuarter(*block.store, static_cast<double>(cursor.position) / 24.0);
+    }
+
+    const bool noteEvent = event.type == EventType::NoteOn || event.type == EventType::NoteOff;
+    if (noteEvent && block.store != nullptr && ! settings.songMode.load() && event.part >= 0)
+    {
+        const double position = block.hostSync
+                                    ? block.hostPpq + n * block.hostBpm / (sampleRate * 60.0)
+                                    : (playback.step + playback.phase)
+                                          * block.store->patternForPlay(playback.pattern).stepQuarters();
+        const double tempo = block.hostSync ? block.hostBpm : block.blockTempo;
+        capturePatternNote(event.part, event.data1, event.type == EventType::NoteOff, playback.pattern, position,
+                           sampleClock + static_cast<std::uint64_t>(n), tempo, block.store);
+    }
+
+    switch (event.type)
+    {
+        case EventType::NoteOn:
+            trigger(event.part, event.data1, block.drumBank, false, false);
+            break;
+        case EventType::NoteOff:
+        case EventType::AllNotesOff:
+            if (event.part >= kiv::plugin::kFirstSynthPart && event.part < kiv::plugin::kParts)
+                synthVoices[static_cast<std::size_t>(event.part - kiv::plugin::kFirstSynthPart)].release();
+            break;
+        case EventType::Parameter:
+        {
+            const auto normalised = kiv::midi::normalizedForProcessor(event);
+            applyMidiParameter(normalised.part, static_cast<int>(normalised.parameter), normalised.data2);
+            break;
+        }
+        case EventType::ProgramChange:
+            if (event.data2 >= 0 && event.data2 < kiv::seq::kPatterns)
+            {
+                settings.currentPattern = event.data2;
+                // The store's selection follows on the message thread, so the
+                // store and currentPattern never disagree for long.
+                pending.patternSelection.store(event.data2);
+                requestAsyncUpdate();
+            }
+            break;
+        case EventType::Start:
+            if (! block.hostSync)
+            {
+                ramps.stopRecordedKnobs();
+                runtime.songDrumAccent = false;
+                runtime.songSynthAccent = false;
+                status.running = true;
+                runtime.wasRunning = true;
+                runtime.songEnded = false;
+                playback.start(settings.currentPattern.load());
+                runtime.resumePending = false;
+            }
+            break;
+        case EventType::Continue:
+            if (! block.hostSync)
+            {
+                status.running = true;
+                runtime.wasRunning = true;
+                playback.paused = false;
+            }
+            break;
+        case EventType::Stop:
+            if (! block.hostSync)
+            {
+                status.running = false;
+                runtime.wasRunning = false;
+                runtime.resumePending = true;
+                playback.paused = true;
+            }
+            break;
+        default:
+            break;
+    }
+}

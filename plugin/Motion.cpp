@@ -1,0 +1,209 @@
+// Motion values and recorded knob moves reaching the sound, at once or as
+// ramps, and MIDI parameter changes applied to the settings.
+#include "plugin/BlockPipeline.h"
+
+#include "midi/Normalization.h"
+#include "midi/ParameterEffect.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Which (target, parameter) pairs glide between steps instead of jumping.
+bool canGlide(int target, int parameter)
+{
+    if (target == 14 || target == 15)
+        return parameter == 0;
+    if (target >= 16 && target <= 18)
+        return parameter == 1 || parameter == 2;
+    if (target >= 9 && target <= 13)
+    {
+        switch (parameter)
+        {
+            case 2: case 3: case 5: case 6: case 7: case 8: case 9:
+            case 11: case 12: case 13: case 14: case 15: case 18: case 19:
+                return true;
+            default:
+                return false;
+        }
+    }
+    if (target >= 0 && target <= 8)
+        return parameter == 36 || parameter == 37 || parameter == 38 || parameter == 39 || parameter == 45
+               || parameter == 46;
+    return false;
+}
+} // namespace
+
+void KIVStudioProcessor::applyMotion(const kiv::seq::Event& event)
+{
+    if (event.value < 0)
+        return;
+    const int target = event.part;
+    const int parameter = event.parameter;
+    applyMotionValue(target, parameter, event.value);
+
+    // A new value for a pair wins over the glide that was heading somewhere else.
+    for (auto& ramp : ramps.motion)
+        if (ramp.active && ramp.part == target && ramp.param == parameter)
+            ramp.active = false;
+
+    if (event.motionMode != 1 || event.nextValue < 0 || event.glideSamples < 1 || ! canGlide(target, parameter))
+        return;
+    for (auto& ramp : ramps.motion)
+    {
+        if (ramp.active)
+            continue;
+        ramp.active = true;
+        ramp.part = target;
+        ramp.param = parameter;
+        ramp.current = static_cast<float>(event.value);
+        ramp.target = static_cast<float>(event.nextValue);
+        ramp.step = (ramp.target - ramp.current) / static_cast<float>(event.glideSamples);
+        ramp.remaining = event.glideSamples;
+        return;
+    }
+}
+
+void KIVStudioProcessor::applyMotionValue(int target, int parameter, int value)
+{
+    if (target == 14 && parameter == 0)
+    {
+        if (settings.drumAccentMotion.load())
+            settings.drumAccentLevel = std::clamp(value, 0, 127);
+        return;
+    }
+    if (target == 15 && parameter == 0)
+    {
+        if (settings.synthAccentMotion.load())
+            settings.synthAccentLevel = std::clamp(value, 0, 127);
+        return;
+    }
+    if (target >= 0 && target < kiv::plugin::kDrumParts && parameter >= 35 && parameter <= 48)
+    {
+        applyMidiParameter(target, parameter, value);
+        return;
+    }
+    if (target >= kiv::plugin::kFirstSynthPart && target < kiv::plugin::kParts && parameter >= 0
+        && parameter < kiv::synth::parameterCount)
+    {
+        const int s = target - kiv::plugin::kFirstSynthPart;
+        const auto p = static_cast<kiv::synth::Parameter>(parameter);
+        synthParts.store(s, p, kiv::synth::clampForPart(synthParts.state(s), p, value));
+        updateSynthVoice(target);
+        return;
+    }
+    if (target >= 16 && target <= 18)
+    {
+        const int slot = target - 16;
+        if (parameter == 0)
+            settings.fxType[slot] = std::clamp(value, 0, 15);
+        else if (parameter == 1)
+            settings.fxEdit1[slot] = std::clamp(value, 0, 127);
+        else if (parameter == 2)
+            settings.fxEdit2[slot] = std::clamp(value, 0, 127);
+        else
+            return;
+        auto& fx = output.output.settings[static_cast<std::size_t>(slot)];
+        fx.type = static_cast<std::uint8_t>(std::clamp(settings.fxType[slot].load(), 0, 15));
+        fx.edit1 = static_cast<std::uint8_t>(std::clamp(settings.fxEdit1[slot].load(), 0, 127));
+        fx.edit2 = static_cast<std::uint8_t>(std::clamp(settings.fxEdit2[slot].load(), 0, 127));
+    }
+}
+
+void KIVStudioProcessor::applyRecordedKnob(int part, int code, float value)
+{
+    if (! std::isfinite(value))
+        return;
+    const int v = static_cast<int>(std::lround(value));
+    if (code >= 3000 && code <= 3020)
+    {
+        setSynthParameter(part, code - 3000, v);
+        updateSynthVoice(part);
+    }
+    else if (code >= 0 && code <= 55)
+    {
+        kiv::midi::Event event;
+        event.type = kiv::midi::EventType::Parameter;
+        event.part = part;
+        event.parameter = static_cast<kiv::midi::Parameter>(code);
+        event.data2 = v;
+        const auto normalised = kiv::midi::normalizedForProcessor(event);
+        applyMidiParameter(part, code, normalised.data2);
+    }
+    else if (code >= 1000 && code <= 1055)
+        applyMidiParameter(part, code - 1000, v);
+    else if (code == 2000)
+        settings.master = std::clamp(value, 0.0f, 1.0f);
+    else if (code == 2001)
+        settings.tube = std::clamp(value, 0.0f, 1.0f);
+    else if (code == 2002)
+        settings.bpm = std::clamp(v, 20, 300);
+    else if (code == 2003)
+        settings.audioInputLevel = std::clamp(value, 0.0f, 2.0f);
+    else if (code == 2004)
+        settings.audioInThru = value >= 0.5f;
+    else if (code == 2005 && part >= 0 && part < kiv::plugin::kParts)
+        settings.pitch[part] = std::clamp(value, 0.0f, 1.0f);
+}
+
+void KIVStudioProcessor::applyMidiParameter(int part, int parameter, int value)
+{
+    int synthMode = 0;
+    if (part >= kiv::plugin::kFirstSynthPart && part < kiv::plugin::kParts)
+        synthMode = std::clamp(synthParts.get(part - kiv::plugin::kFirstSynthPart, kiv::synth::Parameter::Mode), 0, 15);
+
+    const auto effect = kiv::midi::parameterEffect(part, parameter, value, synthMode);
+    for (int i = 0; i < effect.count; ++i)
+    {
+        const auto& c = effect.changes[static_cast<std::size_t>(i)];
+        const bool partOk = c.part >= 0 && c.part < kiv::plugin::kParts;
+        const bool drumOk = c.part >= 0 && c.part < kiv::plugin::kDrumParts;
+        const bool slotOk = c.slot >= 0 && c.slot < kiv::plugin::kEffects;
+        using S = kiv::midi::Setting;
+        switch (c.setting)
+        {
+            case S::None: break;
+            case S::SynthParameter:
+                if (c.part >= kiv::plugin::kFirstSynthPart && c.part < kiv::plugin::kParts)
+                {
+                    synthParts.store(c.part - kiv::plugin::kFirstSynthPart, c.synthParameter, c.intValue);
+                    updateSynthVoice(c.part);
+                }
+                break;
+            case S::PartPan: case S::DrumPan: if (partOk) settings.pan[c.part] = c.floatValue; break;
+            case S::PartLevel: case S::DrumLevel: if (partOk) settings.level[c.part] = c.floatValue; break;
+            case S::PartSend: if (partOk) settings.send[c.part] = c.intValue != 0; break;
+            case S::PartSelect: if (partOk) settings.select[c.part] = std::clamp(c.intValue, 0, 2); break;
+            case S::FxType: if (slotOk) settings.fxType[c.slot] = std::clamp(c.intValue, 0, 15); break;
+            case S::FxEdit1: if (slotOk) settings.fxEdit1[c.slot] = std::clamp(c.intValue, 0, 127); break;
+            case S::FxEdit2: if (slotOk) settings.fxEdit2[c.slot] = std::clamp(c.intValue, 0, 127); break;
+            case S::Chain12: settings.chain12 = c.intValue != 0; break;
+            case S::Chain23: settings.chain23 = c.intValue != 0; break;
+            case S::DrumSample: if (drumOk) settings.sample[c.part] = std::clamp(c.intValue, 1, kiv::plugin::kSamples); break;
+            case S::DrumPitch: if (partOk) settings.pitch[c.part] = std::clamp(c.floatValue, 0.0f, 1.0f); break;
+            case S::DrumEgTime: if (drumOk) settings.drumEgTime[c.part] = std::clamp(c.intValue, 0, 127); break;
+            case S::DrumAmpEg: if (drumOk) settings.drumAmpEg[c.part] = c.intValue != 0 ? 1 : 0; break;
+            case S::PendingRoll: if (drumOk) pending.roll[static_cast<std::size_t>(c.part)] = c.intValue != 0 ? 1 : 0; break;
+            case S::DrumModType: if (drumOk) settings.drumModType[c.part] = std::clamp(c.intValue, 0, 4); break;
+            case S::DrumModDepth: if (drumOk) settings.drumModDepth[c.part] = std::clamp(c.intValue, -63, 63); break;
+            case S::DrumModSpeed: if (drumOk) settings.drumModSpeed[c.part] = std::clamp(c.intValue, 0, 127); break;
+            case S::DrumModDest: if (drumOk) settings.drumModDest[c.part] = std::clamp(c.intValue, 0, 2); break;
+            case S::DrumModBpmSync: if (drumOk) settings.drumModBpmSync[c.part] = c.intValue != 0; break;
+            case S::PendingSwing: pending.swing = std::clamp(c.intValue, 50, 75); break;
+            case S::PendingRollType: pending.rollType = std::clamp(c.intValue, 2, 4); break;
+            case S::SynthAccentLevel: settings.synthAccentLevel = std::clamp(c.intValue, 0, 127); break;
+            case S::DrumAccentLevel: settings.drumAccentLevel = std::clamp(c.intValue, 0, 127); break;
+            case S::SynthMutes:
+                for (int b = 0; b < kiv::plugin::kSynthParts; ++b)
+                    settings.mute[kiv::plugin::kFirstSynthPart + b] = ((c.intValue >> b) & 1) != 0;
+                break;
+            case S::DrumMutes:
+                for (int b = 0; b < kiv::plugin::kDrumParts; ++b)
+                    settings.mute[b] = ((c.intValue >> b) & 1) != 0;
+                break;
+            case S::SynthAccentMotion: settings.synthAccentMotion = c.intValue != 0; break;
+            case S::DrumAccentMotion: settings.drumAccentMotion = c.intValue != 0; break;
+        }
+    }
+}

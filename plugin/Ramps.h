@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+
+namespace kiv::plugin
+{
+// A value gliding toward a target, one step per sample.
+struct Ramp
+{
+    bool active = false;
+    int part = 0;
+    int param = 0;
+    float current = 0.0f;
+    float target = 0.0f;
+    float step = 0.0f;
+    int remaining = 0;
+};
+
+struct Ramps
+{
+    std::array<Ramp, 24> motion {};       // pattern motion values gliding to the next step's value
+    std::array<Ramp, 32> recordedKnob {}; // song knob moves being replayed
+
+    void stopMotion()
+    {
+        for (auto& r : motion)
+            r.active = false;
+    }
+    void stopRecordedKnobs()
+    {
+        for (auto& r : recordedKnob)
+            r.active = false;
+    }
+};
+} // namespace kiv::plugin

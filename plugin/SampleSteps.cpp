@@ -1,0 +1,394 @@
+// One output sample, in a fixed order: panel requests, recording capture,
+// MIDI in, master clock, metronome, sequencer, ramps, voices and the mix.
+#include "plugin/BlockPipeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+float finiteOrZero(float x)
+{
+    return std::isfinite(x) ? x : 0.0f;
+}
+} // namespace
+
+void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiIn, int n)
+{
+    block.sample = n;
+    // B.1 The input sample; a non-finite one is silence, so no NaN reaches the
+    // synth comb, the effects or the tube.
+    const float x = block.inputChannels > 0 && buffer.getNumChannels() > 0 ? finiteOrZero(buffer.getSample(0, n)) : 0.0f;
+    const float inputGain = std::clamp(settings.audioInputLevel.load(), 0.0f, 2.0f);
+
+    // B.2, B.3 Tempo scan.
+    takeTempoScanCommands(block);
+    tempoScanner.processSample(inputGain * x);
+
+    // B.4
+    block.eventCount = 0;
+    block.eventOverflow = false;
+    block.clockTick = false;
+    runtime.triggeredThisSample = -1;
+
+    // B.5 - B.9 Panel trigger, recording capture, panel release.
+    takePanelTrigger(block, n);
+    takeLiveCapture(block, n);
+    takeKnobCapture(block);
+    takePanelRelease(n);
+
+    // B.10 MIDI input up to this sample.
+    routeMidiInput(block, midiIn, n);
+
+    // B.11, B.12
+    runMasterClock(block, n);
+    runMetronome(block);
+
+    // B.13 Pattern sequencer.
+    if (block.patternMode && block.store != nullptr)
+        runPatternSequencer(block, n);
+
+    // B.15 Ramps.
+    advanceRamps(block);
+
+    // B.16, B.17 Part frames: drums with their fallback tones, then synth voices.
+    std::array<kiv::dsp::Stereo, kiv::plugin::kParts> frames {};
+    if (block.drumBank != nullptr)
+    {
+        kiv::drum::Engine::Frames drums {};
+        drumEngine.renderParts(block.drumBank, drums);
+        for (int p = 0; p < kiv::plugin::kDrumParts; ++p)
+            frames[static_cast<std::size_t>(p)] = { drums[static_cast<std::size_t>(p)].left, drums[static_cast<std::size_t>(p)].right };
+    }
+    renderFallbackTones(frames);
+    for (int s = 0; s < kiv::plugin::kSynthParts; ++s)
+        frames[static_cast<std::size_t>(kiv::plugin::kFirstSynthPart + s)] = synthVoices[static_cast<std::size_t>(s)].render(inputGain * x);
+
+    // B.18 Stem export hears one part only.
+    if (renderPart >= 0 && renderPart < kiv::plugin::kParts)
+        for (int p = 0; p < kiv::plugin::kParts; ++p)
+            if (p != renderPart)
+                frames[static_cast<std::size_t>(p)] = {};
+
+    // B.19
+    auto& fx = output.output;
+    fx.tubeGain = settings.tube.load();
+    fx.masterVolume = settings.master.load() * 0.35f;
+    const double tempo = sampleTempo(block);
+    drumEngine.setTempo(tempo > 0.0 ? tempo : 120.0);
+
+    // B.20, B.21 Mix through the routes and the output stage.
+    output.beginFrame(block.metronomeMain, block.metronomeIndividual);
+    for (int p = 0; p < kiv::plugin::kParts; ++p)
+        output.addPart(p, frames[static_cast<std::size_t>(p)]);
+    const auto out = output.finishFrame(x, tempo);
+
+    const int channels = buffer.getNumChannels();
+    if (channels > 0)
+        buffer.setSample(0, n, out.main.left);
+    if (channels > 1)
+        buffer.setSample(1, n, out.main.right);
+    if (channels >= 4)
+    {
+        buffer.setSample(2, n, out.individual.left);
+        buffer.setSample(3, n, out.individual.right);
+    }
+}
+
+void KIVStudioProcessor::takeTempoScanCommands(Block& block)
+{
+    std::uint8_t command = 0;
+    while (tempoScanCommands.pop(command))
+    {
+        if (command == static_cast<std::uint8_t>(kiv::dsp::TempoScanCommand::TempoLock))
+        {
+            tempoScanner.reset();
+            if (settings.songMode.load())
+            {
+                runtime.songTempoLock = ! runtime.songTempoLock;
+                pending.songTempoLock.store(runtime.songTempoLock ? 1 : 0);
+                requestAsyncUpdate();
+            }
+            else
+            {
+                runtime.patternTempoLock = ! runtime.patternTempoLock;
+            }
+            continue;
+        }
+        if (command != static_cast<std::uint8_t>(kiv::dsp::TempoScanCommand::AutoBpmScan))
+        {
+            tempoScanner.reset();
+            continue;
+        }
+
+        double tempo = 0.0;
+        if (! tempoScanner.toggleScan(tempo))
+            continue;
+        const int rounded = static_cast<int>(std::lround(tempo));
+        if (rounded == settings.bpm.load())
+            continue;
+        const int bpm = std::clamp(rounded, 20, 300);
+        settings.bpm = bpm;
+        if (settings.songMode.load())
+            pending.songTempo.store(bpm);
+        else
+            pending.patternTempo.store(kiv::plugin::packPatternTempo(settings.currentPattern.load(), bpm));
+        requestAsyncUpdate();
+    }
+    juce::ignoreUnused(block);
+}
+
+void KIVStudioProcessor::takePanelTrigger(Block& block, int n)
+{
+    const int part = pendingTriggerPart.exchange(-1);
+    if (part < 0)
+        return;
+    if (part == runtime.delayedReleasePart)
+        runtime.delayedReleasePart = -1;
+    const int value = pendingTriggerValue.load();
+    const int note = resolveTriggerNote(part, value);
+    trigger(part, note, block.drumBank, false, false);
+    emitMidiTrigger(part, note, n);
+    runtime.triggeredThisSample = part;
+}
+
+void KIVStudioProcessor::takePanelRelease(int n)
+{
+    const int part = pendingReleasePart.exchange(-1);
+    if (part >= kiv::plugin::kFirstSynthPart && part < kiv::plugin::kParts)
+    {
+        if (part == runtime.triggeredThisSample)
+        {
+            // A release in the same sample as its trigger would cut the note
+            // before it sounds; it is carried out about 30 ms later instead.
+            runtime.delayedReleasePart = part;
+            runtime.delayedReleaseCountdown = std::max(1, static_cast<int>(std::lround(sampleRate * 0.03)));
+        }
+        else
+        {
+            releaseSynthPart(part, n);
+        }
+    }
+
+    if (runtime.delayedReleasePart >= kiv::plugin::kFirstSynthPart && runtime.delayedReleasePart < kiv::plugin::kParts)
+    {
+        const int countdown = runtime.delayedReleaseCountdown--;
+        if (countdown <= 1)
+        {
+            releaseSynthPart(runtime.delayedReleasePart, n);
+            runtime.delayedReleasePart = -1;
+        }
+    }
+}
+
+void KIVStudioProcessor::releaseSynthPart(int part, int offset)
+{
+    const int s = part - kiv::plugin::kFirstSynthPart;
+    if (s < 0 || s >= kiv::plugin::kSynthParts)
+        return;
+    synthVoices[static_cast<std::size_t>(s)].release();
+    auto& last = midiOut.lastSynthNote[static_cast<std::size_t>(s)];
+    const int channel = midiChannelOf(part);
+    if (last >= 0 && settings.midiNoteEnabled.load() && channel > 0)
+    {
+        const juce::uint8 bytes[3] = { static_cast<juce::uint8>(0x80 | (channel - 1)),
+                                       static_cast<juce::uint8>(std::min(last, 127)), 64 };
+        if (! midiOut.add(bytes, 3, offset))
+            kiv::plugin::saturatingIncrement(status.midiOutDropped);
+    }
+    last = -1;
+}
+
+void KIVStudioProcessor::runMasterClock(Block& block, int n)
+{
+    if (block.hostSync)
+    {
+        if (runtime.clockApplied)
+        {
+            masterClock.stop();
+            status.clockStopped = true;
+            emitMidiAllNotesOff(n);
+            runtime.clockApplied = false;
+        }
+        return;
+    }
+
+    const bool run = status.running.load() && ! router.followsExternalClock();
+    if (run != runtime.clockApplied)
+    {
+        if (run)
+        {
+            masterClock.start(! status.clockStopped.exchange(false));
+        }
+        else
+        {
+            masterClock.stop();
+            status.clockStopped = true;
+            emitMidiAllNotesOff(n);
+        }
+        runtime.clockApplied = run;
+    }
+    clockOffset = n;
+    const int refused = masterClock.render(1, &KIVStudioProcessor::writeClockMessage, this, sampleRate, block.blockTempo);
+    for (int i = 0; i < refused; ++i)
+        kiv::plugin::saturatingIncrement(status.midiOutDropped);
+}
+
+bool KIVStudioProcessor::writeClockMessage(void* context, const std::uint8_t* bytes, int length, int)
+{
+    auto& self = *static_cast<KIVStudioProcessor*>(context);
+    // Real-time messages go out only while this instrument is the clock master.
+    if (self.router.followsExternalClock() || self.router.clockMode == kiv::midi::ClockMode::External)
+        return true;
+    return self.midiOut.add(bytes, length, self.clockOffset);
+}
+
+void KIVStudioProcessor::runMetronome(Block& block)
+{
+    const bool recording = status.recording.load();
+    if (! status.countInPending.load())
+    {
+        countIn.active = false;
+        const bool running = block.hostSync ? block.hostPlaying : status.running.load();
+        if (running)
+        {
+            if (! runtime.metronomeArmed || runtime.metronomeArmedForRecording != recording)
+            {
+                if (recording)
+                    metronome.armForRecording(beatsPerBarOfCurrentPattern(block));
+                else
+                    metronome.armForPlay();
+                runtime.metronomeArmed = true;
+                runtime.metronomeArmedForRecording = recording;
+            }
+        }
+        else if (runtime.metronomeArmed)
+        {
+            metronome.stop();
+            runtime.metronomeArmed = false;
+        }
+    }
+
+    const double tempo = sampleTempo(block);
+    const auto click = metronome.processSample(tempo);
+    block.metronomeMain = click.main;
+    block.metronomeIndividual = click.individual;
+
+    if (status.countInPending.load() && countIn.active)
+    {
+        if (countIn.advance(tempo, sampleRate))
+        {
+            status.countInPending = false;
+            status.recording = true;
+            status.running = true;
+            playback.start(settings.currentPattern.load());
+            runtime.wasRunning = true;
+            metronome.armForRecording(4);
+            runtime.metronomeArmed = true;
+            runtime.metronomeArmedForRecording = true;
+        }
+    }
+}
+
+void KIVStudioProcessor::collectSequencerEvent(void* context, const kiv::seq::Event& event)
+{
+    auto& block = *static_cast<Block*>(context);
+    if (block.eventCount >= Block::kMaxSampleEvents)
+    {
+        block.eventOverflow = true;
+        return;
+    }
+    block.events[static_cast<std::size_t>(block.eventCount++)] = event;
+}
+
+void KIVStudioProcessor::runPatternSequencer(Block& block, int n)
+{
+    if (block.hostSync)
+    {
+        kiv::seq::Event event;
+        while (blockAdapter.takeDue(n, event))
+            collectSequencerEvent(&block, event);
+    }
+    else
+    {
+        const double tempo = router.measuredTempo > 0.0 ? router.measuredTempo : static_cast<double>(settings.bpm.load());
+        if (status.running.load())
+        {
+            if (block.followsExternalClock)
+            {
+                // One call advances exactly one MIDI clock: 1/24 of a quarter.
+                if (block.clockTick)
+                    playback.render(*block.store, 1, tempo * 24.0 / 60.0, tempo, &collectSequencerEvent, &block);
+            }
+            else
+            {
+                playback.render(*block.store, 1, sampleRate, tempo, &collectSequencerEvent, &block);
+            }
+        }
+        arpeggiator.render(block.store->patternForPlay(playback.pattern), 1, sampleRate, block.blockTempo,
+                           &collectSequencerEvent, &block);
+    }
+
+    if (block.eventOverflow)
+        kiv::plugin::saturatingIncrement(status.sequencerOverflow);
+
+    bool drumAccent = runtime.songDrumAccent;
+    bool synthAccent = runtime.songSynthAccent;
+    for (int i = 0; i < block.eventCount; ++i)
+    {
+        const auto& e = block.events[static_cast<std::size_t>(i)];
+        if (e.type != kiv::seq::EventType::Trigger)
+            continue;
+        drumAccent |= e.part == kiv::seq::kDrumAccentPart;
+        synthAccent |= e.part == kiv::seq::kSynthAccentPart;
+    }
+    for (int i = 0; i < block.eventCount; ++i)
+        dispatchPatternEvent(block.events[static_cast<std::size_t>(i)], n, block.drumBank, drumAccent, synthAccent);
+}
+
+void KIVStudioProcessor::advanceRamps(Block& block)
+{
+    juce::ignoreUnused(block);
+    for (auto& ramp : ramps.motion)
+    {
+        if (! ramp.active)
+            continue;
+        const float v = ramp.current;
+        if (ramp.remaining > 0)
+        {
+            --ramp.remaining;
+            ramp.current = ramp.remaining == 0 ? ramp.target : ramp.current + ramp.step;
+        }
+        applyMotionValue(ramp.part, ramp.param, static_cast<int>(std::lround(v)));
+        if (ramp.remaining <= 0)
+        {
+            applyMotionValue(ramp.part, ramp.param, static_cast<int>(std::lround(ramp.current)));
+            ramp.active = false;
+        }
+    }
+}
+
+void KIVStudioProcessor::renderFallbackTones(std::array<kiv::dsp::Stereo, kiv::plugin::kParts>& frames)
+{
+    for (auto& tone : fallbackTones.voices)
+    {
+        if (! tone.active)
+            continue;
+        const double t = tone.elapsed / sampleRate;
+        double s = std::sin(tone.phase);
+        if (tone.part % 3 == 2)
+            s += 0.2 * std::sin(4.0 * tone.phase);
+        const float v = static_cast<float>(std::exp(-18.0 * t) * s * tone.gain);
+        auto& frame = frames[static_cast<std::size_t>(tone.part)];
+        frame.left += v;
+        frame.right += v;
+        tone.phase += tone.frequency * kTwoPi / sampleRate;
+        if (tone.phase >= kTwoPi)
+            tone.phase -= kTwoPi;
+        tone.elapsed += 1.0;
+        if (t > 0.6)
+            tone.active = false;
+    }
+}

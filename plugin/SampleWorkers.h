@@ -1,0 +1,93 @@
+#pragma once
+
+#include "drum/Bank.h"
+#include "plugin/Published.h"
+#include "synth/PcmBank.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace kiv::plugin
+{
+// The two threads that load sample folders: one for drum banks, one for synth
+// PCM banks. A request names a folder and bumps a generation counter; a load
+// is published only when no newer request arrived meanwhile, so quick
+// successive requests publish just the last folder. The drum worker also wakes
+// every 20 ms to apply roll and swing edits that arrived by MIDI, since those
+// change the pattern store under a lock the audio thread may not take.
+class SampleWorkers
+{
+public:
+    struct MidiRollHooks
+    {
+        bool (*pending)(void* context) = nullptr; // any roll or swing edit waiting
+        void (*apply)(void* context) = nullptr;   // fold them into the store
+        void* context = nullptr;
+    };
+
+    explicit SampleWorkers(const std::atomic<int>& activeBlocks);
+    ~SampleWorkers();
+
+    SampleWorkers(const SampleWorkers&) = delete;
+    SampleWorkers& operator=(const SampleWorkers&) = delete;
+
+    void start(MidiRollHooks hooks);
+    // Asks both threads to end and joins them; a load in progress finishes
+    // first and its result is dropped.
+    void stop();
+
+    void loadDrumFolder(const juce::String& path);
+    void loadPcmFolder(const juce::String& path);
+
+    // Audio thread: the banks to play this block (never null after start()).
+    const Published<drum::Bank>::Node* drumBank() const { return drum.acquire(); }
+    const Published<synth::PcmBank>::Node* pcmBank() const { return pcm.acquire(); }
+
+    // Owners besides the audio thread (an export) share the published banks.
+    std::shared_ptr<const drum::Bank> sharedDrumBank() const;
+    std::shared_ptr<const synth::PcmBank> sharedPcmBank() const;
+
+    void freeRetiredBanks(const std::atomic<int>& blocks);
+
+    std::atomic<int> drumLoadedCount { 0 };
+    std::atomic<int> pcmLoadedCount { 0 };
+    std::atomic<std::uint64_t> drumGeneration { 0 };
+    std::atomic<std::uint64_t> pcmGeneration { 0 };
+    // Number of banks published so far, for whoever waits on a load.
+    std::atomic<std::uint64_t> drumPublications { 0 };
+    std::atomic<std::uint64_t> pcmPublications { 0 };
+
+private:
+    void sampleWorkerLoop();
+    void pcmWorkerLoop();
+    void decodeAndPublish(const juce::String& path, std::uint64_t generation);
+
+    const std::atomic<int>& activeBlocks;
+    MidiRollHooks rollHooks;
+
+    mutable std::mutex drumPublishMutex;
+    Published<drum::Bank> drum;
+    mutable std::mutex pcmPublishMutex;
+    Published<synth::PcmBank> pcm;
+
+    std::mutex sampleMutex;
+    std::condition_variable sampleCondition;
+    juce::String drumRequestPath;
+    bool drumLoadRequested = false;
+    bool sampleWorkerStop = false;
+
+    std::mutex pcmMutex;
+    std::condition_variable pcmCondition;
+    juce::String pcmRequestPath;
+    bool pcmLoadRequested = false;
+    bool pcmWorkerStop = false;
+
+    std::thread sampleWorker;
+    std::thread pcmWorker;
+};
+} // namespace kiv::plugin

@@ -1,0 +1,132 @@
+// Playing a part: a drum hit (or its stand-in tone), a synth note, and the
+// sequencer events that lead to them.
+#include "plugin/BlockPipeline.h"
+
+#include "drum/ParametersFromKnobs.h"
+#include "synth/NoteStart.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool KIVStudioProcessor::isAudible(int part) const
+{
+    if (part < 0 || part >= kiv::plugin::kParts)
+        return false;
+    bool anySolo = false;
+    for (int p = 0; p < kiv::plugin::kParts; ++p)
+        anySolo |= settings.solo[p].load();
+    if (anySolo)
+        return settings.solo[part].load();
+    return ! settings.mute[part].load();
+}
+
+int KIVStudioProcessor::resolveTriggerNote(int part, int note) const
+{
+    // A trigger without a note plays a synth part at the note its pitch knob
+    // names; the voice and the MIDI note-on both use this one value.
+    if (note >= 0 || part < kiv::plugin::kFirstSynthPart || part >= kiv::plugin::kParts)
+        return note;
+    return kiv::synth::noteForPitchKnob(settings.pitch[part].load());
+}
+
+void KIVStudioProcessor::trigger(int part, int note, const kiv::drum::Bank* drumBank, bool legato, bool accent)
+{
+    if (part < 0 || part >= kiv::plugin::kParts || ! isAudible(part))
+        return;
+
+    if (part < kiv::plugin::kDrumParts)
+    {
+        const int slot = std::clamp(settings.sample[part].load(), 1, kiv::plugin::kSamples);
+        if (drumBank != nullptr && drumBank->usableSlot(slot) != nullptr)
+        {
+            const auto parameters = kiv::drum::parametersFromKnobs(
+                slot, settings.pitch[part].load(), settings.drumEgTime[part].load(), settings.drumAmpEg[part].load() != 0,
+                settings.level[part].load(), settings.pan[part].load(), settings.drumAccentEnabled[part].load(),
+                settings.drumModType[part].load(), settings.drumModDest[part].load(), settings.drumModSpeed[part].load(),
+                settings.drumModDepth[part].load(), settings.drumModBpmSync[part].load());
+            drumEngine.trigger(drumBank, part, parameters, accent, settings.drumAccentLevel.load());
+            return;
+        }
+
+        auto& tone = fallbackTones.voices[static_cast<std::size_t>(fallbackTones.next)];
+        fallbackTones.next = (fallbackTones.next + 1) % kiv::plugin::FallbackTones::kSlots;
+        tone.active = true;
+        tone.part = part;
+        tone.elapsed = 0.0;
+        tone.phase = 0.0;
+        tone.frequency = 55.0 + 36.0 * part;
+        tone.gain = 0.7f * settings.level[part].load();
+        if (accent)
+            tone.gain *= 1.0f + 0.5f * static_cast<float>(settings.drumAccentLevel.load()) / 127.0f;
+        return;
+    }
+
+    const int s = part - kiv::plugin::kFirstSynthPart;
+    auto patch = synthParts.state(s).snapshot();
+    if (accent)
+        patch.level = kiv::synth::accentedLevel(patch.level, settings.synthAccentLevel.load());
+    const int playedNote = std::clamp(resolveTriggerNote(part, note), 0, 127);
+    const auto* pcmBank = workers.pcmBank()->value;
+    const auto* wave = pcmBank != nullptr ? pcmBank->findWave(patch.wave, playedNote) : nullptr;
+    synthVoices[static_cast<std::size_t>(s)].noteOn(playedNote, patch, static_cast<double>(settings.bpm.load()), wave,
+                                                    legato);
+}
+
+void KIVStudioProcessor::dispatchPatternEvent(const kiv::seq::Event& event, int offset, const kiv::drum::Bank* drumBank,
+                                              bool drumAccent, bool synthAccent)
+{
+    switch (event.type)
+    {
+        case kiv::seq::EventType::Trigger:
+            if (event.part < kiv::plugin::kParts)
+            {
+                const int note = resolveTriggerNote(event.part, event.note);
+                trigger(event.part, note, drumBank, event.legato != 0,
+                        event.part < kiv::plugin::kDrumParts ? drumAccent : synthAccent);
+                emitMidiTrigger(event.part, note, offset);
+            }
+            break;
+        case kiv::seq::EventType::Release:
+            releaseSynthPart(event.part, offset);
+            break;
+        case kiv::seq::EventType::Motion:
+            applyMotion(event);
+            break;
+        case kiv::seq::EventType::Restart:
+            emitMidiAllNotesOff(offset);
+            ramps.stopMotion();
+            resetVoices();
+            break;
+    }
+}
+
+void KIVStudioProcessor::refreshSynthVoice(int part, const kiv::synth::PcmBank* pcmBank)
+{
+    const int s = part - kiv::plugin::kFirstSynthPart;
+    if (s < 0 || s >= kiv::plugin::kSynthParts)
+        return;
+    auto& voice = synthVoices[static_cast<std::size_t>(s)];
+    const auto patch = synthParts.state(s).snapshot();
+    const int note = std::clamp(voice.currentNote(), 0, 127);
+    const auto* wave = pcmBank != nullptr ? pcmBank->findWave(patch.wave, note) : nullptr;
+    voice.update(patch, wave);
+}
+
+void KIVStudioProcessor::updateSynthVoice(int part)
+{
+    refreshSynthVoice(part, workers.pcmBank()->value);
+}
+
+void KIVStudioProcessor::setSynthParameter(int part, int parameter, int value)
+{
+    const int s = part - kiv::plugin::kFirstSynthPart;
+    if (s < 0 || s >= kiv::plugin::kSynthParts || parameter < 0 || parameter >= kiv::synth::parameterCount)
+        return;
+    const auto p = static_cast<kiv::synth::Parameter>(parameter);
+    const int clamped = kiv::synth::clampForPart(synthParts.state(s), p, value);
+    synthParts.store(s, p, clamped);
+    if (p == kiv::synth::Parameter::Pan)
+        settings.pan[part] = static_cast<float>(clamped) / 63.0f;
+    else if (p == kiv::synth::Parameter::Level)
+        settings.level[part] = static_cast<float>(clamped) / 127.0f;
+}
