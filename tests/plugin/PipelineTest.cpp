@@ -1,0 +1,370 @@
+// The audio block as a host drives it: the default groove, MIDI transport and
+// output, host sync, delayed releases, stem rendering, sample folders, and the
+// rule that processing never allocates or locks.
+#include <gtest/gtest.h>
+
+#include "plugin/KIVStudioProcessor.h"
+#include "support/RealtimeGuard.h"
+
+#include <chrono>
+#include <mutex>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace
+{
+struct FakePlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    PositionInfo info;
+};
+
+struct SentMessage
+{
+    int offset;
+    std::vector<juce::uint8> bytes;
+};
+
+std::vector<SentMessage> messagesOf(const juce::MidiBuffer& midi)
+{
+    std::vector<SentMessage> out;
+    for (const auto m : midi)
+        out.push_back({ m.samplePosition, std::vector<juce::uint8>(m.data, m.data + m.numBytes) });
+    return out;
+}
+
+bool contains(const std::vector<SentMessage>& sent, std::initializer_list<juce::uint8> bytes)
+{
+    const std::vector<juce::uint8> wanted(bytes);
+    for (const auto& m : sent)
+        if (m.bytes == wanted)
+            return true;
+    return false;
+}
+
+int offsetOf(const std::vector<SentMessage>& sent, std::initializer_list<juce::uint8> bytes)
+{
+    const std::vector<juce::uint8> wanted(bytes);
+    for (const auto& m : sent)
+        if (m.bytes == wanted)
+            return m.offset;
+    return -1;
+}
+
+float peak(const juce::AudioBuffer<float>& b, int from, int to)
+{
+    float m = 0.0f;
+    for (int ch = 0; ch < std::min(2, b.getNumChannels()); ++ch)
+        for (int i = from; i < to; ++i)
+            m = std::max(m, std::abs(b.getSample(ch, i)));
+    return m;
+}
+
+// Upward zero crossings per second of the left channel.
+double crossingRate(const juce::AudioBuffer<float>& b, int from, int to, double rate)
+{
+    int crossings = 0;
+    for (int i = from + 1; i < to; ++i)
+        if (b.getSample(0, i - 1) < 0.0f && b.getSample(0, i) >= 0.0f)
+            ++crossings;
+    return crossings * rate / (to - from);
+}
+
+struct Harness
+{
+    explicit Harness(double rate = 48000.0, int block = 512) : sampleRate(rate)
+    {
+        processor.prepareToPlay(rate, block);
+    }
+
+    juce::AudioBuffer<float> run(int samples, juce::MidiBuffer& midi)
+    {
+        juce::AudioBuffer<float> buffer(2, samples);
+        buffer.clear();
+        processor.processBlock(buffer, midi);
+        return buffer;
+    }
+
+    juce::AudioBuffer<float> run(int samples)
+    {
+        juce::MidiBuffer midi;
+        return run(samples, midi);
+    }
+
+    double sampleRate;
+    KIVStudioProcessor processor;
+};
+
+void writeWav(const std::filesystem::path& file, const std::vector<std::int16_t>& interleaved, int rate)
+{
+    std::ofstream out(file, std::ios::binary);
+    const auto put32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto put16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const auto bytes = static_cast<std::uint32_t>(interleaved.size() * 2);
+    out.write("RIFF", 4);
+    put32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    put32(16);
+    put16(1);
+    put16(2);
+    put32(static_cast<std::uint32_t>(rate));
+    put32(static_cast<std::uint32_t>(rate * 4));
+    put16(4);
+    put16(16);
+    out.write("data", 4);
+    put32(bytes);
+    out.write(reinterpret_cast<const char*>(interleaved.data()), bytes);
+}
+
+template <typename Condition>
+bool waitFor(Condition condition)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+} // namespace
+
+TEST(Pipeline, StoppedInstrumentIsSilentAndRunningPlaysTheGroove)
+{
+    Harness h;
+    EXPECT_EQ(peak(h.run(4800), 0, 4800), 0.0f);
+
+    h.processor.status.running = true;
+    const auto out = h.run(4800);
+    // The first step triggers parts 0 and 2 at its very first sample.
+    EXPECT_GT(peak(out, 0, 64), 0.0f);
+    EXPECT_GT(peak(out, 0, 4800), 0.01f);
+    EXPECT_EQ(h.processor.status.playingStep, 0);
+
+    // 128 bpm at 48 kHz: a sixteenth lasts 5625 samples.
+    h.run(5625 * 3 - 4800 + 10);
+    EXPECT_EQ(h.processor.status.playingStep, 3);
+}
+
+TEST(Pipeline, DrumHitsWithoutSamplesSoundAsTonesOfTheirPart)
+{
+    Harness h;
+    h.processor.setRenderPart(0);
+    h.processor.status.running = true;
+    const auto out = h.run(14400);
+    // Part 0's stand-in tone is 55 Hz.
+    EXPECT_NEAR(crossingRate(out, 0, 14400, 48000.0), 55.0, 4.0);
+}
+
+TEST(Pipeline, RenderPartLeavesOnlyThatPartAudible)
+{
+    Harness h;
+    h.processor.setRenderPart(3); // part 3 has no steps in the default groove
+    h.processor.settings.audioInThru = true;
+    h.processor.status.running = true;
+    EXPECT_EQ(peak(h.run(4800), 0, 4800), 0.0f);
+
+    h.processor.pendingTriggerPart = 3;
+    EXPECT_GT(peak(h.run(4800), 0, 4800), 0.0f);
+}
+
+TEST(Pipeline, MidiStartInAutoModeStartsOnItsSample)
+{
+    Harness h(8000.0, 128);
+    h.processor.settings.midiClockMode = 2;
+    h.processor.settings.bpm = 300;
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::midiStart(), 64);
+    const auto out = h.run(128, midi);
+    EXPECT_EQ(peak(out, 0, 64), 0.0f);
+    EXPECT_GT(peak(out, 64, 128), 0.0f);
+    EXPECT_TRUE(h.processor.status.running);
+}
+
+TEST(Pipeline, MidiStopKeepsThePlaceAndContinueResumes)
+{
+    Harness h(48000.0, 512);
+    h.processor.settings.midiClockMode = 2;
+    juce::MidiBuffer start;
+    start.addEvent(juce::MidiMessage::midiStart(), 0);
+    h.run(512, start);
+    for (int i = 0; i < 40; ++i)
+        h.run(512);
+    const int before = h.processor.status.playingStep;
+    ASSERT_GT(before, 0);
+
+    juce::MidiBuffer stop;
+    stop.addEvent(juce::MidiMessage::midiStop(), 64);
+    h.run(512, stop);
+    EXPECT_FALSE(h.processor.status.running);
+
+    juce::MidiBuffer resume;
+    resume.addEvent(juce::MidiMessage::midiContinue(), 164);
+    h.run(512, resume);
+    for (int i = 0; i < 20; ++i)
+        h.run(512);
+    EXPECT_TRUE(h.processor.status.running);
+    EXPECT_GT(h.processor.status.playingStep, before);
+}
+
+TEST(Pipeline, MasterClockAndNotesGoOutAsMidi)
+{
+    Harness h;
+    h.processor.status.running = true;
+    h.processor.pendingTriggerPart = 9;
+    h.processor.pendingTriggerValue = 60;
+    juce::MidiBuffer midi;
+    h.run(512, midi);
+    auto sent = messagesOf(midi);
+    EXPECT_TRUE(contains(sent, { 0xF8 }));
+    EXPECT_TRUE(contains(sent, { 0xFA }));
+    EXPECT_TRUE(contains(sent, { 0x90, 60, 100 })); // S1 on channel 1
+
+    h.processor.status.running = false;
+    juce::MidiBuffer next;
+    h.run(512, next);
+    sent = messagesOf(next);
+    EXPECT_TRUE(contains(sent, { 0xFC }));
+    EXPECT_TRUE(contains(sent, { 0x80, 60, 64 }));
+
+    // Following an external clock, no real-time message goes out; notes still do.
+    Harness ext;
+    ext.processor.settings.midiClockMode = 1;
+    ext.processor.status.running = true;
+    ext.processor.pendingTriggerPart = 9;
+    ext.processor.pendingTriggerValue = 60;
+    juce::MidiBuffer external;
+    ext.run(512, external);
+    sent = messagesOf(external);
+    for (const auto& m : sent)
+        EXPECT_LT(m.bytes[0], 0xF8);
+    EXPECT_TRUE(contains(sent, { 0x90, 60, 100 }));
+}
+
+TEST(Pipeline, ReleaseInTheSampleOfItsTriggerIsCarriedOutAbout30msLater)
+{
+    Harness h;
+    h.processor.pendingTriggerPart = 9;
+    h.processor.pendingTriggerValue = 64;
+    h.processor.pendingReleasePart = 9;
+    juce::MidiBuffer midi;
+    h.run(2048, midi);
+    const auto sent = messagesOf(midi);
+    EXPECT_EQ(offsetOf(sent, { 0x90, 64, 100 }), 0);
+    const int off = offsetOf(sent, { 0x80, 64, 64 });
+    EXPECT_NEAR(off, 1440, 2);
+}
+
+TEST(Pipeline, FollowsTheHostTransportAndItsLoop)
+{
+    Harness h(48000.0, 512);
+    FakePlayHead head;
+    head.info.setIsPlaying(true);
+    head.info.setBpm(120.0);
+    head.info.setPpqPosition(1.0); // quarter 1: step 4
+    h.processor.setPlayHead(&head);
+
+    h.run(512);
+    EXPECT_TRUE(h.processor.status.hostSynced);
+    EXPECT_EQ(h.processor.status.playingStep, 4);
+
+    // The host stops: playback that followed it stops too.
+    head.info.setIsPlaying(false);
+    h.run(512);
+    EXPECT_EQ(h.processor.status.playingStep, -1);
+
+    // The panel's run state is ignored while the host drives the block (after
+    // the tones of the last hits have died away).
+    h.run(30000);
+    h.processor.status.running = true;
+    EXPECT_EQ(peak(h.run(4800), 0, 4800), 0.0f);
+}
+
+TEST(Pipeline, LoadedDrumFolderReplacesTheStandInTones)
+{
+    const auto dir = std::filesystem::temp_directory_path() / "kiv-pipeline-kit";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    // Slot 1: a 1 kHz square wave, clearly not part 0's 55 Hz tone.
+    std::vector<std::int16_t> frames;
+    for (int i = 0; i < 44100; ++i)
+    {
+        const std::int16_t v = ((i / 22) % 2) != 0 ? 12000 : -12000;
+        frames.push_back(v);
+        frames.push_back(v);
+    }
+    writeWav(dir / "001.wav", frames, 44100);
+
+    Harness h;
+    h.processor.loadDrumFolder(dir.string());
+    ASSERT_TRUE(waitFor([&] { return h.processor.drumBankPublications() > 0; }));
+    EXPECT_EQ(h.processor.drumLoadedCount(), 1);
+
+    h.processor.setRenderPart(0);
+    h.processor.status.running = true;
+    const auto out = h.run(9600);
+    EXPECT_NEAR(crossingRate(out, 100, 9600, 48000.0), 1002.0, 40.0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
+{
+    Harness h(48000.0, 512);
+    FakePlayHead head;
+    head.info.setIsPlaying(true);
+    head.info.setBpm(140.0);
+    head.info.setPpqPosition(0.0);
+    head.info.setIsLooping(true);
+    head.info.setLoopPoints(juce::AudioPlayHead::LoopPoints { 0.0, 1.0 });
+    h.processor.settings.fxType[0] = 2;
+    h.processor.settings.send[0] = true;
+    h.processor.settings.metronomeMode = 4;
+
+    juce::MidiBuffer midi;
+    midi.ensureSize(4096);
+    juce::AudioBuffer<float> buffer(2, 512);
+    double ppq = 0.0;
+    const auto block = [&](bool synced) {
+        buffer.clear();
+        midi.clear();
+        midi.addEvent(juce::MidiMessage::noteOn(10, 36, 0.8f), 10);
+        midi.addEvent(juce::MidiMessage::noteOn(1, 62, 0.8f), 20);
+        midi.addEvent(juce::MidiMessage::noteOff(1, 62), 300);
+        midi.addEvent(juce::MidiMessage::controllerEvent(10, 7, 90), 40);
+        h.processor.pendingTriggerPart = 10;
+        h.processor.setPlayHead(synced ? &head : nullptr);
+        head.info.setPpqPosition(ppq);
+        ppq += 512 * 140.0 / (60.0 * 48000.0);
+        h.processor.processBlock(buffer, midi);
+    };
+
+    for (int i = 0; i < 8; ++i)
+        block(i % 2 == 0); // warm up both paths
+
+    {
+        // The guard does see what it is meant to catch.
+        kiv::test::RealtimeGuard probe;
+        std::vector<int> v(64, 1);
+        asm volatile("" : : "r"(v.data()) : "memory");
+        std::mutex m;
+        m.lock();
+        m.unlock();
+        const auto seen = probe.counts();
+        EXPECT_GE(seen.allocations, 1);
+        EXPECT_GE(seen.locks, 1);
+    }
+
+    kiv::test::RealtimeGuard guard;
+    for (int i = 0; i < 64; ++i)
+        block(i < 32);
+    h.processor.status.running = true;
+    for (int i = 0; i < 32; ++i)
+        block(false);
+    const auto counts = guard.counts();
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_EQ(counts.locks, 0);
+}
