@@ -1,0 +1,128 @@
+#include "tools/factory/dsp/Finish.h"
+
+#include "tools/factory/dsp/Filters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kiv::factory
+{
+namespace
+{
+constexpr std::size_t fadeInFrames = 24; // about half a millisecond: keeps the attack's click
+constexpr double tailFloor = 1.0e-4;     // -80 dB below the peak counts as silence
+
+void removeRumble(std::vector<double>& samples)
+{
+    // Second order at 15 Hz: removes DC while leaving a 40 Hz kick fundamental intact.
+    Biquad highpass;
+    highpass.setHighpass(15.0, 0.707);
+    for (double& x : samples)
+        x = highpass.process(x);
+}
+
+double peakOf(const std::vector<double>& samples)
+{
+    double peak = 0.0;
+    for (double x : samples)
+        peak = std::max(peak, std::fabs(x));
+    return peak;
+}
+
+std::size_t audibleLength(const std::vector<double>& a, const std::vector<double>& b, double floor)
+{
+    std::size_t end = a.size();
+    while (end > 0 && std::fabs(a[end - 1]) < floor && std::fabs(b[end - 1]) < floor)
+        --end;
+    return end;
+}
+
+void fadeEnds(std::vector<double>& samples, std::size_t fadeOutFrames)
+{
+    const std::size_t n = samples.size();
+    const std::size_t in = std::min(fadeInFrames, n / 2);
+    for (std::size_t i = 0; i < in; ++i)
+        samples[i] *= 0.5 - 0.5 * std::cos(3.14159265358979 * static_cast<double>(i) / static_cast<double>(in));
+    const std::size_t out = std::min(fadeOutFrames, n / 2);
+    for (std::size_t i = 0; i < out; ++i)
+    {
+        // Reaches exactly zero on the last frame.
+        const double x = static_cast<double>(i) / static_cast<double>(out);
+        samples[n - 1 - i] *= 0.5 - 0.5 * std::cos(3.14159265358979 * x);
+    }
+}
+
+std::size_t fadeOutFor(std::size_t length)
+{
+    // 30 ms, or a quarter of a very short sound.
+    return std::min<std::size_t>(static_cast<std::size_t>(0.03 * sampleRate), length / 4);
+}
+
+void scale(std::vector<double>& samples, double gain)
+{
+    for (double& x : samples)
+        x *= gain;
+}
+} // namespace
+
+double loudestWindowDb(const std::vector<double>& left, const std::vector<double>& right)
+{
+    const std::size_t window = static_cast<std::size_t>(0.05 * sampleRate);
+    double loudest = 0.0;
+    for (const auto* channel : {&left, &right})
+    {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < channel->size(); ++i)
+        {
+            sum += (*channel)[i] * (*channel)[i];
+            if (i >= window)
+                sum -= (*channel)[i - window] * (*channel)[i - window];
+            loudest = std::max(loudest, sum / static_cast<double>(window));
+        }
+    }
+    return 10.0 * std::log10(std::max(loudest, 1e-20));
+}
+
+void finishDrum(StereoSound& sound, double loudnessDb)
+{
+    removeRumble(sound.left);
+    removeRumble(sound.right);
+
+    const double peak = std::max(peakOf(sound.left), peakOf(sound.right));
+    if (peak <= 0.0)
+        return;
+    const std::size_t length = std::max<std::size_t>(audibleLength(sound.left, sound.right, peak * tailFloor), 64);
+    sound.left.resize(std::min(length, sound.left.size()));
+    sound.right.resize(sound.left.size());
+    fadeEnds(sound.left, fadeOutFor(sound.left.size()));
+    fadeEnds(sound.right, fadeOutFor(sound.right.size()));
+
+    const double fadedPeak = std::max(peakOf(sound.left), peakOf(sound.right));
+    const double loudness = loudestWindowDb(sound.left, sound.right);
+    double gain = std::pow(10.0, (loudnessDb - loudness) / 20.0);
+    gain = std::min(gain, peakCeiling / fadedPeak);
+    scale(sound.left, gain);
+    scale(sound.right, gain);
+}
+
+void finishOneShot(std::vector<double>& samples)
+{
+    removeRumble(samples);
+    const double peak = peakOf(samples);
+    if (peak <= 0.0)
+        return;
+    samples.resize(std::max<std::size_t>(audibleLength(samples, samples, peak * tailFloor), 64));
+    fadeEnds(samples, fadeOutFor(samples.size()));
+    scale(samples, peakCeiling / peakOf(samples));
+}
+
+void finishLooped(std::vector<double>& samples, std::uint32_t loopStart)
+{
+    const std::size_t in = std::min<std::size_t>(fadeInFrames, loopStart);
+    for (std::size_t i = 0; i < in; ++i)
+        samples[i] *= 0.5 - 0.5 * std::cos(3.14159265358979 * static_cast<double>(i) / static_cast<double>(in));
+    const double peak = peakOf(samples);
+    if (peak > 0.0)
+        scale(samples, peakCeiling / peak);
+}
+} // namespace kiv::factory
