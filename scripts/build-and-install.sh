@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds KIV Studio in Release, installs the VST3 plug-in where hosts look for
-# it (~/.vst3) and the stand-alone program (~/.local/bin), and renders a demo.
+# it (~/.vst3) and the stand-alone program (~/.local/bin), and renders a few
+# bars of the default groove to a WAV file.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 kiv_install_packages
 
 BUILD="$KIV_ROOT/build/release"
 kiv_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DKIV_BUILD_TESTS=OFF -DKIV_BUILD_BENCH=OFF
-kiv_build "$BUILD" --target KIVStudio_VST3 KIVStudio_Standalone
+kiv_build "$BUILD" --target KIVStudio_VST3 KIVStudio_Standalone kiv_render_demo
 
 ARTEFACTS="$BUILD/plugin/KIVStudio_artefacts/Release"
 VST3_DIR="${HOME}/.vst3"
@@ -19,3 +20,8 @@ install -m 755 "$ARTEFACTS/Standalone/KIV Studio" "$BIN_DIR/KIV Studio"
 
 echo "Installed: $VST3_DIR/KIV Studio.vst3"
 echo "Installed: $BIN_DIR/KIV Studio"
+
+# A few bars of the default groove, to hear that everything works.
+DEMO="$KIV_ROOT/build/kiv-studio-demo.wav"
+"$BUILD/tools/demo/kiv_render_demo" "$DEMO" "${KIV_DEMO_KIT:-}" "${KIV_DEMO_PCM:-}" 4 > /dev/null
+echo "Demo: $DEMO"

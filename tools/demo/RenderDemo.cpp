@@ -1,0 +1,90 @@
+// kiv_render_demo <output.wav> [drum folder] [PCM folder] [bars]
+// Plays the default groove of a fresh instrument for a few bars and writes
+// the main output as a 24-bit stereo WAV file.
+#include "plugin/KIVStudioProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace
+{
+bool waitForPublication(const std::function<std::uint64_t()>& count)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (count() == 0)
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fprintf(stderr, "usage: %s <output.wav> [drum folder] [PCM folder] [bars]\n", argv[0]);
+        return 2;
+    }
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const double rate = 44100.0;
+    const int block = 512;
+
+    auto processor = std::make_unique<KIVStudioProcessor>();
+    processor->prepareToPlay(rate, block);
+
+    if (argc > 2 && juce::String(argv[2]).isNotEmpty())
+    {
+        processor->loadDrumFolder(juce::File(juce::String(argv[2])).getFullPathName());
+        if (! waitForPublication([&] { return processor->drumBankPublications(); }))
+            std::fprintf(stderr, "drum folder did not load in time\n");
+    }
+    if (argc > 3 && juce::String(argv[3]).isNotEmpty())
+    {
+        processor->loadSynthPcmFolder(juce::File(juce::String(argv[3])).getFullPathName());
+        if (! waitForPublication([&] { return processor->pcmBankPublications(); }))
+            std::fprintf(stderr, "PCM folder did not load in time\n");
+    }
+    const int bars = argc > 4 ? std::max(1, juce::String(argv[4]).getIntValue()) : 4;
+
+    const double seconds = bars * 4 * 60.0 / processor->settings.bpm.load() + 1.0;
+    const int total = static_cast<int>(seconds * rate);
+    juce::AudioBuffer<float> song(2, total);
+    juce::AudioBuffer<float> buffer(2, block);
+    juce::MidiBuffer midi;
+
+    processor->status.running = true;
+    for (int start = 0; start < total; start += block)
+    {
+        const int n = std::min(block, total - start);
+        buffer.setSize(2, n, false, false, true);
+        buffer.clear();
+        midi.clear();
+        processor->processBlock(buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            song.copyFrom(ch, start, buffer, ch, 0, n);
+        // The last second lets the hits ring out.
+        if (start + n >= total - static_cast<int>(rate))
+            processor->status.running = false;
+    }
+
+    const juce::File file(juce::File::getCurrentWorkingDirectory().getChildFile(juce::String(argv[1])));
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        wav.createWriterFor(new juce::FileOutputStream(file), rate, 2, 24, {}, 0));
+    if (writer == nullptr || ! writer->writeFromAudioSampleBuffer(song, 0, song.getNumSamples()))
+    {
+        std::fprintf(stderr, "could not write %s\n", file.getFullPathName().toRawUTF8());
+        return 1;
+    }
+    writer.reset();
+    std::printf("%s\n", file.getFullPathName().toRawUTF8());
+    return 0;
+}
