@@ -33,6 +33,7 @@ bool isPositiveFinite(double value) noexcept
 void Engine::prepare(double sampleRate) noexcept
 {
     rate = isPositiveFinite(sampleRate) ? sampleRate : 44100.0;
+    secondsPerSample = 1.0 / rate;
     reset();
 }
 

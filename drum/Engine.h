@@ -69,6 +69,7 @@ private:
     std::array<DrumVoice, voiceCount> voices{};
     std::array<PendingRoll, rollSlotCount> rolls{};
     double rate = 44100.0;
+    double secondsPerSample = 1.0 / 44100.0;
     double currentTempo = 120.0;
 };
 } // namespace kiv::drum

@@ -50,7 +50,8 @@ void Engine::renderVoice(DrumVoice& voice, StereoFrame& frame) noexcept
         const double p = voice.pan + m;
         const double angle = p < -1.0 ? 0.0 : (std::min(p, 1.0) + 1.0) * std::numbers::pi / 4.0;
         panLeft = std::cos(angle);
-        panRight = std::sin(angle);
+        // The angle lies in 0..pi/2, so the sine follows from the cosine at the cost of a root.
+        panRight = std::sqrt(std::max(0.0, 1.0 - panLeft * panLeft));
     }
 
     const std::size_t i = std::size_t(voice.position);
@@ -68,10 +69,13 @@ void Engine::renderVoice(DrumVoice& voice, StereoFrame& frame) noexcept
     // Pitch modulation spans at most one semitone either way.
     const bool pitchMod = voice.modDest == moddest::pitch && m != 0.0;
     voice.position += voice.increment * (pitchMod ? std::exp2(m / 12.0) : 1.0);
-    voice.elapsed += 1.0 / rate;
+    voice.elapsed += secondsPerSample;
 
+    // Without depth the phase and held value are never heard, so they need not move.
+    if (voice.modDepth == 0)
+        return;
     const double hz = voice.modBpmSync ? currentTempo * voice.rateFactor : voice.rateFactor;
-    voice.modPhase += hz / rate;
+    voice.modPhase += hz * secondsPerSample;
     if (voice.modPhase >= 1.0)
     {
         voice.modPhase -= std::floor(voice.modPhase);

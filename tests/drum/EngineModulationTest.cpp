@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 namespace kiv::drum
 {
@@ -93,6 +94,17 @@ TEST_F(EngineModulation, SawOnPanStartsFullyToOneSide)
         EXPECT_NEAR(frame.left, depth > 0 ? 0.5f : 0.0f, 1e-6) << depth;
         EXPECT_NEAR(frame.right, depth > 0 ? 0.0f : 0.5f, 1e-6) << depth;
     }
+
+    // A quarter into a 20 Hz saw the hit sits halfway between centre and left.
+    engine.reset();
+    engine.trigger(bank.get(), 0, modulated(0, 2, 63, 127), false, 0);
+    Engine::Frames frames;
+    for (int k = 0; k <= 551; ++k)
+        engine.renderParts(bank.get(), frames);
+    const double phase = 551 * 20.0 / 44100.0;
+    const double angle = (2.0 * phase - 1.0 + 1.0) * std::numbers::pi / 4.0;
+    EXPECT_NEAR(frames[0].left, 0.5 * std::cos(angle), 1e-5);
+    EXPECT_NEAR(frames[0].right, 0.5 * std::sin(angle), 1e-5);
 }
 
 TEST_F(EngineModulation, PitchModulationBendsByAtMostOneSemitone)
