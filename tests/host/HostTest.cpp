@@ -142,3 +142,41 @@ TEST(HostBlocks, EveryBlockSizeAndRateStaysFinite)
         }
     }
 }
+
+namespace
+{
+struct PlayingHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    PositionInfo info;
+};
+} // namespace
+
+TEST(HostBlocks, TheDefaultGroovePlaysWhenTheHostTransportRuns)
+{
+    auto hosted = loadBundle(48000.0, 512);
+    ASSERT_NE(hosted.instance, nullptr);
+    auto& p = *hosted.instance;
+    PlayingHead head;
+    head.info.setIsPlaying(true);
+    head.info.setBpm(120.0);
+    head.info.setTimeInSamples(0);
+    p.setPlayHead(&head);
+    p.prepareToPlay(48000.0, 512);
+
+    juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), 512);
+    juce::MidiBuffer midi;
+    float loudest = 0.0f;
+    double ppq = 0.0;
+    for (int i = 0; i < 200; ++i)
+    {
+        head.info.setPpqPosition(ppq);
+        head.info.setTimeInSamples(static_cast<juce::int64>(i) * 512);
+        ppq += 512.0 * 120.0 / (60.0 * 48000.0);
+        buffer.clear();
+        p.processBlock(buffer, midi);
+        loudest = std::max(loudest, buffer.getMagnitude(0, 0, 512));
+    }
+    EXPECT_GT(loudest, 0.05f);
+    p.releaseResources();
+}
