@@ -5,6 +5,8 @@
 #include "drum/SlotMessages.h"
 #include "drum/WavSlotReader.h"
 
+#include <system_error>
+
 namespace kiv::drum
 {
 namespace
@@ -12,7 +14,13 @@ namespace
 const char* loadSlot(const std::filesystem::path& folder, int slot, Sample& sample)
 {
     sample.clear();
-    FileByteSource source(slotFilePath(folder, slot));
+    const std::filesystem::path path = slotFilePath(folder, slot);
+    // Only a regular file (or a link to one) is opened: a folder or a pipe of that name
+    // would fail to read or block the loading thread for good.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return slotmessage::missingFile;
+    FileByteSource source(path);
     if (!source.isOpen())
         return slotmessage::missingFile;
     return readWavSlot(source, sample);

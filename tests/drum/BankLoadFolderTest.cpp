@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace kiv::drum
 {
 namespace
@@ -70,6 +72,21 @@ TEST(BankLoadFolder, ZeroPaddedNameWinsOverPlainName)
     EXPECT_EQ(bank->usableSlot(5)->sampleRate, 11025.0);
     EXPECT_EQ(bank->usableSlot(6), nullptr);
     EXPECT_EQ(bank->messages[5], slotmessage::invalidHeader);
+}
+
+TEST(BankLoadFolder, EntryThatIsNoFileCountsAsMissingAndStillHidesThePlainName)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder.path / "009.wav");
+    folder.write("9.wav", WavBytes::valid().bytes);
+    // Opening a pipe for reading would wait for a writer forever.
+    ASSERT_EQ(::mkfifo((folder.path / "010.wav").c_str(), 0600), 0);
+
+    auto bank = std::make_unique<Bank>();
+    bank->loadFolder(folder.path);
+    EXPECT_EQ(bank->usableSlot(9), nullptr);
+    EXPECT_EQ(bank->messages[8], slotmessage::missingFile);
+    EXPECT_EQ(bank->messages[9], slotmessage::missingFile);
 }
 
 TEST(BankLoadFolder, BadFilesFailOnlyTheirOwnSlot)
