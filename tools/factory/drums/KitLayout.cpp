@@ -59,10 +59,10 @@ double loudnessFor(Family family)
     case Family::Kick: return -7.0;
     case Family::Snare: return -8.5;
     case Family::Clap: return -11.0;
-    case Family::Hat: return -16.0;
-    case Family::Tom: return -10.0;
+    case Family::Hat: return -18.0;
+    case Family::Tom: return -11.0;
     case Family::Percussion: return -13.0;
-    case Family::Cymbal: return -16.0;
+    case Family::Cymbal: return -17.0;
     case Family::Effect: return -13.0;
     case Family::TonalHit: return -10.0;
     }

@@ -52,9 +52,17 @@ void fadeEnds(std::vector<double>& samples, std::size_t fadeOutFrames)
     }
 }
 
-std::size_t fadeOutFor(std::size_t length)
+// 30 ms for a sound that has died away by its end (or a quarter of a very short one); a
+// sound still ringing at its end gets a long fade so its tail ends as a decay, not a cut.
+std::size_t fadeOutFor(const std::vector<double>& samples, double peak)
 {
-    // 30 ms, or a quarter of a very short sound.
+    const std::size_t length = samples.size();
+    const std::size_t window = std::min<std::size_t>(static_cast<std::size_t>(0.05 * sampleRate), length);
+    double tail = 0.0;
+    for (std::size_t i = length - window; i < length; ++i)
+        tail = std::max(tail, std::fabs(samples[i]));
+    if (tail > peak * 0.003) // louder than -50 dB
+        return std::min<std::size_t>(static_cast<std::size_t>(0.4 * sampleRate), length / 3);
     return std::min<std::size_t>(static_cast<std::size_t>(0.03 * sampleRate), length / 4);
 }
 
@@ -62,6 +70,41 @@ void scale(std::vector<double>& samples, double gain)
 {
     for (double& x : samples)
         x *= gain;
+}
+
+// Removes what is left of the mean after the fades, shaped like the sound's own envelope
+// window so the silent first and last frames stay silent.
+void removeMean(std::vector<double>& samples)
+{
+    const std::size_t n = samples.size();
+    if (n < 4)
+        return;
+    double sum = 0.0, weight = 0.0;
+    std::vector<double> window(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        window[i] = std::sin(3.14159265358979 * static_cast<double>(i) / static_cast<double>(n - 1));
+        sum += samples[i];
+        weight += window[i];
+    }
+    const double offset = sum / weight;
+    for (std::size_t i = 0; i < n; ++i)
+        samples[i] -= offset * window[i];
+}
+
+// At most this much of a drum's level may come from rounding off its first transient.
+constexpr double maxClipDb = 4.0;
+constexpr double knee = 0.6 * peakCeiling;
+
+// Linear below the knee, then bending smoothly (slope 1 at the knee) toward the ceiling,
+// which it never reaches: a clipper for the few samples of a stick or beater transient.
+double softLimit(double x)
+{
+    const double a = std::fabs(x);
+    if (a <= knee)
+        return x;
+    const double y = knee + (peakCeiling - knee) * std::tanh((a - knee) / (peakCeiling - knee));
+    return x < 0.0 ? -y : y;
 }
 } // namespace
 
@@ -94,15 +137,21 @@ void finishDrum(StereoSound& sound, double loudnessDb)
     const std::size_t length = std::max<std::size_t>(audibleLength(sound.left, sound.right, peak * tailFloor), 64);
     sound.left.resize(std::min(length, sound.left.size()));
     sound.right.resize(sound.left.size());
-    fadeEnds(sound.left, fadeOutFor(sound.left.size()));
-    fadeEnds(sound.right, fadeOutFor(sound.right.size()));
+    const std::size_t fadeOut = std::max(fadeOutFor(sound.left, peak), fadeOutFor(sound.right, peak));
+    fadeEnds(sound.left, fadeOut);
+    fadeEnds(sound.right, fadeOut);
+    removeMean(sound.left);
+    removeMean(sound.right);
 
     const double fadedPeak = std::max(peakOf(sound.left), peakOf(sound.right));
     const double loudness = loudestWindowDb(sound.left, sound.right);
     double gain = std::pow(10.0, (loudnessDb - loudness) / 20.0);
-    gain = std::min(gain, peakCeiling / fadedPeak);
+    gain = std::min(gain, peakCeiling / fadedPeak * std::pow(10.0, maxClipDb / 20.0));
     scale(sound.left, gain);
     scale(sound.right, gain);
+    for (auto* channel : {&sound.left, &sound.right})
+        for (double& x : *channel)
+            x = softLimit(x);
 }
 
 void finishOneShot(std::vector<double>& samples)
@@ -112,7 +161,8 @@ void finishOneShot(std::vector<double>& samples)
     if (peak <= 0.0)
         return;
     samples.resize(std::max<std::size_t>(audibleLength(samples, samples, peak * tailFloor), 64));
-    fadeEnds(samples, fadeOutFor(samples.size()));
+    fadeEnds(samples, fadeOutFor(samples, peak));
+    removeMean(samples);
     scale(samples, peakCeiling / peakOf(samples));
 }
 

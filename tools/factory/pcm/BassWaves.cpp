@@ -68,7 +68,7 @@ RenderedWave detunedBass(const ZoneContext& z)
 
 std::vector<double> plucked(const ZoneContext& z, double brightness, double damping, double decay, double thump, std::uint64_t seed)
 {
-    std::vector<double> s = pluckedString(z.rootHz, brightness, damping, decayAt(z.rootHz, decay), 2.4, z.topHz, seed);
+    std::vector<double> s = pluckedString(z.rootHz, brightness, damping, decayAt(z.rootHz, decay), 1.8, z.topHz, seed);
     WhiteNoise noise(seed + 1);
     OnePole tone(thump > 0.5 ? 2500.0 : 400.0);
     for (std::size_t i = 0; i < s.size(); ++i)

@@ -44,7 +44,7 @@ RenderedWave renderBellWave(int variant, const ZoneContext& z)
     switch (variant)
     {
     case 0: // tubular bell: near-harmonic strike partials over a long hum
-        wave.samples = struck(z, {{0.5, 0.3, 1.0}, {1.0, 1.0, 0.8}, {2.0, 0.6, 0.55}, {3.0, 0.45, 0.4}, {4.2, 0.3, 0.3}, {5.4, 0.2, 0.2}, {6.8, 0.12, 0.15}}, 3.0, 2.6);
+        wave.samples = struck(z, {{0.5, 0.3, 1.0}, {1.0, 1.0, 0.8}, {2.0, 0.6, 0.55}, {3.0, 0.45, 0.4}, {4.2, 0.3, 0.3}, {5.4, 0.2, 0.2}, {6.8, 0.12, 0.15}}, 3.0, 2.0);
         break;
     case 1: // glockenspiel
         wave.samples = struck(z, {{1.0, 1.0, 1.0}, {2.71, 0.4, 0.35}, {5.15, 0.2, 0.2}}, 1.8, 2.0);
@@ -59,7 +59,7 @@ RenderedWave renderBellWave(int variant, const ZoneContext& z)
         addMallet(wave.samples, z.rootHz, 0.15, 33);
         break;
     case 4: // FM bell: inharmonic modulator ratio, slow-falling index
-        wave.samples = fmTone(z.rootHz, 3.5, 3.0, 1.2, decayAt(z.rootHz, 3.0), 2.6, z.topHz);
+        wave.samples = fmTone(z.rootHz, 3.5, 3.0, 1.2, decayAt(z.rootHz, 3.0), 2.0, z.topHz);
         break;
     case 5: // celesta
         wave.samples = struck(z, {{1.0, 1.0, 1.0}, {4.0, 0.3, 0.25}, {10.0, 0.1, 0.08}}, 1.3, 1.6);
@@ -73,7 +73,7 @@ RenderedWave renderBellWave(int variant, const ZoneContext& z)
         break;
     }
     default: // vibraphone with its motor tremolo
-        wave.samples = struck(z, {{1.0, 1.0, 1.0}, {4.0, 0.25, 0.3}, {10.0, 0.06, 0.1}}, 2.8, 2.6);
+        wave.samples = struck(z, {{1.0, 1.0, 1.0}, {4.0, 0.25, 0.3}, {10.0, 0.06, 0.1}}, 2.8, 2.0);
         for (std::size_t i = 0; i < wave.samples.size(); ++i)
             wave.samples[i] *= 0.8 + 0.2 * std::sin(twoPi * 5.5 * static_cast<double>(i) / sampleRate);
         addMallet(wave.samples, z.rootHz, 0.08, 34);

@@ -43,7 +43,7 @@ std::vector<double> breathLoop(const ZoneContext& z, const Vowel& vowel, std::si
 RenderedWave choir(const ZoneContext& z, const Vowel& vowel, double breath, int voices, std::uint64_t seed)
 {
     const HarmonicTable table = vowelTable(z, vowel);
-    const LoopTiming timing = loopFor(z.rootHz, 1.2);
+    const LoopTiming timing = loopFor(z.rootHz, 1.0);
     std::vector<double> detune;
     for (int v = 0; v < voices; ++v)
         detune.push_back(-12.0 + 24.0 * v / std::max(1, voices - 1));

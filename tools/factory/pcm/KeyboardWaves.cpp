@@ -93,7 +93,7 @@ std::vector<double> toyPiano(const ZoneContext& z, double seconds)
 
 RenderedWave renderKeyboardWave(int variant, const ZoneContext& zone)
 {
-    const double seconds = zone.rootHz < 100.0 ? 2.6 : 2.0;
+    const double seconds = zone.rootHz < 100.0 ? 2.0 : 1.6;
     RenderedWave wave;
     switch (variant)
     {

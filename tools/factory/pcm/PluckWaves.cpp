@@ -22,7 +22,7 @@ std::vector<double> synthPluck(const ZoneContext& z)
 // The curved bridge of a sitar lets the string buzz: a soft one-sided fold.
 std::vector<double> sitar(const ZoneContext& z)
 {
-    std::vector<double> s = pluckedString(z.rootHz, 1.0, 0.1, decayAt(z.rootHz, 2.5), 2.2, z.topHz, 67);
+    std::vector<double> s = pluckedString(z.rootHz, 1.0, 0.1, decayAt(z.rootHz, 2.5), 1.8, z.topHz, 67);
     for (double& x : s)
         x = x + 0.35 * std::fabs(x) - 0.25 * x * x * x;
     return s;
@@ -38,13 +38,13 @@ RenderedWave renderPluckWave(int variant, const ZoneContext& z)
     case 0: wave.samples = pluckedString(hz, 0.4, 0.7, decayAt(hz, 1.6), 2.0, z.topHz, 61); break; // nylon
     case 1:                                                                                          // steel, two strings a hair apart
     {
-        wave.samples = pluckedString(hz, 0.9, 0.3, decayAt(hz, 2.2), 2.4, z.topHz, 62);
-        const std::vector<double> second = pluckedString(hz * 1.0012, 0.9, 0.3, decayAt(hz, 2.0), 2.4, z.topHz, 63);
+        wave.samples = pluckedString(hz, 0.9, 0.3, decayAt(hz, 2.2), 1.8, z.topHz, 62);
+        const std::vector<double> second = pluckedString(hz * 1.0012, 0.9, 0.3, decayAt(hz, 2.0), 1.8, z.topHz, 63);
         for (std::size_t i = 0; i < wave.samples.size(); ++i)
             wave.samples[i] += 0.7 * second[i];
         break;
     }
-    case 2: wave.samples = pluckedString(hz, 0.5, 0.5, decayAt(hz, 2.5), 2.6, z.topHz, 64); break;  // harp
+    case 2: wave.samples = pluckedString(hz, 0.5, 0.5, decayAt(hz, 2.5), 2.0, z.topHz, 64); break;  // harp
     case 3: wave.samples = pluckedString(hz, 0.95, 0.2, decayAt(hz, 1.5), 1.8, z.topHz, 65); break; // koto
     case 4: wave.samples = pluckedString(hz, 0.5, 0.8, decayAt(hz, 0.4), 0.6, z.topHz, 66); break;  // pizzicato
     case 5: wave.samples = synthPluck(z); break;

@@ -26,7 +26,7 @@ RenderedWave ensembleWave(const ZoneContext& z, const std::vector<double>& harmo
                           double riseSeconds, double vibratoCents, std::uint64_t seed)
 {
     const HarmonicTable table(harmonics);
-    const LoopTiming timing = loopFor(z.rootHz, 1.2);
+    const LoopTiming timing = loopFor(z.rootHz, 1.0);
     const Ensemble ensemble(timing, z.rootHz, detune, 5.0, vibratoCents, seed);
     return sustained(timing, frames(riseSeconds + 0.01), [&](double t, double since)
                      { return ensemble.at(table, t) * rise(since, riseSeconds); });
