@@ -79,3 +79,212 @@ void KIVStudioProcessor::loadSynthPcmFolder(const juce::String& path)
     }
     workers.loadPcmFolder(path);
 }
+
+// --- pattern and pattern-set selection ---
+
+bool KIVStudioProcessor::selectPatternSet(int set, int slot)
+{
+    const int pattern = [&] {
+        const std::lock_guard<std::mutex> lock(storeMutex);
+        return store->setSlot(set, slot);
+    }();
+    return pattern >= 0 && selectPattern(pattern);
+}
+
+bool KIVStudioProcessor::assignPatternSet(int set, int slot, int pattern)
+{
+    const std::lock_guard<std::mutex> lock(storeMutex);
+    if (! store->assignSet(set, slot, pattern))
+        return false;
+    publishPatternStoreLocked();
+    return true;
+}
+
+bool KIVStudioProcessor::writePattern()
+{
+    if (settings.protect.load())
+        return false;
+    {
+        const std::lock_guard<std::mutex> lock(storeMutex);
+        const int current = store->current();
+        std::uint16_t mutes = 0;
+        for (int p = 0; p < kiv::plugin::kParts; ++p)
+            if (settings.mute[p].load())
+                mutes = static_cast<std::uint16_t>(mutes | (1u << p));
+        if (! store->write(current))
+            return false;
+        patternMutes[static_cast<std::size_t>(current)] = mutes;
+        publishPatternStoreLocked();
+    }
+    publishSongs();
+    return true;
+}
+
+// --- steps ---
+
+template <typename Edit>
+bool KIVStudioProcessor::editCurrentPattern(Edit&& edit)
+{
+    const std::lock_guard<std::mutex> lock(storeMutex);
+    // The stored version plays while comparing; edits wait until compare ends.
+    if (store->isCompare() || ! edit(store->editPattern()))
+        return false;
+    syncGridLocked();
+    publishPatternStoreLocked();
+    return true;
+}
+
+bool KIVStudioProcessor::setStepNote(int part, int step, int note)
+{
+    return editCurrentPattern([&](kiv::seq::Pattern& p) { return p.setNote(part, step, note); });
+}
+
+bool KIVStudioProcessor::setStepGate(int part, int step, int gate)
+{
+    return editCurrentPattern([&](kiv::seq::Pattern& p) { return p.setGate(part, step, gate); });
+}
+
+void KIVStudioProcessor::toggleStep(int part, int step)
+{
+    editCurrentPattern([&](kiv::seq::Pattern& p) {
+        if (part < 0 || part >= kiv::seq::kTracks || step < 0 || step >= kiv::seq::kMaxSteps)
+            return false;
+        const bool on = p.steps[static_cast<std::size_t>(part)][static_cast<std::size_t>(step)].trigger == 0;
+        return p.setTrigger(part, step, on);
+    });
+}
+
+kiv::seq::Step KIVStudioProcessor::stepCell(int part, int step) const
+{
+    if (part < 0 || part >= kiv::seq::kTracks || step < 0 || step >= kiv::seq::kMaxSteps)
+        return {};
+    const std::lock_guard<std::mutex> lock(storeMutex);
+    return store->patternForPlay(store->current()).steps[static_cast<std::size_t>(part)][static_cast<std::size_t>(step)];
+}
+
+int KIVStudioProcessor::stepEnabled(int part, int step) const
+{
+    return stepCell(part, step).trigger;
+}
+
+int KIVStudioProcessor::patternMotionValue(int target, int parameter, int step) const
+{
+    const std::lock_guard<std::mutex> lock(storeMutex);
+    return store->patternForPlay(store->current()).motionValue(target, parameter, step);
+}
+
+bool KIVStudioProcessor::setPatternMotion(int target, int parameter, int mode, int step, int value)
+{
+    if (mode < 0 || mode > 2)
+        return false;
+    return editCurrentPattern([&](kiv::seq::Pattern& p) {
+        return p.setMotion(target, parameter, static_cast<kiv::seq::MotionMode>(mode), step, value);
+    });
+}
+
+// --- pattern settings ---
+
+bool KIVStudioProcessor::setArpScale(int scale)
+{
+    return editCurrentPattern([&](kiv::seq::Pattern& p) { return p.setArpScale(scale); });
+}
+
+int KIVStudioProcessor::arpScale() const
+{
+    const std::lock_guard<std::mutex> lock(storeMutex);
+    return store->patternForPlay(store->current()).arpScale;
+}
+
+int KIVStudioProcessor::arpCenterNote(int part) const
+{
+    if (part < kiv::plugin::kFirstSynthPart || part >= kiv::plugin::kParts)
+        return 60;
+    const std::lock_guard<std::mutex> lock(storeMutex);
+    return store->patternForPlay(store->current()).arpCenterNotes[static_cast<std::size_t>(part - kiv::plugin::kFirstSynthPart)];
+}
+
+void KIVStudioProcessor::setPatternLength(int steps)
+{
+    const int pages = steps <= 0 ? 1 : std::min((steps + 15) / 16, 8);
+    const bool changed = editCurrentPattern([&](kiv::seq::Pattern& p) {
+        // Both setters must run, so evaluate them before combining.
+        const bool length = p.setLength(pages);
+        const bool last = p.setLastStep(16);
+        return length && last;
+    });
+    if (changed)
+        publishSongs();
+}
+
+bool KIVStudioProcessor::setPatternTempo(int tempo)
+{
+    if (tempo < 20 || tempo > 300)
+        return false;
+    const bool changed = editCurrentPattern([&](kiv::seq::Pattern& p) {
+        p.tempo = static_cast<double>(tempo);
+        return true;
+    });
+    if (changed)
+        publishSongs();
+    return changed;
+}
+
+void KIVStudioProcessor::toggleDrumRoll(int part)
+{
+    if (part < 0 || part >= kiv::plugin::kDrumParts)
+        return;
+    editCurrentPattern([&](kiv::seq::Pattern& p) {
+        auto& roll = p.rollParts[static_cast<std::size_t>(part)];
+        roll = ! roll;
+        return true;
+    });
+}
+
+bool KIVStudioProcessor::drumRollEnabled(int part) const
+{
+    if (part < 0 || part >= kiv::plugin::kDrumParts)
+        return false;
+    const std::lock_guard<std::mutex> lock(storeMutex);
+    return store->patternForPlay(store->current()).rollParts[static_cast<std::size_t>(part)];
+}
+
+int KIVStudioProcessor::currentRollType() const
+{
+    const std::lock_guard<std::mutex> lock(storeMutex);
+    return store->patternForPlay(store->current()).rollType;
+}
+
+void KIVStudioProcessor::cycleRollType()
+{
+    editCurrentPattern([](kiv::seq::Pattern& p) { return p.setRollType(p.rollType >= 4 ? 2 : p.rollType + 1); });
+}
+
+// --- mixing ---
+
+void KIVStudioProcessor::setPartMuted(int part, bool on)
+{
+    if (part >= 0 && part < kiv::plugin::kParts)
+        settings.mute[part] = on;
+}
+
+void KIVStudioProcessor::setPartSoloed(int part, bool on)
+{
+    if (part >= 0 && part < kiv::plugin::kParts)
+        settings.solo[part] = on;
+}
+
+// --- step recording ---
+
+bool KIVStudioProcessor::recordStepEntry(int part, int step, int note)
+{
+    if (part < kiv::plugin::kFirstSynthPart || part >= kiv::plugin::kParts)
+        return false;
+    return editCurrentPattern([&](kiv::seq::Pattern& p) { return p.setStep(part, step, true, note, 75); });
+}
+
+bool KIVStudioProcessor::recordStepRestOrTie(int part, int step, bool tie)
+{
+    if (part < kiv::plugin::kFirstSynthPart || part >= kiv::plugin::kParts)
+        return false;
+    return editCurrentPattern([&](kiv::seq::Pattern& p) { return tie ? p.recordTie(part, step) : p.recordRest(part, step); });
+}

@@ -98,11 +98,40 @@ public:
     // A copy of the master pattern store, taken under the store lock.
     std::unique_ptr<kiv::seq::Store> copyPatternStore() const;
 
-    // Editing (message thread): each takes the store lock and publishes.
+    // Editing (message thread): each takes the store lock and publishes when
+    // something changed. Steps are storage steps 0..127.
     bool selectPattern(int pattern);
+    bool selectPatternSet(int set, int slot);
+    bool assignPatternSet(int set, int slot, int pattern);
+    bool writePattern();
+    bool setStepNote(int part, int step, int note);
+    bool setStepGate(int part, int step, int gate);
+    void toggleStep(int part, int step);
+    kiv::seq::Step stepCell(int part, int step) const;
+    int stepEnabled(int part, int step) const;
+    int patternMotionValue(int target, int parameter, int step) const;
+    bool setPatternMotion(int target, int parameter, int mode, int step, int value);
+    bool setArpScale(int scale);
+    int arpScale() const;
+    int arpCenterNote(int part) const;
+    void setPatternLength(int steps);
+    bool setPatternTempo(int tempo);
+    void toggleDrumRoll(int part);
+    bool drumRollEnabled(int part) const;
+    int currentRollType() const;
+    void cycleRollType();
+    void setPartMuted(int part, bool on);
+    void setPartSoloed(int part, bool on);
 
-    // Recording (any thread): a note played on the panel keys while recording.
+    // Recording. queueLivePatternNote and recordUi* may be called from any
+    // thread; step recording runs on the message thread.
     bool queueLivePatternNote(int part, int note);
+    void recordUiKnob(int part, int parameter, float value);
+    void recordUiAction(int part, int parameter, float value);
+    void recordUiKeyboard(int part, int note);
+    void recordUiTempo(float tempo);
+    bool recordStepEntry(int part, int step, int note);
+    bool recordStepRestOrTie(int part, int step, bool tie);
 
     // Synth sound edits from the panel, host, MIDI or motion.
     void setSynthParameter(int part, int parameter, int value);
@@ -132,6 +161,8 @@ private:
     void applyPendingMidiRoll();
     bool hasPendingMidiRoll() const;
     int copyCurrentPatternNumber() const;
+    template <typename Edit>
+    bool editCurrentPattern(Edit&& edit);
     void freeRetiredCopies();
 
     // --- the audio block (BlockPipeline.cpp, BlockStart.cpp, SampleSteps.cpp) ---

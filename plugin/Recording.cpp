@@ -137,3 +137,52 @@ void KIVStudioProcessor::takeKnobCapture(Block& block)
         requestAsyncUpdate();
     }
 }
+
+void KIVStudioProcessor::recordUiKnob(int part, int parameter, float value)
+{
+    // Song recording takes knob moves once song mode records events; in
+    // pattern mode they become motion while recording.
+    if (! status.recording.load() || ! std::isfinite(value))
+        return;
+
+    int target = part;
+    int motionParameter = parameter;
+    if (part == kiv::seq::kDrumAccentPart || part == kiv::seq::kSynthAccentPart)
+        motionParameter = 0;
+    else if (part >= 0 && part < kiv::plugin::kDrumParts && parameter >= 1000)
+        motionParameter = parameter - 1000;
+    else if (part < 0)
+    {
+        switch (parameter)
+        {
+            case 1023: target = 16; motionParameter = 1; break;
+            case 1024: target = 16; motionParameter = 2; break;
+            case 1027: target = 17; motionParameter = 1; break;
+            case 1028: target = 17; motionParameter = 2; break;
+            case 1031: target = 18; motionParameter = 1; break;
+            case 1032: target = 18; motionParameter = 2; break;
+            default: return;
+        }
+    }
+
+    if (target != settings.motionRecordPart.load() || motionParameter < 0 || motionParameter >= 128)
+        return;
+    const int v = std::clamp(static_cast<int>(std::lround(value)), 0, 127);
+    if (! knobMoves.push({ target, motionParameter, v }))
+        kiv::plugin::saturatingIncrement(status.recordQueueOverflow);
+}
+
+void KIVStudioProcessor::recordUiAction(int, int, float)
+{
+    // Key presses are recorded only into songs.
+}
+
+void KIVStudioProcessor::recordUiKeyboard(int, int)
+{
+    // Keyboard notes are recorded only into songs.
+}
+
+void KIVStudioProcessor::recordUiTempo(float)
+{
+    // Tempo changes are recorded only into songs.
+}
