@@ -1,0 +1,100 @@
+// The host parameter itself and the notification of panel changes to the host.
+#include "plugin/HostParameters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// A broken number (NaN) counts as 0 rather than travelling on to the host.
+float clampUnit(float value)
+{
+    if (std::isnan(value))
+        return 0.0f;
+    return std::clamp(value, 0.0f, 1.0f);
+}
+
+constexpr float kChangeThreshold = 0.0001f;
+constexpr int kQuietCallsBeforeEnd = 2; // the gesture ends on the call after this many quiet ones
+} // namespace
+
+KIVHostParameter::KIVHostParameter(const juce::String& id, const juce::String& name, int steps, Getter get,
+                                   Setter set)
+    : juce::AudioProcessorParameterWithID(juce::ParameterID { id, 1 }, name),
+      getter(std::move(get)),
+      setter(std::move(set)),
+      defaultValue(clampUnit(getter())),
+      numSteps(steps),
+      lastValue(defaultValue)
+{
+}
+
+float KIVHostParameter::getValue() const
+{
+    return clampUnit(getter());
+}
+
+void KIVHostParameter::setValue(float newValue)
+{
+    // A NaN from a host would become an undefined integer or a NaN gain.
+    if (std::isnan(newValue))
+        return;
+    setter(clampUnit(newValue));
+    // Keep what the setting really holds (an int setting rounds), so that host
+    // automation is not mistaken for a panel change and sent back.
+    lastValue.store(getValue());
+}
+
+float KIVHostParameter::getDefaultValue() const
+{
+    return defaultValue;
+}
+
+int KIVHostParameter::getNumSteps() const
+{
+    return numSteps > 0 ? numSteps : juce::AudioProcessor::getDefaultNumParameterSteps();
+}
+
+bool KIVHostParameter::isDiscrete() const
+{
+    return numSteps > 0;
+}
+
+juce::String KIVHostParameter::getText(float normalisedValue, int) const
+{
+    return juce::String(normalisedValue, 3);
+}
+
+float KIVHostParameter::getValueForText(const juce::String& text) const
+{
+    return clampUnit(text.getFloatValue());
+}
+
+void notifyHostParametersFromUi(const std::vector<KIVHostParameter*>& parameters)
+{
+    for (auto* parameter : parameters)
+    {
+        if (parameter == nullptr)
+            continue;
+        const float x = parameter->getValue();
+        if (std::abs(x - parameter->lastValue.load()) > kChangeThreshold)
+        {
+            if (! parameter->inGesture)
+            {
+                parameter->beginChangeGesture();
+                parameter->inGesture = true;
+            }
+            parameter->setValueNotifyingHost(x);
+            parameter->quietCount = 0;
+        }
+        else if (parameter->inGesture)
+        {
+            if (parameter->quietCount > kQuietCallsBeforeEnd)
+            {
+                parameter->endChangeGesture();
+                parameter->inGesture = false;
+            }
+            ++parameter->quietCount;
+        }
+    }
+}

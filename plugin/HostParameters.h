@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+class KIVStudioProcessor;
+
+// One automatable parameter as the host sees it. It holds no value of its own:
+// a getter and a setter bind it to a processor setting that the panel edits
+// too, and values cross the host boundary normalised to 0..1.
+class KIVHostParameter : public juce::AudioProcessorParameterWithID
+{
+public:
+    using Getter = std::function<float()>;
+    using Setter = std::function<void(float)>;
+
+    // The default is the bound setting's value at this moment.
+    KIVHostParameter(const juce::String& id, const juce::String& name, int numSteps, Getter getter,
+                     Setter setter);
+
+    float getValue() const override;
+    void setValue(float newValue) override;
+    float getDefaultValue() const override;
+    int getNumSteps() const override;
+    bool isDiscrete() const override;
+    juce::String getText(float normalisedValue, int maximumStringLength) const override;
+    float getValueForText(const juce::String& text) const override;
+
+    const Getter getter;
+    const Setter setter;
+    const float defaultValue;
+    const int numSteps; // 0: continuous
+
+    // The value last set by the host or sent to it. The host's automation
+    // thread and the message thread both touch it.
+    std::atomic<float> lastValue;
+
+    // Change-gesture state of the panel notification (message thread only).
+    bool inGesture = false;
+    int quietCount = 0;
+};
+
+// Creates the 287 host parameters in their fixed order, adds each to the
+// processor (which owns them) and returns them, non-owning, in that order.
+// Called once, after the store and the songs are published.
+std::vector<KIVHostParameter*> registerHostParameters(KIVStudioProcessor& processor);
+
+// Reports panel changes to the host, wrapping each run of changes in one
+// gesture that ends on the fourth consecutive call without a change.
+// Message thread (the editor's timer).
+void notifyHostParametersFromUi(const std::vector<KIVHostParameter*>& parameters);
