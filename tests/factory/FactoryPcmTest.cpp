@@ -12,6 +12,7 @@
 namespace
 {
 using kiv::synth::PcmBank;
+using kiv::synth::PcmWave;
 
 class FactoryPcm : public ::testing::Test
 {
@@ -23,6 +24,21 @@ protected:
 };
 
 PcmBank::LoadResult FactoryPcm::result;
+
+// The frames a voice reads when it holds the zone's root key: through the lead, then
+// round the loop for as long as needed.
+std::vector<float> heldAtRoot(const PcmBank::Zone& zone, std::size_t frames)
+{
+    std::vector<float> out;
+    const PcmWave& w = zone.wave;
+    for (std::uint32_t i = 0; out.size() < frames && i < w.frameCount; ++i)
+    {
+        out.push_back(w.data[i]);
+        if (w.loopStart < w.loopEnd && i + 1 == w.loopEnd)
+            i = w.loopStart - 1;
+    }
+    return out;
+}
 
 int mapRows()
 {
@@ -85,22 +101,27 @@ TEST_F(FactoryPcm, ZonesAreLevelledAndLoopsJoinSeamlessly)
     EXPECT_GT(looped, 100);
 }
 
-// The sine's zones play in tune at their root keys: the loop holds the root's frequency.
-TEST_F(FactoryPcm, SineZonesArePitchedAtTheirRoots)
+// Every zone of a wave plays in tune at its root key, whatever made the sound: the root
+// in the map must match the pitch that was synthesised. One wave from each kind of source.
+TEST_F(FactoryPcm, ZonesArePitchedAtTheirRoots)
 {
-    const auto& zones = result.bank->zones(6);
-    ASSERT_FALSE(zones.empty());
-    for (const PcmBank::Zone& zone : zones)
+    struct Case
     {
-        const PcmBank::Zone* found = result.bank->findZone(6, zone.wave.rootKey);
-        ASSERT_EQ(found, &zone) << "root " << zone.wave.rootKey << " lies in its own zone";
-        int upward = 0;
-        for (std::uint32_t i = zone.wave.loopStart + 1; i < zone.wave.loopEnd; ++i)
-            if (zone.samples[i - 1] < 0.0f && zone.samples[i] >= 0.0f)
-                ++upward;
-        const double seconds = (zone.wave.loopEnd - zone.wave.loopStart) / 44100.0;
-        const double expected = 440.0 * std::exp2((zone.wave.rootKey - 69) / 12.0);
-        EXPECT_NEAR(upward / seconds, expected, expected * 0.01 + 1.0 / seconds) << "root " << zone.wave.rootKey;
-    }
+        int wave;
+        const char* what;
+    };
+    const Case cases[] = {{6, "sine table"},      {7, "detuned ensemble"}, {13, "organ on its sub-octave"},
+                          {23, "reed partials"},  {37, "string ensemble"}, {47, "choir"},
+                          {54, "plucked string"}, {62, "bass"},           {66, "plucked bass"}};
+    for (const Case& c : cases)
+        for (const PcmBank::Zone& zone : result.bank->zones(c.wave))
+        {
+            SCOPED_TRACE(std::string(c.what) + ", root " + std::to_string(zone.wave.rootKey));
+            ASSERT_EQ(result.bank->findZone(c.wave, zone.wave.rootKey), &zone) << "the root lies in its own zone";
+            const double expected = 440.0 * std::exp2((zone.wave.rootKey - 69) / 12.0);
+            const std::vector<float> held = heldAtRoot(zone, 20000);
+            const double measured = pitchNear(held, 4410, 8192, 44100.0, expected);
+            EXPECT_NEAR(1200.0 * std::log2(measured / expected), 0.0, 8.0) << measured << " Hz for " << expected << " Hz";
+        }
 }
 } // namespace

@@ -108,3 +108,40 @@ inline double meanOf(const std::vector<float>& x)
         sum += v;
     return x.empty() ? 0.0 : sum / static_cast<double>(x.size());
 }
+
+// Fundamental (Hz) of x[start, start + length) by normalised autocorrelation, searched
+// within a fifth either side of `expectedHz` and refined between lags.
+inline double pitchNear(const std::vector<float>& x, std::size_t start, std::size_t length, double rate, double expectedHz)
+{
+    const double period = rate / expectedHz;
+    const auto lowLag = static_cast<std::size_t>(period / 1.5);
+    const auto highLag = static_cast<std::size_t>(period * 1.5) + 2;
+    if (start + length + highLag + 1 > x.size())
+        return 0.0;
+    auto correlation = [&](std::size_t lag)
+    {
+        double xy = 0.0, xx = 0.0, yy = 0.0;
+        for (std::size_t i = start; i < start + length; ++i)
+        {
+            xy += static_cast<double>(x[i]) * x[i + lag];
+            xx += static_cast<double>(x[i]) * x[i];
+            yy += static_cast<double>(x[i + lag]) * x[i + lag];
+        }
+        return xx > 0.0 && yy > 0.0 ? xy / std::sqrt(xx * yy) : 0.0;
+    };
+    std::size_t best = lowLag;
+    double bestValue = -2.0;
+    for (std::size_t lag = lowLag; lag <= highLag; ++lag)
+    {
+        const double c = correlation(lag);
+        if (c > bestValue)
+        {
+            bestValue = c;
+            best = lag;
+        }
+    }
+    const double a = correlation(best - 1), b = bestValue, c = correlation(best + 1);
+    const double denominator = a - 2.0 * b + c;
+    const double shift = denominator != 0.0 ? 0.5 * (a - c) / denominator : 0.0;
+    return rate / (static_cast<double>(best) + shift);
+}

@@ -17,12 +17,19 @@ public:
     // `brightness` 0..1 shapes the initial burst (0 soft, 1 bright); `damping` 0..1 sets
     // how much treble each pass loses; `decay` is the loop gain per pass (just under 1).
     KarplusString(double frequency, double brightness, double damping, double decay, std::uint64_t seed)
-        : line(static_cast<std::size_t>(std::max(2.0, sampleRate / frequency))), decayGain(decay), damp(damping)
+        : decayGain(decay), damp(damping)
     {
-        // A fractional delay keeps the pitch exact; an all-pass tunes the remainder.
-        const double exact = sampleRate / frequency - 0.5;
-        const double whole = std::floor(exact);
-        const double frac = exact - whole;
+        // One trip round the loop is the line's length, less damping / 2 (the averager mixes
+        // in the next, younger frame), plus an all-pass for the fraction left over, kept in
+        // 0.1..1.1 where the all-pass is well behaved.
+        const double exact = sampleRate / frequency + damping * 0.5;
+        double whole = std::floor(exact);
+        double frac = exact - whole;
+        if (frac < 0.1)
+        {
+            whole -= 1.0;
+            frac += 1.0;
+        }
         line.assign(static_cast<std::size_t>(std::max(2.0, whole)), 0.0);
         allpass = (1.0 - frac) / (1.0 + frac);
         Random random(seed);
