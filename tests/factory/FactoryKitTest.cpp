@@ -50,7 +50,9 @@ TEST_F(FactoryKit, EverySlotIsLevelledFadedAndShort)
         ASSERT_TRUE(s.isUsable());
         const double peak = std::max(peakOf(s.left), peakOf(s.right));
         EXPECT_LE(peak, 0.9);
-        EXPECT_GE(peak, 0.25); // within 11 dB of full scale: quieter families sit under kick and snare
+        // Levels are balanced by loudness under the -1 dBFS ceiling, so dense sounds (hats,
+        // square bleeps) peak lower than kick and snare; none is left near silence.
+        EXPECT_GE(peak, 0.2);
         for (const auto* channel : {&s.left, &s.right})
         {
             EXPECT_LT(std::fabs(meanOf(*channel)), 0.002);

@@ -121,8 +121,9 @@ StereoSound tones(const double* pitches, int count, double each, double width)
         const double t = timeOf(i);
         const int step = std::min(count - 1, static_cast<int>(t / each));
         const double f = pitches[step];
-        const double local = t - step * each;
-        const double env = attackDecay(local, 0.002, each * 3.0) * (step == count - 1 ? decay60(local, each) : 1.0);
+        // One continuous envelope: the pitch steps, the level does not, so no step clicks.
+        const double lastStart = (count - 1) * each;
+        const double env = ramp(t, 0.0, 0.002) * (t > lastStart ? decay60(t - lastStart, each) : 1.0);
         sound.add(i, pulseAt(p.advance(f), f / sampleRate, width) * env * 0.5);
     }
     return sound;

@@ -33,7 +33,7 @@ struct SnareSpec
 
 constexpr SnareSpec snares[] = {
     // tone ratio tDec tLev drop  noise nDec  hp    lp     att    snap drive crush width gate
-    {190, 1.75, 0.12, 0.80, 1.30, 0.80, 0.22, 1200, 9000, 0.000, 0.30, 1.5, 0, 0.3, 0},    // the default kit's snare
+    {190, 1.75, 0.12, 0.90, 1.30, 0.75, 0.22, 1200, 7000, 0.000, 0.30, 1.5, 0, 0.3, 0},    // the default kit's snare
     {238, 2.00, 0.10, 1.00, 1.10, 0.55, 0.18, 2500, 12000, 0.000, 0.10, 1.0, 0, 0.2, 0},   // two-tone analogue
     {180, 1.55, 0.09, 0.70, 1.50, 1.00, 0.25, 900, 10000, 0.000, 0.40, 2.0, 0, 0.2, 0},    // punchy analogue
     {200, 1.60, 0.08, 0.60, 1.20, 0.90, 0.20, 2000, 8000, 0.000, 0.60, 1.0, 0, 0.3, 0},    // tight acoustic

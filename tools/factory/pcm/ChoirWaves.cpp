@@ -20,7 +20,9 @@ double formantScale(const ZoneContext& z) { return z.zoneCount > 1 ? 1.0 + 0.2 *
 
 HarmonicTable vowelTable(const ZoneContext& z, const Vowel& vowel)
 {
+    // The glottal source falls off faster than a saw above a few kHz.
     std::vector<double> h = sawHarmonics(harmonicsBelow(z.rootHz * 1.02, z.topHz));
+    rollOff(h, z.rootHz, 3000.0);
     shapeVowel(h, z.rootHz, vowel, formantScale(z));
     taperTop(h);
     return HarmonicTable(h);
