@@ -8,65 +8,79 @@ namespace kiv::factory
 {
 namespace
 {
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v)
+// Little-endian writer into a buffer sized up front, so encoding never reallocates.
+class ByteWriter
 {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+public:
+    explicit ByteWriter(std::size_t size) : bytes(size, 0) {}
+
+    void put16(std::uint16_t v)
+    {
+        bytes[at++] = static_cast<std::uint8_t>(v);
+        bytes[at++] = static_cast<std::uint8_t>(v >> 8);
+    }
+
+    void put32(std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[at++] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+
+    void tag(const char* text)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[at++] = static_cast<std::uint8_t>(text[i]);
+    }
+
+    std::vector<std::uint8_t> take() { return std::move(bytes); }
+
+private:
+    std::vector<std::uint8_t> bytes;
+    std::size_t at = 0;
+};
+
+constexpr std::size_t headerBytes = 12 + 8 + 16 + 8; // RIFF, "fmt ", its body, "data" header
+
+std::size_t samplerBytes(const WaveMarkers& markers) { return 8 + (markers.loopStart < markers.loopEnd ? 60 : 36); }
+
+void putHeader(ByteWriter& out, std::size_t total, std::uint16_t channels, std::uint32_t rate)
+{
+    out.tag("RIFF");
+    out.put32(static_cast<std::uint32_t>(total - 8));
+    out.tag("WAVE");
+    out.tag("fmt ");
+    out.put32(16);
+    out.put16(1); // integer PCM
+    out.put16(channels);
+    out.put32(rate);
+    out.put32(rate * channels * 2u);
+    out.put16(static_cast<std::uint16_t>(channels * 2u));
+    out.put16(16);
 }
 
-void put16(std::vector<std::uint8_t>& out, std::uint16_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void putTag(std::vector<std::uint8_t>& out, const char* tag)
-{
-    out.insert(out.end(), tag, tag + 4);
-}
-
-void putFormat(std::vector<std::uint8_t>& out, std::uint16_t channels, std::uint32_t rate)
-{
-    putTag(out, "fmt ");
-    put32(out, 16);
-    put16(out, 1); // integer PCM
-    put16(out, channels);
-    put32(out, rate);
-    put32(out, rate * channels * 2u);
-    put16(out, static_cast<std::uint16_t>(channels * 2u));
-    put16(out, 16);
-}
-
-void putSampler(std::vector<std::uint8_t>& out, std::uint32_t rate, const WaveMarkers& markers)
+void putSampler(ByteWriter& out, std::uint32_t rate, const WaveMarkers& markers)
 {
     const bool looped = markers.loopStart < markers.loopEnd;
-    putTag(out, "smpl");
-    put32(out, looped ? 60u : 36u);
-    put32(out, 0);                                   // manufacturer
-    put32(out, 0);                                   // product
-    put32(out, static_cast<std::uint32_t>(1.0e9 / rate)); // sample period, ns
-    put32(out, static_cast<std::uint32_t>(std::clamp(markers.rootKey, 0, 127)));
-    put32(out, 0); // pitch fraction
-    put32(out, 0); // SMPTE format
-    put32(out, 0); // SMPTE offset
-    put32(out, looped ? 1u : 0u);
-    put32(out, 0); // sampler data
+    out.tag("smpl");
+    out.put32(looped ? 60u : 36u);
+    out.put32(0);                                         // manufacturer
+    out.put32(0);                                         // product
+    out.put32(static_cast<std::uint32_t>(1.0e9 / rate));  // sample period, ns
+    out.put32(static_cast<std::uint32_t>(std::clamp(markers.rootKey, 0, 127)));
+    out.put32(0); // pitch fraction
+    out.put32(0); // SMPTE format
+    out.put32(0); // SMPTE offset
+    out.put32(looped ? 1u : 0u);
+    out.put32(0); // sampler data
     if (looped)
     {
-        put32(out, 0); // cue point id
-        put32(out, 0); // forward loop
-        put32(out, markers.loopStart);
-        put32(out, markers.loopEnd - 1); // the chunk stores the last frame, inclusive
-        put32(out, 0);                   // fraction
-        put32(out, 0);                   // play count: forever
+        out.put32(0); // cue point id
+        out.put32(0); // forward loop
+        out.put32(markers.loopStart);
+        out.put32(markers.loopEnd - 1); // the chunk stores the last frame, inclusive
+        out.put32(0);                   // fraction
+        out.put32(0);                   // play count: forever
     }
-}
-
-void finishRiff(std::vector<std::uint8_t>& out)
-{
-    const auto size = static_cast<std::uint32_t>(out.size() - 8);
-    for (int i = 0; i < 4; ++i)
-        out[4 + i] = static_cast<std::uint8_t>(size >> (8 * i));
 }
 } // namespace
 
@@ -80,39 +94,31 @@ std::vector<std::uint8_t> encodeStereo16(const std::vector<double>& left, const 
                                          std::uint32_t rate)
 {
     const std::size_t frames = std::min(left.size(), right.size());
-    std::vector<std::uint8_t> out;
-    out.reserve(44 + frames * 4);
-    putTag(out, "RIFF");
-    put32(out, 0);
-    putTag(out, "WAVE");
-    putFormat(out, 2, rate);
-    putTag(out, "data");
-    put32(out, static_cast<std::uint32_t>(frames * 4));
+    const std::size_t total = headerBytes + frames * 4;
+    ByteWriter out(total);
+    putHeader(out, total, 2, rate);
+    out.tag("data");
+    out.put32(static_cast<std::uint32_t>(frames * 4));
     for (std::size_t i = 0; i < frames; ++i)
     {
-        put16(out, static_cast<std::uint16_t>(toPcm16(left[i])));
-        put16(out, static_cast<std::uint16_t>(toPcm16(right[i])));
+        out.put16(static_cast<std::uint16_t>(toPcm16(left[i])));
+        out.put16(static_cast<std::uint16_t>(toPcm16(right[i])));
     }
-    finishRiff(out);
-    return out;
+    return out.take();
 }
 
 std::vector<std::uint8_t> encodeMono16(const std::vector<double>& samples, std::uint32_t rate,
                                        const WaveMarkers& markers)
 {
-    std::vector<std::uint8_t> out;
-    out.reserve(44 + 68 + samples.size() * 2);
-    putTag(out, "RIFF");
-    put32(out, 0);
-    putTag(out, "WAVE");
-    putFormat(out, 1, rate);
+    const std::size_t total = headerBytes + samplerBytes(markers) + samples.size() * 2;
+    ByteWriter out(total);
+    putHeader(out, total, 1, rate);
     putSampler(out, rate, markers);
-    putTag(out, "data");
-    put32(out, static_cast<std::uint32_t>(samples.size() * 2));
+    out.tag("data");
+    out.put32(static_cast<std::uint32_t>(samples.size() * 2));
     for (double x : samples)
-        put16(out, static_cast<std::uint16_t>(toPcm16(x)));
-    finishRiff(out);
-    return out;
+        out.put16(static_cast<std::uint16_t>(toPcm16(x)));
+    return out.take();
 }
 
 bool writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
