@@ -20,6 +20,7 @@ void KIVStudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
 
     const int samples = buffer.getNumSamples();
     block.midiIn = &midi;
+    block.lastSample = samples - 1;
     block.nextMidi = midi.cbegin();
     block.midiEnd = midi.cend();
     for (int n = 0; n < samples; ++n)

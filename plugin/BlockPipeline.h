@@ -30,6 +30,7 @@ struct KIVStudioProcessor::Block
     int inputChannels = 0;
 
     // Per sample.
+    int lastSample = 0;
     bool clockTick = false;
     kiv::dsp::Stereo metronomeMain {};
     kiv::dsp::Stereo metronomeIndividual {};

@@ -48,6 +48,7 @@ void KIVStudioProcessor::beginBlock(Block& block, juce::AudioBuffer<float>& buff
         runtime.lastPcmBank = pcmNode->generation;
     }
     block.pcmBank = pcmNode->value;
+    blockPcmBank = block.pcmBank;
 
     block.store = publishedStore.acquire()->value;
     arpeggiator.setPart(std::clamp(settings.selectedPart.load(), 0, 13));
@@ -100,6 +101,8 @@ void KIVStudioProcessor::beginBlock(Block& block, juce::AudioBuffer<float>& buff
         blockAdapter.reset();
         if (block.run)
             playback.start(settings.currentPattern.load());
+        // A reset forgets a stop's place, so the next start plays from the top.
+        runtime.resumePending = false;
         runtime.songPlaying = false;
         runtime.songEnded = false;
         status.songPosition = 0;
@@ -186,7 +189,8 @@ void KIVStudioProcessor::startRecordingRequest(Block& block)
     runtime.metronomeArmed = true;
     runtime.metronomeArmedForRecording = true;
 
-    if (mode == 2 || mode == 3)
+    // Without a pattern to count against, recording starts at once.
+    if ((mode == 2 || mode == 3) && countIn.active)
     {
         status.countInPending = true;
     }
@@ -217,7 +221,7 @@ void KIVStudioProcessor::applyRunStateChange(Block& block)
     }
     if (block.run && ! runtime.wasRunning)
     {
-        if (runtime.resumePending)
+        if (runtime.resumePending && playback.playing)
         {
             playback.paused = false;
             runtime.resumePending = false;
@@ -225,6 +229,7 @@ void KIVStudioProcessor::applyRunStateChange(Block& block)
         else
         {
             playback.start(settings.currentPattern.load());
+            runtime.resumePending = false;
         }
     }
     const int current = settings.currentPattern.load();

@@ -109,9 +109,11 @@ void KIVStudioProcessor::applyPendingTempoEdits()
 
 void KIVStudioProcessor::handleAsyncUpdate()
 {
+    // Records stamped with the old pattern land before a MIDI program change
+    // switches patterns; tempo edits stamped with the new one land after it.
     applyPendingPatternRecords();
-    applyPendingTempoEdits();
     applyPendingPatternSelection();
+    applyPendingTempoEdits();
 
     juce::String drumFolder, pcmFolder;
     {
@@ -134,8 +136,12 @@ void KIVStudioProcessor::handleAsyncUpdate()
 void KIVStudioProcessor::applyPendingPatternSelection()
 {
     const int pattern = pending.patternSelection.exchange(-1);
-    if (pattern >= 0 && pattern != copyCurrentPatternNumber())
-        selectPattern(pattern);
+    if (pattern < 0 || pattern == copyCurrentPatternNumber())
+        return;
+    // When the store refuses (compare is on), the panel follows the store, so
+    // the two never name different patterns.
+    if (! selectPattern(pattern))
+        settings.currentPattern = copyCurrentPatternNumber();
 }
 
 int KIVStudioProcessor::copyCurrentPatternNumber() const

@@ -123,8 +123,8 @@ public:
     void setPartMuted(int part, bool on);
     void setPartSoloed(int part, bool on);
 
-    // Recording. queueLivePatternNote and recordUi* may be called from any
-    // thread; step recording runs on the message thread.
+    // Recording, on the message thread: the live-note and knob queues have the
+    // message thread as their one producer.
     bool queueLivePatternNote(int part, int note);
     void recordUiKnob(int part, int parameter, float value);
     void recordUiAction(int part, int parameter, float value);
@@ -266,6 +266,7 @@ private:
     kiv::midi::MasterClock masterClock;
     kiv::midi::TransportCursor transportCursor;
     int clockOffset = 0; // sample of the master clock's current render
+    const kiv::synth::PcmBank* blockPcmBank = nullptr; // the PCM bank of the running block
     std::array<std::array<kiv::plugin::HeldNote, 128>, kiv::plugin::kParts> heldNotes {};
     std::array<int, kiv::plugin::kParts> lastHeldNote {};
 

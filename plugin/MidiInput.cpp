@@ -11,7 +11,9 @@ void KIVStudioProcessor::routeMidiInput(Block& block, juce::MidiBuffer&, int n)
     while (block.nextMidi != block.midiEnd)
     {
         const auto message = *block.nextMidi;
-        if (message.samplePosition > n)
+        // Messages stamped at or past the block's end are handled at its last
+        // sample rather than lost (a lost note-off would leave a note hanging).
+        if (message.samplePosition > n && n < block.lastSample)
             break;
         router.process(message.data, message.numBytes, n, &KIVStudioProcessor::onMidiEvent, &block);
         ++block.nextMidi;
@@ -112,7 +114,10 @@ void KIVStudioProcessor::handleMidiEvent(Block& block, const kiv::midi::Event& e
             {
                 status.running = true;
                 runtime.wasRunning = true;
-                playback.paused = false;
+                if (playback.playing)
+                    playback.paused = false;
+                else
+                    playback.start(settings.currentPattern.load());
             }
             break;
         case EventType::Stop:

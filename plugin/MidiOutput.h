@@ -16,10 +16,11 @@ class MidiOutput
 public:
     static constexpr std::size_t kBudgetBytes = 1 << 20;
 
-    void prepare()
+    void prepare(std::size_t budgetBytes = kBudgetBytes)
     {
+        budget = budgetBytes;
         buffer.clear();
-        buffer.ensureSize(kBudgetBytes);
+        buffer.ensureSize(budget);
         used = 0;
         for (auto& n : lastSynthNote)
             n = -1;
@@ -36,7 +37,7 @@ public:
     {
         // Each event costs its sample position and size fields besides its bytes.
         const std::size_t cost = sizeof(juce::int32) + sizeof(juce::uint16) + static_cast<std::size_t>(size);
-        if (size <= 0 || used + cost > kBudgetBytes)
+        if (size <= 0 || used + cost > budget)
             return false;
         buffer.addEvent(bytes, size, offset);
         used += cost;
@@ -49,6 +50,7 @@ public:
 
 private:
     juce::MidiBuffer buffer;
+    std::size_t budget = kBudgetBytes;
     std::size_t used = 0;
 };
 } // namespace kiv::plugin

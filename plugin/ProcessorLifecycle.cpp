@@ -68,6 +68,11 @@ void KIVStudioProcessor::prepareToPlay(double newSampleRate, int)
 
     sampleRate = newSampleRate;
     sampleClock = 0;
+    // Stopped and silent: the panel's run state too, so the next start plays
+    // from the first step instead of being taken for a sequencer still running.
+    status.running = false;
+    status.countInPending = false;
+    runtime.wasRunning = false;
     runtime.wasRecording = false;
     resetHeldPatternNotes();
     status.hostSynced = false;
@@ -110,6 +115,8 @@ void KIVStudioProcessor::prepareToPlay(double newSampleRate, int)
 void KIVStudioProcessor::releaseResources()
 {
     playback.stop();
+    runtime.wasRunning = false;
+    runtime.resumePending = false;
     runtime.songPlaying = false;
     fallbackTones.silence();
     resetVoices();

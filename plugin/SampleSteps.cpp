@@ -313,7 +313,9 @@ void KIVStudioProcessor::runPatternSequencer(Block& block, int n)
     }
     else
     {
-        const double tempo = router.measuredTempo > 0.0 ? router.measuredTempo : static_cast<double>(settings.bpm.load());
+        // The block tempo is the measured one only while an external clock is
+        // followed; after a clock loss the panel tempo takes over again.
+        const double tempo = block.blockTempo;
         if (status.running.load())
         {
             if (block.followsExternalClock)

@@ -10,14 +10,12 @@
 
 bool KIVStudioProcessor::isAudible(int part) const
 {
-    if (part < 0 || part >= kiv::plugin::kParts)
+    if (part < 0 || part >= kiv::plugin::kParts || settings.mute[part].load())
         return false;
     bool anySolo = false;
     for (int p = 0; p < kiv::plugin::kParts; ++p)
         anySolo |= settings.solo[p].load();
-    if (anySolo)
-        return settings.solo[part].load();
-    return ! settings.mute[part].load();
+    return ! anySolo || settings.solo[part].load();
 }
 
 int KIVStudioProcessor::resolveTriggerNote(int part, int note) const
@@ -66,8 +64,7 @@ void KIVStudioProcessor::trigger(int part, int note, const kiv::drum::Bank* drum
     if (accent)
         patch.level = kiv::synth::accentedLevel(patch.level, settings.synthAccentLevel.load());
     const int playedNote = std::clamp(resolveTriggerNote(part, note), 0, 127);
-    const auto* pcmBank = workers.pcmBank()->value;
-    const auto* wave = pcmBank != nullptr ? pcmBank->findWave(patch.wave, playedNote) : nullptr;
+    const auto* wave = blockPcmBank != nullptr ? blockPcmBank->findWave(patch.wave, playedNote) : nullptr;
     synthVoices[static_cast<std::size_t>(s)].noteOn(playedNote, patch, static_cast<double>(settings.bpm.load()), wave,
                                                     legato);
 }
@@ -114,7 +111,7 @@ void KIVStudioProcessor::refreshSynthVoice(int part, const kiv::synth::PcmBank* 
 
 void KIVStudioProcessor::updateSynthVoice(int part)
 {
-    refreshSynthVoice(part, workers.pcmBank()->value);
+    refreshSynthVoice(part, blockPcmBank);
 }
 
 void KIVStudioProcessor::setSynthParameter(int part, int parameter, int value)

@@ -150,6 +150,80 @@ TEST(Pipeline, StoppedInstrumentIsSilentAndRunningPlaysTheGroove)
     EXPECT_EQ(h.processor.status.playingStep, 3);
 }
 
+TEST(Pipeline, EveryWayOfStartingAgainPlaysTheSequencer)
+{
+    struct Case
+    {
+        const char* what;
+        void (*interrupt)(Harness&);
+    };
+    const Case cases[] = {
+        { "stop, reset, play", [](Harness& h) {
+              h.processor.status.running = false;
+              h.run(512);
+              h.processor.resetRequest = true;
+              h.run(512);
+          } },
+        { "prepare while running", [](Harness& h) { h.processor.prepareToPlay(48000.0, 512); } },
+        { "release while running", [](Harness& h) {
+              h.processor.releaseResources();
+              h.processor.prepareToPlay(48000.0, 512);
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        Harness h;
+        h.processor.status.running = true;
+        h.run(5625 * 6);
+        c.interrupt(h);
+        h.processor.status.running = true;
+        h.run(30000); // let earlier hits die away
+        const int step = h.processor.status.playingStep;
+        h.run(5625 * 2);
+        EXPECT_NE(h.processor.status.playingStep, step) << c.what;
+        EXPECT_GT(peak(h.run(5625 * 4), 0, 5625 * 4), 0.0f) << c.what;
+    }
+}
+
+TEST(Pipeline, MutedOrUnsoloedPartsStaySilent)
+{
+    struct Case
+    {
+        bool muted, soloed, otherSoloed, audible;
+    };
+    const Case cases[] = {
+        { false, false, false, true },  { true, false, false, false }, { false, false, true, false },
+        { false, true, true, true },    { true, true, false, false },
+    };
+    for (int part : { 3, 9 })
+        for (const auto& c : cases)
+        {
+            Harness h;
+            h.processor.setPartMuted(part, c.muted);
+            h.processor.setPartSoloed(part, c.soloed);
+            h.processor.setPartSoloed(part == 3 ? 4 : 10, c.otherSoloed);
+            h.processor.pendingTriggerPart = part;
+            juce::MidiBuffer midi;
+            const auto out = h.run(4800, midi);
+            EXPECT_EQ(peak(out, 0, 4800) > 0.0f, c.audible) << part << " " << c.muted << c.soloed << c.otherSoloed;
+            EXPECT_EQ(! midi.isEmpty(), c.audible) << part;
+        }
+}
+
+TEST(Pipeline, ANoteOffStampedAtTheBlockEndStillReleases)
+{
+    Harness h;
+    juce::MidiBuffer on;
+    on.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 0);
+    h.run(512, on);
+    juce::MidiBuffer off;
+    off.addEvent(juce::MidiMessage::noteOff(1, 60), 512);
+    h.run(512, off);
+    // The released note fades within a few tens of milliseconds.
+    h.run(48000);
+    EXPECT_LT(peak(h.run(4800), 0, 4800), 1e-4f);
+}
+
 TEST(Pipeline, DrumHitsWithoutSamplesSoundAsTonesOfTheirPart)
 {
     Harness h;
