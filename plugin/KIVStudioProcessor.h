@@ -14,6 +14,7 @@
 #include "plugin/AudioRuntime.h"
 #include "plugin/FallbackTones.h"
 #include "plugin/HandOffQueues.h"
+#include "plugin/HostParameters.h"
 #include "plugin/MidiOutput.h"
 #include "plugin/ProcessorSettings.h"
 #include "plugin/Published.h"
@@ -141,6 +142,11 @@ public:
 
     // The update that the audio thread asks for; runs on the message thread.
     void requestAsyncUpdate();
+
+    // The 287 host parameters in registration order (owned by the base class).
+    const std::vector<KIVHostParameter*>& getHostParameters() const { return hostParameters; }
+    // Tells the host about values the panel changed (the editor's timer calls it).
+    void notifyHostParametersFromUi() { ::notifyHostParametersFromUi(hostParameters); }
 
 private:
     friend class KIVStudioProcessorTestAccess;
@@ -274,6 +280,7 @@ private:
     std::uint64_t sampleClock = 0;
     int renderPart = -1;
     std::atomic<int> activeBlocks { 0 };
+    std::vector<KIVHostParameter*> hostParameters;
 
     // Sample-loading threads; declared last so they stop before anything they use goes.
     kiv::plugin::SampleWorkers workers { activeBlocks };

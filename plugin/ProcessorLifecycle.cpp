@@ -43,6 +43,7 @@ KIVStudioProcessor::KIVStudioProcessor()
         publishPatternStoreLocked();
         publishSongLocked();
     }
+    hostParameters = registerHostParameters(*this);
 
     kiv::plugin::SampleWorkers::MidiRollHooks hooks;
     hooks.context = this;
