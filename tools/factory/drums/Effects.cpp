@@ -176,9 +176,8 @@ StereoSound stutter(int index)
     return sound;
 }
 
-StereoSound metallic(int index)
+StereoSound metallic()
 {
-    (void)index;
     StereoSound sound(1.0);
     Phase a, b, c;
     for (std::size_t i = 0; i < sound.frames(); ++i)
@@ -191,9 +190,8 @@ StereoSound metallic(int index)
 }
 
 // A ping with two quieter echoes, alternating sides.
-StereoSound sonar(int index)
+StereoSound sonar()
 {
-    (void)index;
     StereoSound sound(1.6);
     const double echoes[3][3] = {{0.0, 1.0, 0.0}, {0.3, 0.35, -0.6}, {0.6, 0.15, 0.6}};
     for (const auto& echo : echoes)
@@ -222,9 +220,8 @@ StereoSound staticBurst(int index)
     return sound;
 }
 
-StereoSound siren(int index)
+StereoSound siren()
 {
-    (void)index;
     StereoSound sound(0.8);
     Phase p, lfo;
     for (std::size_t i = 0; i < sound.frames(); ++i)
@@ -259,12 +256,12 @@ StereoSound renderEffect(int index)
     case 8: return crackle(index);
     case 9: return stutter(index);
     case 10: return sweep(index, 400, 4000, 1.0, Shape::Arch, 1.5); // whoosh
-    case 11: return metallic(index);
-    case 12: return sonar(index);
+    case 11: return metallic();
+    case 12: return sonar();
     case 13: return tones(coin, 2, 0.08, 0.5);
     case 14: return staticBurst(index);
     case 15: return tones(fall, 5, 0.06, 0.25);
-    case 16: return siren(index);
+    case 16: return siren();
     default: return StereoSound(0.1);
     }
 }

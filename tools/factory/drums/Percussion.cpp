@@ -54,14 +54,13 @@ StereoSound bar(int index, double hz, const std::array<Mode, N>& modes, double l
 }
 
 // The classic analogue cowbell: two squares a fifth-ish apart through a band-pass.
-StereoSound squareBell(int index, double f1, double f2, double decay, double pan)
+StereoSound squareBell(double f1, double f2, double decay, double pan)
 {
     StereoSound sound(decay * 1.1 + 0.05);
     Phase a, b(0.37);
     Biquad band, low;
     band.setBandpass(2640.0 * f1 / 540.0, 1.2);
     low.setLowpass(5000.0, 0.7);
-    (void)index;
     for (std::size_t i = 0; i < sound.frames(); ++i)
     {
         const double t = timeOf(i);
@@ -169,8 +168,7 @@ StereoSound castanets(int index)
     return sound;
 }
 
-// Agogo, cowbell and bell-like metal: strongly inharmonic partials.
-constexpr double metalDecay = 1.0;
+// Triangle and agogo: strongly inharmonic partials of a struck metal rod or bell.
 std::array<Mode, 4> metalModes(double decay)
 {
     return {{{1.0, 1.0, decay}, {2.76, 0.5, decay * 0.6}, {5.40, 0.25, decay * 0.35}, {8.93, 0.12, decay * 0.2}}};
@@ -193,7 +191,7 @@ StereoSound renderPercussion(int index)
         return bar<5>(index, 520, {{{1.0, 1.0, 0.45}, {1.51, 0.5, 0.3}, {2.31, 0.35, 0.25}, {3.12, 0.25, 0.2}, {4.2, 0.2, 0.15}}}, 0.55, 0.8, 4000, -0.3);
     case 7: // timbale low
         return bar<5>(index, 370, {{{1.0, 1.0, 0.5}, {1.51, 0.5, 0.35}, {2.31, 0.35, 0.25}, {3.12, 0.25, 0.2}, {4.2, 0.2, 0.15}}}, 0.6, 0.8, 3500, 0.3);
-    case 8: return squareBell(index, 540, 800, 0.30, -0.15);  // analogue cowbell
+    case 8: return squareBell(540, 800, 0.30, -0.15);  // analogue cowbell
     case 9: // acoustic cowbell
         return bar<4>(index, 590, {{{1.0, 1.0, 0.35}, {1.48, 0.8, 0.3}, {2.1, 0.4, 0.2}, {3.3, 0.25, 0.12}}}, 0.45, 0.6, 3000, -0.15);
     case 10: // claves: one hard, high, pure mode
@@ -208,8 +206,8 @@ StereoSound renderPercussion(int index)
     case 15: return grains(index, 3, 0.07, 0.01, 0.14, 9000, 0.8, 0.5, 0.4);    // tambourine shake
     case 16: return bar<4>(index, 1250, metalModes(1.6), 1.8, 0.2, 6000, 0.3);  // triangle, open
     case 17: return bar<4>(index, 1250, metalModes(0.15), 0.22, 0.3, 6000, 0.3); // triangle, muted
-    case 18: return bar<4>(index, 900, metalModes(0.6 * metalDecay), 0.7, 0.5, 4000, -0.3); // agogo high
-    case 19: return bar<4>(index, 650, metalModes(0.7 * metalDecay), 0.8, 0.5, 3500, 0.3);  // agogo low
+    case 18: return bar<4>(index, 900, metalModes(0.6), 0.7, 0.5, 4000, -0.3); // agogo high
+    case 19: return bar<4>(index, 650, metalModes(0.7), 0.8, 0.5, 3500, 0.3);  // agogo low
     case 20: return grains(index, 9, 0.028, 0.008, 0.018, 3500, 2.0, 0.2, 0.0); // guiro scrape
     case 21: return grains(index, 1, 0.0, 0.015, 0.09, 10000, 1.0, 0.3, 0.0);   // cabasa
     case 22: return grains(index, 2, 0.09, 0.004, 0.05, 6000, 1.2, 0.3, 0.0);   // maracas
