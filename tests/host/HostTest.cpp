@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "plugin/KIVStudioProcessor.h"
+
 #include <cmath>
 
 namespace
@@ -178,5 +180,95 @@ TEST(HostBlocks, TheDefaultGroovePlaysWhenTheHostTransportRuns)
         loudest = std::max(loudest, buffer.getMagnitude(0, 0, 512));
     }
     EXPECT_GT(loudest, 0.05f);
+    p.releaseResources();
+}
+
+namespace
+{
+// The VST3 wrapper names a parameter by its ID's hash, kept to 31 bits.
+juce::String vst3IdOf(const char* id)
+{
+    return juce::String(static_cast<juce::uint32>(juce::String(id).hashCode()) & 0x7fffffffu);
+}
+
+void runOneBlock(juce::AudioProcessor& p)
+{
+    juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), 512);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    p.processBlock(buffer, midi);
+}
+} // namespace
+
+TEST_F(HostTest, SeesTheInstrumentsParametersFirstThenTheWrappersOwn)
+{
+    auto& p = *hosted.instance;
+    const auto& all = p.getParameters();
+    ASSERT_GT(all.size(), 287);
+
+    struct Row
+    {
+        int index;
+        const char* id;
+        const char* name;
+    };
+    const Row rows[] = {
+        { 0, "master", "Master Volume" },
+        { 4, "tempo", "Tempo" },
+        { 16, "fxChain12", "FX Chain 1-2" },
+        { 18, "drum1Level", "Drum 1 Level" },
+        { 161, "drum9ModSync", "Drum 9 Mod Sync" },
+        { 171, "synth1cutoff", "Synth 1 cutoff" },
+        { 286, "synth5modBpmSync", "Synth 5 modBpmSync" },
+    };
+    for (const auto& row : rows)
+    {
+        const auto* param = dynamic_cast<juce::HostedAudioProcessorParameter*>(all[row.index]);
+        ASSERT_NE(param, nullptr) << row.id;
+        EXPECT_EQ(param->getParameterID(), vst3IdOf(row.id)) << row.id;
+        EXPECT_EQ(param->getName(100), row.name) << row.id;
+        EXPECT_TRUE(param->isAutomatable()) << row.id;
+    }
+    for (int i = 0; i < 287; ++i)
+        EXPECT_NE(all[i], p.getBypassParameter()) << i;
+
+    // The wrapper's bypass comes next, then its MIDI controller stand-ins.
+    EXPECT_EQ(all[287], p.getBypassParameter());
+    EXPECT_EQ(all[287]->getName(100), "Bypass");
+    for (int i = 288; i < all.size(); ++i)
+        EXPECT_TRUE(all[i]->getName(100).startsWith("MIDI CC")) << i;
+}
+
+TEST_F(HostTest, TempoAutomationReachesThePanelTempo)
+{
+    auto& p = *hosted.instance;
+    const auto& all = p.getParameters();
+    ASSERT_GT(all.size(), 287);
+    p.prepareToPlay(44100.0, 512);
+
+    // A tempo-synced delay makes the reported tail depend on the tempo, which
+    // shows what the instrument really holds behind the normalised values.
+    all[7]->setValueNotifyingHost(1.0f / 15.0f); // fx1Type: tempo delay
+    all[8]->setValueNotifyingHost(64.0f / 127.0f);
+    all[9]->setValueNotifyingHost(64.0f / 127.0f);
+    all[4]->setValueNotifyingHost(0.5f);
+    runOneBlock(p);
+
+    EXPECT_FLOAT_EQ(all[4]->getValue(), 0.5f);
+    EXPECT_EQ(all[4]->getText(all[4]->getValue(), 100), "0.500");
+
+    KIVStudioProcessor reference;
+    reference.settings.fxType[0] = 1;
+    reference.settings.fxEdit1[0] = 64;
+    reference.settings.fxEdit2[0] = 64;
+    auto tailAt = [&reference](int bpm)
+    {
+        reference.settings.bpm = bpm;
+        return reference.getTailLengthSeconds();
+    };
+    const double samplesPerSecond = 44100.0;
+    EXPECT_NEAR(p.getTailLengthSeconds(), tailAt(160), 1.0 / samplesPerSecond);
+    EXPECT_GT(std::abs(tailAt(159) - tailAt(160)), 10.0 / samplesPerSecond);
+    EXPECT_GT(std::abs(tailAt(161) - tailAt(160)), 10.0 / samplesPerSecond);
     p.releaseResources();
 }

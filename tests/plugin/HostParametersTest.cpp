@@ -13,19 +13,6 @@ namespace
 {
 using kiv::synth::Parameter;
 
-// The processor registers its parameters itself once it is wired up; until
-// then the test registers them on its own instance.
-std::vector<KIVHostParameter*> hostParametersOf(KIVStudioProcessor& p)
-{
-    if (p.getParameters().isEmpty())
-        return registerHostParameters(p);
-    std::vector<KIVHostParameter*> list;
-    for (auto* parameter : p.getParameters())
-        if (auto* host = dynamic_cast<KIVHostParameter*>(parameter))
-            list.push_back(host);
-    return list;
-}
-
 // What a host hears from the processor.
 struct HostEar : juce::AudioProcessorListener
 {
@@ -65,7 +52,7 @@ protected:
     }
 
     KIVStudioProcessor processor;
-    std::vector<KIVHostParameter*> params = hostParametersOf(processor);
+    const std::vector<KIVHostParameter*>& params = processor.getHostParameters();
 };
 } // namespace
 
