@@ -8,7 +8,7 @@ kiv_install_packages
 
 BUILD="$KIV_ROOT/build/release"
 kiv_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DKIV_BUILD_TESTS=OFF -DKIV_BUILD_BENCH=OFF
-kiv_build "$BUILD" --target KIVStudio_VST3 KIVStudio_Standalone kiv_render_demo
+kiv_build "$BUILD" --target KIVStudio_VST3 KIVStudio_Standalone kiv_render_demo kiv_factory_content_files
 
 ARTEFACTS="$BUILD/plugin/KIVStudio_artefacts/Release"
 VST3_DIR="${HOME}/.vst3"
@@ -18,10 +18,20 @@ rm -rf "$VST3_DIR/KIV Studio.vst3"
 cp -R "$ARTEFACTS/VST3/KIV Studio.vst3" "$VST3_DIR/"
 install -m 755 "$ARTEFACTS/Standalone/KIV Studio" "$BIN_DIR/KIV Studio"
 
+# The factory kit and PCM waves go where the editor's folder choosers start.
+CONTENT_DIR="${XDG_DATA_HOME:-$HOME/.local/share}/KIV Studio"
+mkdir -p "$CONTENT_DIR"
+for folder in "Factory Kit" "Factory PCM"; do
+    rm -rf "$CONTENT_DIR/$folder"
+    cp -R "$BUILD/factory/$folder" "$CONTENT_DIR/"
+done
+
 echo "Installed: $VST3_DIR/KIV Studio.vst3"
 echo "Installed: $BIN_DIR/KIV Studio"
+echo "Installed: $CONTENT_DIR/Factory Kit"
+echo "Installed: $CONTENT_DIR/Factory PCM"
 
 # A few bars of the default groove, to hear that everything works.
 DEMO="$KIV_ROOT/build/kiv-studio-demo.wav"
-"$BUILD/tools/demo/kiv_render_demo" "$DEMO" "${KIV_DEMO_KIT:-}" "${KIV_DEMO_PCM:-}" 4 > /dev/null
+"$BUILD/tools/demo/kiv_render_demo" "$DEMO" "$CONTENT_DIR/Factory Kit" "$CONTENT_DIR/Factory PCM" 4 > /dev/null
 echo "Demo: $DEMO"
