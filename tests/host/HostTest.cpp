@@ -162,24 +162,43 @@ TEST(HostBlocks, TheDefaultGroovePlaysWhenTheHostTransportRuns)
     PlayingHead head;
     head.info.setIsPlaying(true);
     head.info.setBpm(120.0);
-    head.info.setTimeInSamples(0);
     p.setPlayHead(&head);
     p.prepareToPlay(48000.0, 512);
 
+    const int blocks = 200;
+    juce::AudioBuffer<float> song(1, blocks * 512);
     juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), 512);
     juce::MidiBuffer midi;
-    float loudest = 0.0f;
-    double ppq = 0.0;
-    for (int i = 0; i < 200; ++i)
+    const auto play = [&](int first, int count) {
+        for (int i = first; i < first + count; ++i)
+        {
+            head.info.setPpqPosition(i * 512.0 * 120.0 / (60.0 * 48000.0));
+            head.info.setTimeInSamples(static_cast<juce::int64>(i) * 512);
+            buffer.clear();
+            midi.clear();
+            p.processBlock(buffer, midi);
+            if (i < blocks)
+                song.copyFrom(0, i * 512, buffer, 0, 0, 512);
+        }
+    };
+    play(0, blocks);
+
+    const auto peakOf = [&](int from, int to) { return song.getMagnitude(0, from, to - from); };
+    // Parts 0-2 sound together on every other sixteenth: 12000 samples apart
+    // at 120 bpm, each starting from silence (a stand-in tone starts at phase 0).
+    for (int k = 0; k < 8; ++k)
     {
-        head.info.setPpqPosition(ppq);
-        head.info.setTimeInSamples(static_cast<juce::int64>(i) * 512);
-        ppq += 512.0 * 120.0 / (60.0 * 48000.0);
-        buffer.clear();
-        p.processBlock(buffer, midi);
-        loudest = std::max(loudest, buffer.getMagnitude(0, 0, 512));
+        const int start = k * 12000;
+        const float ringing = k == 0 ? 0.0f : peakOf(start - 64, start);
+        EXPECT_GT(peakOf(start + 1, start + 64), 5.0f * ringing + 0.001f) << "hit " << k;
     }
-    EXPECT_GT(loudest, 0.05f);
+
+    // A stopped transport stays silent once the last hits have died away.
+    head.info.setIsPlaying(false);
+    play(blocks, 80);
+    buffer.clear();
+    p.processBlock(buffer, midi);
+    EXPECT_EQ(buffer.getMagnitude(0, 0, 512), 0.0f);
     p.releaseResources();
 }
 

@@ -6,8 +6,10 @@
 #include "plugin/KIVStudioProcessor.h"
 #include "support/RealtimeGuard.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -224,6 +226,46 @@ TEST(Pipeline, ANoteOffStampedAtTheBlockEndStillReleases)
     EXPECT_LT(peak(h.run(4800), 0, 4800), 1e-4f);
 }
 
+TEST(Pipeline, EachPartSoundsOnTheSamplesOfItsSteps)
+{
+    struct Case
+    {
+        int part;
+        std::vector<int> steps; // counted from 0
+    };
+    const Case cases[] = {
+        { 0, { 0, 4, 8, 12 } },
+        { 1, { 4, 12 } },
+        { 2, { 0, 2, 4, 6, 8, 10, 12, 14 } },
+    };
+    for (const auto& c : cases)
+    {
+        Harness h;
+        h.processor.settings.bpm = 120; // 6000 samples a sixteenth at 48 kHz
+        h.processor.setPartSoloed(c.part, true);
+        h.processor.status.running = true;
+        const auto out = h.run(6000 * 16);
+        // A stand-in tone starts at phase 0: silent at its step's first sample,
+        // loud right after it, far above what the last hit left ringing.
+        for (int step = 0; step < 16; ++step)
+        {
+            const int start = step * 6000;
+            const bool hit = std::find(c.steps.begin(), c.steps.end(), step) != c.steps.end();
+            const float ringing = step == 0 ? 0.0f : peak(out, start - 64, start);
+            const float after = peak(out, start + 1, start + 64);
+            if (hit)
+            {
+                EXPECT_LE(std::abs(out.getSample(0, start)), ringing + 1e-6f) << "part " << c.part << " step " << step;
+                EXPECT_GT(after, 5.0f * ringing + 0.001f) << "part " << c.part << " step " << step;
+            }
+            else
+            {
+                EXPECT_LE(after, 1.5f * ringing + 1e-6f) << "part " << c.part << " step " << step;
+            }
+        }
+    }
+}
+
 TEST(Pipeline, DrumHitsWithoutSamplesSoundAsTonesOfTheirPart)
 {
     Harness h;
@@ -432,13 +474,32 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
         EXPECT_GE(seen.locks, 1);
     }
 
-    kiv::test::RealtimeGuard guard;
-    for (int i = 0; i < 64; ++i)
-        block(i < 32);
-    h.processor.status.running = true;
-    for (int i = 0; i < 32; ++i)
-        block(false);
-    const auto counts = guard.counts();
+    // Edits are published from another thread while the blocks run, as the
+    // panel does from the message thread.
+    std::atomic<bool> editing { true };
+    std::atomic<int> edits { 0 };
+    std::thread editor([&] {
+        while (editing.load())
+        {
+            h.processor.toggleStep(4, edits.load() % 16);
+            h.processor.setPatternTempo(100 + edits.load() % 50);
+            ++edits;
+        }
+    });
+
+    kiv::test::RealtimeCounts counts;
+    {
+        kiv::test::RealtimeGuard guard;
+        for (int i = 0; i < 64; ++i)
+            block(i < 32);
+        h.processor.status.running = true;
+        for (int i = 0; i < 32 || edits.load() < 4; ++i)
+            block(false);
+        counts = guard.counts();
+    }
+    editing = false;
+    editor.join();
+    EXPECT_GE(edits.load(), 4);
     EXPECT_EQ(counts.allocations, 0);
     EXPECT_EQ(counts.locks, 0);
 }
