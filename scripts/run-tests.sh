@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything (plug-in, tests, benchmarks) and runs the whole test suite,
 # then builds the engine libraries again under AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs their tests.
+# UndefinedBehaviorSanitizer and runs their tests, and runs the thread hand-off
+# tests under ThreadSanitizer.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 kiv_install_packages
@@ -16,5 +17,11 @@ kiv_configure "$SAN" -DCMAKE_BUILD_TYPE=Debug -DKIV_ENGINE_ONLY=ON -DKIV_SANITIZ
 kiv_build "$SAN"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$SAN" --output-on-failure -j "$KIV_JOBS" --timeout 900
+
+# The hand-off between threads once more, under ThreadSanitizer.
+TSAN="$KIV_ROOT/build/thread-sanitize"
+kiv_configure "$TSAN" -DCMAKE_BUILD_TYPE=Debug -DKIV_ENGINE_ONLY=ON -DKIV_TSAN=ON -DKIV_BUILD_BENCH=OFF
+kiv_build "$TSAN" --target handoff_tests dsp_metronome_tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$TSAN" --output-on-failure -j "$KIV_JOBS" --timeout 900 -L "handoff|dsp" -R "Published|SpscRing"
 
 echo "All tests passed."
