@@ -18,6 +18,9 @@ MainEditor::~MainEditor()
 
 void MainEditor::timerCallback()
 {
+    // Values the panel changed reach the host as automation with gestures.
+    processor.notifyHostParametersFromUi();
+
     const int step = processor.status.playingStep.load();
     if (step != shownStep)
     {

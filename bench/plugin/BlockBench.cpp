@@ -1,0 +1,121 @@
+// Real-time factor of processBlock at 48 kHz in 512-sample blocks, and the
+// cost of publishing one edit of the pattern store.
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include "plugin/KIVStudioProcessor.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+
+void writeKit(const std::filesystem::path& dir)
+{
+    std::filesystem::create_directories(dir);
+    for (int slot = 1; slot <= 9; ++slot)
+    {
+        // Half a second of a decaying tone per slot.
+        const int frames = 22050;
+        std::vector<std::int16_t> data;
+        for (int i = 0; i < frames; ++i)
+        {
+            const double v = std::sin(i * 0.05 * slot) * std::exp(-i / 4000.0) * 20000.0;
+            data.push_back(static_cast<std::int16_t>(v));
+            data.push_back(static_cast<std::int16_t>(v));
+        }
+        std::ofstream out(dir / (std::to_string(slot) + ".wav"), std::ios::binary);
+        const auto put32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        const auto put16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        const auto bytes = static_cast<std::uint32_t>(data.size() * 2);
+        out.write("RIFF", 4);
+        put32(36 + bytes);
+        out.write("WAVEfmt ", 8);
+        put32(16);
+        put16(1);
+        put16(2);
+        put32(44100);
+        put32(44100 * 4);
+        put16(4);
+        put16(16);
+        out.write("data", 4);
+        put32(bytes);
+        out.write(reinterpret_cast<const char*>(data.data()), bytes);
+    }
+}
+
+void runBlocks(benchmark::State& state, KIVStudioProcessor& p)
+{
+    juce::AudioBuffer<float> buffer(2, kBlock);
+    juce::MidiBuffer midi;
+    midi.ensureSize(1 << 16);
+    std::int64_t samples = 0;
+    for (auto _ : state)
+    {
+        buffer.clear();
+        midi.clear();
+        p.processBlock(buffer, midi);
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+        samples += kBlock;
+    }
+    // Seconds of audio rendered per second of time: the real-time factor.
+    state.counters["realtime"] = benchmark::Counter(static_cast<double>(samples) / kRate, benchmark::Counter::kIsRate);
+    state.counters["ns_per_sample"] = benchmark::Counter(static_cast<double>(samples),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_DefaultGrooveWithStandInTones(benchmark::State& state)
+{
+    KIVStudioProcessor p;
+    p.prepareToPlay(kRate, kBlock);
+    p.status.running = true;
+    runBlocks(state, p);
+}
+BENCHMARK(BM_DefaultGrooveWithStandInTones);
+
+void BM_NineDrumPartsEveryStepFromABank(benchmark::State& state)
+{
+    const auto dir = std::filesystem::temp_directory_path() / "kiv-bench-kit";
+    std::filesystem::remove_all(dir);
+    writeKit(dir);
+    KIVStudioProcessor p;
+    p.loadDrumFolder(dir.string());
+    while (p.drumBankPublications() == 0)
+        std::this_thread::yield();
+    for (int part = 0; part < 9; ++part)
+        for (int step = 0; step < 16; ++step)
+            if (p.stepEnabled(part, step) == 0)
+                p.toggleStep(part, step);
+    p.prepareToPlay(kRate, kBlock);
+    p.status.running = true;
+    runBlocks(state, p);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_NineDrumPartsEveryStepFromABank);
+
+void BM_PublishOneStoreEdit(benchmark::State& state)
+{
+    KIVStudioProcessor p;
+    int step = 0;
+    for (auto _ : state)
+        p.toggleStep(4, step++ % 16);
+}
+BENCHMARK(BM_PublishOneStoreEdit)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
