@@ -196,7 +196,7 @@ private:
     void runMasterClock(Block& block, int n);
     void runMetronome(Block& block);
     void runPatternSequencer(Block& block, int n);
-    void advanceRamps(Block& block);
+    void advanceRamps();
     void renderFallbackTones(std::array<kiv::dsp::Stereo, kiv::plugin::kParts>& frames);
     double sampleTempo(const Block& block) const;
     int beatsPerBarOfCurrentPattern(const Block& block) const;

@@ -51,7 +51,7 @@ void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& bu
         runPatternSequencer(block, n);
 
     // B.15 Ramps.
-    advanceRamps(block);
+    advanceRamps();
 
     // B.16, B.17 Part frames: drums with their fallback tones, then synth voices.
     std::array<kiv::dsp::Stereo, kiv::plugin::kParts> frames {};
@@ -350,9 +350,8 @@ void KIVStudioProcessor::runPatternSequencer(Block& block, int n)
         dispatchPatternEvent(block.events[static_cast<std::size_t>(i)], n, block.drumBank, drumAccent, synthAccent);
 }
 
-void KIVStudioProcessor::advanceRamps(Block& block)
+void KIVStudioProcessor::advanceRamps()
 {
-    juce::ignoreUnused(block);
     for (auto& ramp : ramps.motion)
     {
         if (! ramp.active)

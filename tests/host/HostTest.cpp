@@ -291,3 +291,40 @@ TEST_F(HostTest, TempoAutomationReachesThePanelTempo)
     EXPECT_GT(std::abs(tailAt(161) - tailAt(160)), 10.0 / samplesPerSecond);
     p.releaseResources();
 }
+
+TEST(HostBlocks, MidiNotesOnTheDrumAndSynthChannelsPlayTheirParts)
+{
+    auto hosted = loadBundle(48000.0, 512);
+    ASSERT_NE(hosted.instance, nullptr);
+    auto& p = *hosted.instance;
+    p.prepareToPlay(48000.0, 512);
+    juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), 512);
+
+    const auto loudestAfter = [&](const juce::MidiMessage& message) {
+        float loudest = 0.0f;
+        for (int i = 0; i < 8; ++i)
+        {
+            juce::MidiBuffer midi;
+            if (i == 0)
+                midi.addEvent(message, 0);
+            buffer.clear();
+            p.processBlock(buffer, midi);
+            loudest = std::max(loudest, buffer.getMagnitude(0, 0, 512));
+        }
+        return loudest;
+    };
+    const auto settle = [&] {
+        for (int i = 0; i < 120; ++i)
+        {
+            juce::MidiBuffer midi;
+            buffer.clear();
+            p.processBlock(buffer, midi);
+        }
+    };
+
+    EXPECT_EQ(loudestAfter(juce::MidiMessage::noteOn(10, 37, 0.8f)), 0.0f) << "note 37 is no drum part's";
+    EXPECT_GT(loudestAfter(juce::MidiMessage::noteOn(10, 36, 0.8f)), 0.01f) << "the first drum part";
+    settle();
+    EXPECT_GT(loudestAfter(juce::MidiMessage::noteOn(1, 60, 0.8f)), 0.01f) << "S1";
+    p.releaseResources();
+}

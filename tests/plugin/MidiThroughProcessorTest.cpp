@@ -3,13 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/KIVStudioProcessor.h"
-
-// Reaches inside the processor where a test needs a smaller limit than a host gets.
-class KIVStudioProcessorTestAccess
-{
-public:
-    static void limitMidiOutput(KIVStudioProcessor& p, std::size_t bytes) { p.midiOut.prepare(bytes); }
-};
+#include "support/ProcessorTestAccess.h"
 
 namespace
 {
