@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include "plugin/KIVStudioProcessor.h"
+#include "tests/support/StereoWav.h"
 
 #include <chrono>
 #include <filesystem>
@@ -30,23 +31,7 @@ void writeKit(const std::filesystem::path& dir)
             data.push_back(static_cast<std::int16_t>(v));
             data.push_back(static_cast<std::int16_t>(v));
         }
-        std::ofstream out(dir / (std::to_string(slot) + ".wav"), std::ios::binary);
-        const auto put32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-        const auto put16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-        const auto bytes = static_cast<std::uint32_t>(data.size() * 2);
-        out.write("RIFF", 4);
-        put32(36 + bytes);
-        out.write("WAVEfmt ", 8);
-        put32(16);
-        put16(1);
-        put16(2);
-        put32(44100);
-        put32(44100 * 4);
-        put16(4);
-        put16(16);
-        out.write("data", 4);
-        put32(bytes);
-        out.write(reinterpret_cast<const char*>(data.data()), bytes);
+        kiv::test::writeStereoWav(dir / (std::to_string(slot) + ".wav"), data, 44100);
     }
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "plugin/KIVStudioProcessor.h"
+#include "support/ProcessorRig.h"
 #include "support/RealtimeGuard.h"
+#include "support/StereoWav.h"
 
 #include <atomic>
 #include <chrono>
@@ -75,64 +77,8 @@ double crossingRate(const juce::AudioBuffer<float>& b, int from, int to, double 
     return crossings * rate / (to - from);
 }
 
-struct Harness
-{
-    explicit Harness(double rate = 48000.0, int block = 512) : sampleRate(rate)
-    {
-        processor.prepareToPlay(rate, block);
-    }
+using Harness = kiv::test::ProcessorRig;
 
-    juce::AudioBuffer<float> run(int samples, juce::MidiBuffer& midi)
-    {
-        juce::AudioBuffer<float> buffer(2, samples);
-        buffer.clear();
-        processor.processBlock(buffer, midi);
-        return buffer;
-    }
-
-    juce::AudioBuffer<float> run(int samples)
-    {
-        juce::MidiBuffer midi;
-        return run(samples, midi);
-    }
-
-    double sampleRate;
-    KIVStudioProcessor processor;
-};
-
-void writeWav(const std::filesystem::path& file, const std::vector<std::int16_t>& interleaved, int rate)
-{
-    std::ofstream out(file, std::ios::binary);
-    const auto put32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto put16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    const auto bytes = static_cast<std::uint32_t>(interleaved.size() * 2);
-    out.write("RIFF", 4);
-    put32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    put32(16);
-    put16(1);
-    put16(2);
-    put32(static_cast<std::uint32_t>(rate));
-    put32(static_cast<std::uint32_t>(rate * 4));
-    put16(4);
-    put16(16);
-    out.write("data", 4);
-    put32(bytes);
-    out.write(reinterpret_cast<const char*>(interleaved.data()), bytes);
-}
-
-template <typename Condition>
-bool waitFor(Condition condition)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 } // namespace
 
 TEST(Pipeline, StoppedInstrumentIsSilentAndRunningPlaysTheGroove)
@@ -413,11 +359,11 @@ TEST(Pipeline, LoadedDrumFolderReplacesTheStandInTones)
         frames.push_back(v);
         frames.push_back(v);
     }
-    writeWav(dir / "001.wav", frames, 44100);
+    kiv::test::writeStereoWav(dir / "001.wav", frames, 44100);
 
     Harness h;
     h.processor.loadDrumFolder(dir.string());
-    ASSERT_TRUE(waitFor([&] { return h.processor.drumBankPublications() > 0; }));
+    ASSERT_TRUE(kiv::test::waitFor([&] { return h.processor.drumBankPublications() > 0; }));
     EXPECT_EQ(h.processor.drumLoadedCount(), 1);
 
     h.processor.setRenderPart(0);

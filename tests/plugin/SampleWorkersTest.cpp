@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/KIVStudioProcessor.h"
+#include "support/StereoWav.h"
 
 #include <chrono>
 #include <filesystem>
@@ -12,50 +13,17 @@
 
 namespace
 {
-void writeStereoWav(const std::filesystem::path& file, int frames)
-{
-    std::ofstream out(file, std::ios::binary);
-    const auto put32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto put16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    const auto bytes = static_cast<std::uint32_t>(frames * 4);
-    out.write("RIFF", 4);
-    put32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    put32(16);
-    put16(1);
-    put16(2);
-    put32(44100);
-    put32(44100 * 4);
-    put16(4);
-    put16(16);
-    out.write("data", 4);
-    put32(bytes);
-    const std::vector<char> silence(bytes, 1);
-    out.write(silence.data(), bytes);
-}
-
 std::filesystem::path kitWith(const char* name, int slots, int frames)
 {
     const auto dir = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     for (int s = 1; s <= slots; ++s)
-        writeStereoWav(dir / (std::to_string(s) + ".wav"), frames);
+        kiv::test::writeStereoWav(dir / (std::to_string(s) + ".wav"),
+                                  std::vector<std::int16_t>(static_cast<std::size_t>(frames) * 2, 257), 44100);
     return dir;
 }
 
-template <typename Condition>
-bool waitFor(Condition condition)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 } // namespace
 
 TEST(SampleWorkers, TwoQuickRequestsPublishOnlyTheSecondFolder)
@@ -65,7 +33,7 @@ TEST(SampleWorkers, TwoQuickRequestsPublishOnlyTheSecondFolder)
     KIVStudioProcessor p;
     p.loadDrumFolder(big.string());
     p.loadDrumFolder(small.string());
-    ASSERT_TRUE(waitFor([&] { return p.drumBankPublications() >= 1 && p.drumLoadedCount() == 3; }));
+    ASSERT_TRUE(kiv::test::waitFor([&] { return p.drumBankPublications() >= 1 && p.drumLoadedCount() == 3; }));
     EXPECT_EQ(p.drumBankPublications(), 1u);
     std::filesystem::remove_all(big);
     std::filesystem::remove_all(small);
@@ -87,7 +55,7 @@ TEST(SampleWorkers, AnEmptyFolderPublishesAnEmptyBankAndHitsStillSound)
     const auto empty = kitWith("kiv-workers-empty", 0, 0);
     KIVStudioProcessor p;
     p.loadDrumFolder(empty.string());
-    ASSERT_TRUE(waitFor([&] { return p.drumBankPublications() >= 1; }));
+    ASSERT_TRUE(kiv::test::waitFor([&] { return p.drumBankPublications() >= 1; }));
     EXPECT_EQ(p.drumLoadedCount(), 0);
 
     p.prepareToPlay(48000.0, 512);
@@ -112,6 +80,6 @@ TEST(SampleWorkers, AMidiRollToggleReachesThePatternWithoutThePanel)
     juce::AudioBuffer<float> buffer(2, 512);
     buffer.clear();
     p.processBlock(buffer, midi);
-    EXPECT_TRUE(waitFor([&] { return p.copyPatternStore()->editPattern(0).rollParts[0]; }));
+    EXPECT_TRUE(kiv::test::waitFor([&] { return p.copyPatternStore()->editPattern(0).rollParts[0]; }));
     EXPECT_TRUE(p.drumRollEnabled(0));
 }
