@@ -27,6 +27,7 @@
 #include "seq/CloneStore.h"
 #include "seq/Playback.h"
 #include "seq/Store.h"
+#include "song/Playback.h"
 #include "synth/Voice.h"
 
 #include <array>
@@ -223,6 +224,7 @@ private:
     // --- motion and knob replay (Motion.cpp) ---
     void applyMotion(const kiv::seq::Event& event);
     void applyMotionValue(int target, int parameter, int value);
+    void beginRecordedKnob(const kiv::song::Playback::Output& output, bool followsExternalClock);
     void applyRecordedKnob(int part, int code, float value);
     void applyMidiParameter(int part, int parameter, int value);
 

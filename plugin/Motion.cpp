@@ -111,6 +111,43 @@ void KIVStudioProcessor::applyMotionValue(int target, int parameter, int value)
     }
 }
 
+void KIVStudioProcessor::beginRecordedKnob(const kiv::song::Playback::Output& output, bool followsExternalClock)
+{
+    const int part = output.songEvent.part;
+    const int code = output.songEvent.parameter;
+    const float value = output.songEvent.value;
+    applyRecordedKnob(part, code, value);
+
+    for (auto& ramp : ramps.recordedKnob)
+        if (ramp.active && ramp.part == part && ramp.param == code)
+            ramp.active = false;
+    if (! output.glide || ! std::isfinite(output.glideTarget) || ! std::isfinite(value))
+        return;
+
+    double length = output.glideSamples;
+    if (followsExternalClock)
+    {
+        // The glide was measured in MIDI clocks; it is played in samples.
+        const double tempo = router.measuredTempo > 0.0 ? router.measuredTempo : static_cast<double>(settings.bpm.load());
+        length = length * sampleRate / (tempo * 24.0 / 60.0);
+        length = std::clamp(length, 1.0, 2147483647.0);
+    }
+    for (auto& ramp : ramps.recordedKnob)
+    {
+        if (ramp.active)
+            continue;
+        const int samples = static_cast<int>(length);
+        ramp.active = true;
+        ramp.part = part;
+        ramp.param = code;
+        ramp.current = value;
+        ramp.target = output.glideTarget;
+        ramp.step = samples >= 1 ? (ramp.target - value) / static_cast<float>(samples) : 0.0f;
+        ramp.remaining = std::max(samples, 0);
+        return;
+    }
+}
+
 void KIVStudioProcessor::applyRecordedKnob(int part, int code, float value)
 {
     if (! std::isfinite(value))

@@ -238,3 +238,49 @@ TEST(Editing, WriteAndSelectKeepOrDropEdits)
     EXPECT_EQ(p.settings.currentPattern, 9);
     EXPECT_FALSE(p.selectPatternSet(8, 0));
 }
+
+TEST(Recording, ANoteOffAfterRecordingStoppedKeepsTheNoteOnsGate)
+{
+    Recorder r;
+    juce::MidiBuffer on;
+    on.addEvent(juce::MidiMessage::noteOn(1, 65, 0.8f), 0);
+    r.run(512, on);
+    r.p.status.recording = false;
+    for (int i = 0; i < 20; ++i)
+        r.run(512);
+    juce::MidiBuffer off;
+    off.addEvent(juce::MidiMessage::noteOff(1, 65), 0);
+    r.run(512, off);
+    r.p.handleAsyncUpdate();
+    const auto s = r.step(9, 0);
+    EXPECT_EQ(s.trigger, 1);
+    EXPECT_EQ(s.gate, 75);
+}
+
+namespace
+{
+struct LoopingHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    PositionInfo info;
+};
+} // namespace
+
+TEST(Recording, NotesCapturedPastTheHostLoopEndLandInsideTheLoop)
+{
+    Recorder r;
+    LoopingHead head;
+    head.info.setIsPlaying(true);
+    head.info.setBpm(120.0);
+    head.info.setIsLooping(true);
+    head.info.setLoopPoints(juce::AudioPlayHead::LoopPoints { 0.0, 1.0 });
+    // A host position past the loop end folds back into the loop: quarter
+    // 1.25 is recorded at quarter 0.25, the second sixteenth, not the sixth.
+    head.info.setPpqPosition(1.25);
+    r.p.setPlayHead(&head);
+    ASSERT_TRUE(r.p.queueLivePatternNote(4, 60));
+    r.run(512);
+    r.p.handleAsyncUpdate();
+    EXPECT_EQ(r.step(4, 1).trigger, 1);
+    EXPECT_EQ(r.step(4, 5).trigger, 0);
+}
