@@ -62,4 +62,36 @@ void voicePerMode(benchmark::State& state)
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(voicePerMode)->DenseRange(0, 15)->ArgName("mode");
+
+// All five synth parts held at once in one of the heaviest modes (2 and 3
+// measure slowest per voice), as a busy pattern plays them.
+void fiveVoicesHeaviestMode(benchmark::State& state)
+{
+    const int mode = static_cast<int>(state.range(0));
+    Patch patch;
+    set(patch, Parameter::Mode, mode);
+    set(patch, Parameter::Wave, bounds(Parameter::Wave, mode).max);
+    set(patch, Parameter::Edit1, bounds(Parameter::Edit1, mode).max);
+    set(patch, Parameter::Edit2, 20);
+    set(patch, Parameter::Cutoff, 90);
+    set(patch, Parameter::Resonance, 64);
+    set(patch, Parameter::Drive, 30);
+    set(patch, Parameter::ModSpeed, 60);
+    set(patch, Parameter::ModDepth, 10);
+
+    std::vector<std::unique_ptr<Voice>> voices;
+    for (int v = 0; v < 5; ++v)
+    {
+        voices.push_back(std::make_unique<Voice>());
+        voices.back()->setSampleRate(48000.0);
+        voices.back()->noteOn(48 + 7 * v, patch, 120.0, nullptr, false);
+    }
+    for (auto _ : state)
+        for (int n = 0; n < blockSize; ++n)
+            for (auto& voice : voices)
+                benchmark::DoNotOptimize(voice->render(0.0f));
+    state.counters["per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * blockSize,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(fiveVoicesHeaviestMode)->Arg(2)->Arg(3)->ArgName("mode");
 } // namespace
