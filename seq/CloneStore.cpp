@@ -7,21 +7,10 @@ std::unique_ptr<kiv::seq::Store> cloneStore(const kiv::seq::Store& source)
 {
     using namespace kiv::seq;
     auto clone = std::make_unique<Store>();
-
-    // Built through the store's own operations, so the clone keeps its
-    // invariant (every working copy but the selected one equals its stored one).
-    for (int p = 0; p < kPatterns; ++p)
-    {
-        clone->editPattern() = source.storedPattern(p);
-        clone->write(p);
-    }
-    for (int set = 0; set < kSets; ++set)
-        for (int slot = 0; slot < kSetSlots; ++slot)
-            clone->assignSet(set, slot, source.setSlot(set, slot));
-
-    clone->select(source.current());
-    clone->editPattern() = source.editPattern(source.current());
-    clone->compare(source.isCompare());
+    // A straight copy of both arrays gives the same store as rebuilding it
+    // through write, assignSet and select, at a fraction of the cost: every
+    // edit publishes a clone.
+    clone->copyFrom(source);
     return clone;
 }
 

@@ -1,5 +1,7 @@
 #include "seq/Store.h"
 
+#include <algorithm>
+
 #include <utility>
 
 namespace kiv::seq
@@ -180,6 +182,17 @@ bool Store::selectSet(int set, int slot)
     if (compare_ || !validSetSlot(set, slot))
         return false;
     return select(sets_[std::size_t(set)][std::size_t(slot)]);
+}
+
+void Store::copyFrom(const Store& other) noexcept
+{
+    if (&other == this)
+        return;
+    std::copy(other.stored_.get(), other.stored_.get() + kPatterns, stored_.get());
+    std::copy(other.edit_.get(), other.edit_.get() + kPatterns, edit_.get());
+    sets_ = other.sets_;
+    current_ = other.current_;
+    compare_ = other.compare_;
 }
 
 void Store::swap(Store& other) noexcept

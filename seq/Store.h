@@ -50,6 +50,10 @@ public:
     bool selectSet(int set, int slot);
     void swap(Store& other) noexcept;
 
+    // Makes this store equal to another: both pattern arrays, the set table,
+    // the selection and the compare flag. Allocates nothing.
+    void copyFrom(const Store& other) noexcept;
+
 private:
     std::unique_ptr<Pattern[]> stored_;
     std::unique_ptr<Pattern[]> edit_;
