@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything (plug-in, tests, benchmarks) and runs the whole test suite,
-# then builds the engine libraries again under AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs their tests, and runs the thread hand-off
-# tests under ThreadSanitizer.
+# then builds and runs it all again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs the thread hand-off tests under
+# ThreadSanitizer.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 kiv_install_packages
@@ -12,8 +12,10 @@ kiv_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release
 kiv_build "$BUILD"
 ctest --test-dir "$BUILD" --output-on-failure -j "$KIV_JOBS" --timeout 600
 
+# Everything again, the plug-in and the VST3 host test included, under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 SAN="$KIV_ROOT/build/sanitize"
-kiv_configure "$SAN" -DCMAKE_BUILD_TYPE=Debug -DKIV_ENGINE_ONLY=ON -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF
+kiv_configure "$SAN" -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF
 kiv_build "$SAN"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$SAN" --output-on-failure -j "$KIV_JOBS" --timeout 900
