@@ -15,7 +15,7 @@ ctest --test-dir "$BUILD" --output-on-failure -j "$KIV_JOBS" --timeout 600
 # Everything again, the plug-in and the VST3 host test included, under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 SAN="$KIV_ROOT/build/sanitize"
-kiv_configure "$SAN" -DCMAKE_BUILD_TYPE=Debug -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF
+kiv_configure "$SAN" -DCMAKE_BUILD_TYPE=Debug -DKIV_ENGINE_ONLY=OFF -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF
 kiv_build "$SAN"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$SAN" --output-on-failure -j "$KIV_JOBS" --timeout 900
