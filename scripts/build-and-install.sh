@@ -19,7 +19,7 @@ cp -R "$ARTEFACTS/VST3/KIV Studio.vst3" "$VST3_DIR/"
 install -m 755 "$ARTEFACTS/Standalone/KIV Studio" "$BIN_DIR/KIV Studio"
 
 # The factory kit and PCM waves go where the editor's folder choosers start.
-CONTENT_DIR="${XDG_DATA_HOME:-$HOME/.local/share}/KIV Studio"
+CONTENT_DIR="$HOME/.local/share/KIV Studio"
 mkdir -p "$CONTENT_DIR"
 for folder in "Factory Kit" "Factory PCM"; do
     rm -rf "$CONTENT_DIR/$folder"

@@ -6,9 +6,33 @@
 #include "plugin/KIVStudioProcessor.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+
+#include "support/StereoWav.h"
 
 namespace
 {
+// A new instance loads the factory content from the user's home when it is
+// installed there; the tests give the plug-in a home of their own so that what
+// this machine has installed never changes what they hear.
+struct TestHome
+{
+    TestHome()
+        // One home per process: ctest runs these tests side by side.
+        : path(std::filesystem::temp_directory_path() / ("kiv-host-test-home-" + std::to_string(getpid())))
+    {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+        setenv("HOME", path.c_str(), 1);
+    }
+    ~TestHome() { std::filesystem::remove_all(path); }
+    std::filesystem::path path;
+};
+const TestHome testHome;
+
 struct HostedPlugin
 {
     juce::PluginDescription description;
@@ -327,4 +351,43 @@ TEST(HostBlocks, MidiNotesOnTheDrumAndSynthChannelsPlayTheirParts)
     settle();
     EXPECT_GT(loudestAfter(juce::MidiMessage::noteOn(1, 60, 0.8f)), 0.01f) << "S1";
     p.releaseResources();
+}
+
+TEST(HostBlocks, ANewInstancePlaysTheInstalledFactoryKit)
+{
+    const auto kit = testHome.path / ".local/share/KIV Studio/Factory Kit";
+    std::filesystem::create_directories(kit);
+    // Slot 1 (the first drum part's): a 1 kHz square, unlike its 55 Hz stand-in tone.
+    std::vector<std::int16_t> frames;
+    for (int i = 0; i < 48000; ++i)
+    {
+        const std::int16_t v = ((i / 24) % 2) != 0 ? 12000 : -12000;
+        frames.push_back(v);
+        frames.push_back(v);
+    }
+    kiv::test::writeStereoWav(kit / "001.wav", frames, 48000);
+
+    auto hosted = loadBundle(48000.0, 4800);
+    ASSERT_NE(hosted.instance, nullptr);
+    auto& p = *hosted.instance;
+    p.prepareToPlay(48000.0, 4800);
+    juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), 4800);
+
+    // The kit loads in the background; hits sound as tones until it is there.
+    double rate = 0.0;
+    const bool heard = kiv::test::waitFor([&] {
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::noteOn(10, 36, 0.8f), 0);
+        buffer.clear();
+        p.processBlock(buffer, midi);
+        int crossings = 0;
+        for (int i = 101; i < 4800; ++i)
+            if (buffer.getSample(0, i - 1) < 0.0f && buffer.getSample(0, i) >= 0.0f)
+                ++crossings;
+        rate = crossings * 48000.0 / 4700.0;
+        return rate > 900.0;
+    });
+    EXPECT_TRUE(heard) << "last crossing rate " << rate;
+    p.releaseResources();
+    hosted.instance.reset();
 }
