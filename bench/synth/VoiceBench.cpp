@@ -14,6 +14,24 @@ using namespace kiv::synth;
 
 constexpr int blockSize = 512;
 
+// Pitch modulation, some resonance and drive, so the filter and modulation
+// paths run on every sample.
+Patch representativePatch(int mode)
+{
+    Patch patch;
+    set(patch, Parameter::Mode, mode);
+    set(patch, Parameter::Wave, bounds(Parameter::Wave, mode).max);
+    set(patch, Parameter::Edit1, 70);
+    set(patch, Parameter::Edit2, 20);
+    set(patch, Parameter::Cutoff, 90);
+    set(patch, Parameter::Resonance, 64);
+    set(patch, Parameter::Drive, 30);
+    set(patch, Parameter::ModDest, 0);
+    set(patch, Parameter::ModSpeed, 60);
+    set(patch, Parameter::ModDepth, 10);
+    return patch;
+}
+
 // One held voice per mode with a representative patch: pitch modulation, some resonance
 // and drive, so the filter and modulation paths run on every sample.
 void voicePerMode(benchmark::State& state)
@@ -31,17 +49,7 @@ void voicePerMode(benchmark::State& state)
     wave.loopStart = 1000;
     wave.loopEnd = 40000;
 
-    Patch patch;
-    set(patch, Parameter::Mode, mode);
-    set(patch, Parameter::Wave, bounds(Parameter::Wave, mode).max);
-    set(patch, Parameter::Edit1, 70);
-    set(patch, Parameter::Edit2, 20);
-    set(patch, Parameter::Cutoff, 90);
-    set(patch, Parameter::Resonance, 64);
-    set(patch, Parameter::Drive, 30);
-    set(patch, Parameter::ModDest, 0);
-    set(patch, Parameter::ModSpeed, 60);
-    set(patch, Parameter::ModDepth, 10);
+    const Patch patch = representativePatch(mode);
 
     auto voice = std::make_unique<Voice>();
     voice->setSampleRate(48000.0);
@@ -68,16 +76,7 @@ BENCHMARK(voicePerMode)->DenseRange(0, 15)->ArgName("mode");
 void fiveVoicesHeaviestMode(benchmark::State& state)
 {
     const int mode = static_cast<int>(state.range(0));
-    Patch patch;
-    set(patch, Parameter::Mode, mode);
-    set(patch, Parameter::Wave, bounds(Parameter::Wave, mode).max);
-    set(patch, Parameter::Edit1, bounds(Parameter::Edit1, mode).max);
-    set(patch, Parameter::Edit2, 20);
-    set(patch, Parameter::Cutoff, 90);
-    set(patch, Parameter::Resonance, 64);
-    set(patch, Parameter::Drive, 30);
-    set(patch, Parameter::ModSpeed, 60);
-    set(patch, Parameter::ModDepth, 10);
+    const Patch patch = representativePatch(mode);
 
     std::vector<std::unique_ptr<Voice>> voices;
     for (int v = 0; v < 5; ++v)
