@@ -69,11 +69,7 @@ void KIVStudioProcessor::beginBlock(Block& block, juce::AudioBuffer<float>& buff
         output.setRoute(p, settings.bus[p].load() != 0, settings.send[p].load(), settings.select[p].load());
     auto& fx = output.output;
     for (int e = 0; e < kiv::plugin::kEffects; ++e)
-    {
-        fx.settings[static_cast<std::size_t>(e)].type = static_cast<std::uint8_t>(std::clamp(settings.fxType[e].load(), 0, 15));
-        fx.settings[static_cast<std::size_t>(e)].edit1 = static_cast<std::uint8_t>(std::clamp(settings.fxEdit1[e].load(), 0, 127));
-        fx.settings[static_cast<std::size_t>(e)].edit2 = static_cast<std::uint8_t>(std::clamp(settings.fxEdit2[e].load(), 0, 127));
-    }
+        fx.settings[static_cast<std::size_t>(e)] = settings.effectSettings(e);
     fx.chain12 = settings.chain12.load();
     fx.chain23 = settings.chain23.load();
     fx.audioInThru = settings.audioInThru.load() && renderPart < 0;

@@ -42,11 +42,7 @@ double KIVStudioProcessor::getTailLengthSeconds() const
 
     std::array<kiv::dsp::EffectSettings, kiv::plugin::kEffects> fx {};
     for (int i = 0; i < kiv::plugin::kEffects; ++i)
-    {
-        fx[i].type = static_cast<std::uint8_t>(std::clamp(settings.fxType[i].load(), 0, 15));
-        fx[i].edit1 = static_cast<std::uint8_t>(std::clamp(settings.fxEdit1[i].load(), 0, 127));
-        fx[i].edit2 = static_cast<std::uint8_t>(std::clamp(settings.fxEdit2[i].load(), 0, 127));
-    }
+        fx[static_cast<std::size_t>(i)] = settings.effectSettings(i);
     const double effects = kiv::dsp::effectChainTailSeconds(fx, settings.chain12.load(), settings.chain23.load(),
                                                             static_cast<double>(tempo), -60.0);
     return std::max(effects + 22.0 + 0.1, 2.0);

@@ -232,6 +232,8 @@ private:
     void emitMidiTrigger(int part, int note, int offset);
     void emitMidiAllNotesOff(int offset);
     int midiChannelOf(int part) const;
+    // A note-off for a part's note when notes go out and the part has a channel.
+    void sendNoteOff(int part, int note, int offset);
 
     // Master pattern store; edited on the message thread under storeMutex.
     mutable std::mutex storeMutex;

@@ -3,6 +3,17 @@
 
 #include <algorithm>
 
+void KIVStudioProcessor::sendNoteOff(int part, int note, int offset)
+{
+    const int channel = midiChannelOf(part);
+    if (note < 0 || ! settings.midiNoteEnabled.load() || channel <= 0)
+        return;
+    const juce::uint8 off[3] = { static_cast<juce::uint8>(0x80 | (channel - 1)),
+                                 static_cast<juce::uint8>(std::min(note, 127)), 64 };
+    if (! midiOut.add(off, 3, offset))
+        kiv::plugin::saturatingIncrement(status.midiOutDropped);
+}
+
 int KIVStudioProcessor::midiChannelOf(int part) const
 {
     if (part >= 0 && part < kiv::plugin::kDrumParts)
@@ -23,13 +34,7 @@ void KIVStudioProcessor::emitMidiTrigger(int part, int note, int offset)
     {
         // The previous note of a monophonic part ends before the new one starts.
         auto& last = midiOut.lastSynthNote[static_cast<std::size_t>(part - kiv::plugin::kFirstSynthPart)];
-        if (last >= 0 && notes && channel > 0)
-        {
-            const juce::uint8 off[3] = { static_cast<juce::uint8>(0x80 | (channel - 1)),
-                                         static_cast<juce::uint8>(std::min(last, 127)), 64 };
-            if (! midiOut.add(off, 3, offset))
-                kiv::plugin::saturatingIncrement(status.midiOutDropped);
-        }
+        sendNoteOff(part, last, offset);
         last = note;
     }
 
@@ -44,18 +49,10 @@ void KIVStudioProcessor::emitMidiTrigger(int part, int note, int offset)
 
 void KIVStudioProcessor::emitMidiAllNotesOff(int offset)
 {
-    const bool notes = settings.midiNoteEnabled.load();
     for (int s = 0; s < kiv::plugin::kSynthParts; ++s)
     {
         auto& last = midiOut.lastSynthNote[static_cast<std::size_t>(s)];
-        const int channel = midiChannelOf(kiv::plugin::kFirstSynthPart + s);
-        if (last >= 0 && notes && channel > 0)
-        {
-            const juce::uint8 off[3] = { static_cast<juce::uint8>(0x80 | (channel - 1)),
-                                         static_cast<juce::uint8>(std::min(last, 127)), 64 };
-            if (! midiOut.add(off, 3, offset))
-                kiv::plugin::saturatingIncrement(status.midiOutDropped);
-        }
+        sendNoteOff(kiv::plugin::kFirstSynthPart + s, last, offset);
         last = -1;
     }
 }

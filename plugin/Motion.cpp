@@ -104,10 +104,7 @@ void KIVStudioProcessor::applyMotionValue(int target, int parameter, int value)
             settings.fxEdit2[slot] = std::clamp(value, 0, 127);
         else
             return;
-        auto& fx = output.output.settings[static_cast<std::size_t>(slot)];
-        fx.type = static_cast<std::uint8_t>(std::clamp(settings.fxType[slot].load(), 0, 15));
-        fx.edit1 = static_cast<std::uint8_t>(std::clamp(settings.fxEdit1[slot].load(), 0, 127));
-        fx.edit2 = static_cast<std::uint8_t>(std::clamp(settings.fxEdit2[slot].load(), 0, 127));
+        output.output.settings[static_cast<std::size_t>(slot)] = settings.effectSettings(slot);
     }
 }
 

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "dsp/EffectSettings.h"
+#include "seq/Pattern.h"
+
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <limits>
 
 namespace kiv::plugin
 {
 constexpr int kParts = 14;      // drum parts 0..8, synth parts 9..13
-constexpr int kDrumParts = 9;
-constexpr int kSynthParts = 5;
-constexpr int kFirstSynthPart = 9;
+constexpr int kDrumParts = seq::kLastDrumPart + 1;
+constexpr int kSynthParts = seq::kSynthParts;
+constexpr int kFirstSynthPart = seq::kFirstSynthPart;
 constexpr int kEffects = 3;
 constexpr int kSamples = 207;
 constexpr int kGridSteps = 128;
@@ -21,6 +26,16 @@ struct Settings
 {
     Settings() { resetToDefaults(); }
     void resetToDefaults();
+
+    // One effect slot's settings as the effects stage takes them, clamped.
+    dsp::EffectSettings effectSettings(int slot) const
+    {
+        dsp::EffectSettings fx;
+        fx.type = static_cast<std::uint8_t>(std::clamp(fxType[slot].load(), 0, 15));
+        fx.edit1 = static_cast<std::uint8_t>(std::clamp(fxEdit1[slot].load(), 0, 127));
+        fx.edit2 = static_cast<std::uint8_t>(std::clamp(fxEdit2[slot].load(), 0, 127));
+        return fx;
+    }
 
     std::array<std::atomic<float>, kParts> level;
     std::array<std::atomic<float>, kParts> pitch;

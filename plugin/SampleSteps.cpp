@@ -190,14 +190,7 @@ void KIVStudioProcessor::releaseSynthPart(int part, int offset)
         return;
     synthVoices[static_cast<std::size_t>(s)].release();
     auto& last = midiOut.lastSynthNote[static_cast<std::size_t>(s)];
-    const int channel = midiChannelOf(part);
-    if (last >= 0 && settings.midiNoteEnabled.load() && channel > 0)
-    {
-        const juce::uint8 bytes[3] = { static_cast<juce::uint8>(0x80 | (channel - 1)),
-                                       static_cast<juce::uint8>(std::min(last, 127)), 64 };
-        if (! midiOut.add(bytes, 3, offset))
-            kiv::plugin::saturatingIncrement(status.midiOutDropped);
-    }
+    sendNoteOff(part, last, offset);
     last = -1;
 }
 
