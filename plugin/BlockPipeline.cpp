@@ -19,12 +19,11 @@ void KIVStudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
     beginBlock(block, buffer);
 
     const int samples = buffer.getNumSamples();
-    block.midiIn = &midi;
     block.lastSample = samples - 1;
     block.nextMidi = midi.cbegin();
     block.midiEnd = midi.cend();
     for (int n = 0; n < samples; ++n)
-        renderSample(block, buffer, midi, n);
+        renderSample(block, buffer, n);
 
     endBlock(block, samples);
 

@@ -12,7 +12,6 @@ struct KIVStudioProcessor::Block
     const kiv::seq::Store* store = nullptr;
     const kiv::drum::Bank* drumBank = nullptr;
     const kiv::synth::PcmBank* pcmBank = nullptr;
-    juce::MidiBuffer* midiIn = nullptr;
 
     bool hostSync = false;
     bool run = false;

@@ -175,7 +175,7 @@ private:
     // --- the audio block (BlockPipeline.cpp, BlockStart.cpp, SampleSteps.cpp) ---
     struct Block;
     void beginBlock(Block& block, juce::AudioBuffer<float>& buffer);
-    void renderSample(Block& block, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiIn, int n);
+    void renderSample(Block& block, juce::AudioBuffer<float>& buffer, int n);
     void endBlock(Block& block, int samples);
     void readHostTransport(Block& block);
     void startRecordingRequest(Block& block);
@@ -188,7 +188,7 @@ private:
     void takeLiveCapture(Block& block, int n);
     void takeKnobCapture(Block& block);
     double capturePosition(const Block& block, int n, bool wrapLoop) const;
-    void routeMidiInput(Block& block, juce::MidiBuffer& midiIn, int n);
+    void routeMidiInput(Block& block, int n);
     void advanceMidiRouter(int samples);
     void handleMidiEvent(Block& block, const kiv::midi::Event& event);
     static void onMidiEvent(void* context, const kiv::midi::Event& event);

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-void KIVStudioProcessor::routeMidiInput(Block& block, juce::MidiBuffer&, int n)
+void KIVStudioProcessor::routeMidiInput(Block& block, int n)
 {
     while (block.nextMidi != block.midiEnd)
     {

@@ -15,7 +15,7 @@ float finiteOrZero(float x)
 }
 } // namespace
 
-void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiIn, int n)
+void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& buffer, int n)
 {
     block.sample = n;
     // B.1 The input sample; a non-finite one is silence, so no NaN reaches the
@@ -40,7 +40,7 @@ void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& bu
     takePanelRelease(n);
 
     // B.10 MIDI input up to this sample.
-    routeMidiInput(block, midiIn, n);
+    routeMidiInput(block, n);
 
     // B.11, B.12
     runMasterClock(block, n);
