@@ -34,6 +34,10 @@ double wrapIntoLoop(double pos, double start, double end)
     double r = std::fmod(pos - start, length);
     if (r < 0.0)
         r += length;
+    // A position a hair short of the end (from summing sample advances) is the
+    // end itself, so it wraps to the start instead of staying put.
+    if (r >= length - kLoopTolerance)
+        r = 0.0;
     return start + r;
 }
 
@@ -115,6 +119,10 @@ void BlockAdapter::reset()
     stopped = false;
     restartPending = false;
     loopWrapped = false;
+    hadSamplePosition = false;
+    lastSamplePosition = 0;
+    lastSamples = 0;
+    lastBpm = 0.0;
 }
 
 void BlockAdapter::renderPiece(const Store& store, Playback& playback, int samples, double sampleRate,
@@ -170,6 +178,7 @@ void BlockAdapter::prepareBlock(const Store& store, Playback& playback, int samp
             stopped = true;
         }
         hostRunning = false;
+        hadSamplePosition = false;
         baseOffset = 0;
         if (arp != nullptr)
             arp->render(store.patternForPlay(playback.pattern), samples, sampleRate, tempo,
@@ -178,58 +187,91 @@ void BlockAdapter::prepareBlock(const Store& store, Playback& playback, int samp
     }
 
     const double quartersPerSample = tempo / (60.0 * sampleRate);
-    const auto reposition = [&](double quarter)
+    const auto reposition = [&](double quarter, double unplayedFrom)
     {
-        playback.seekToQuarter(store, quarter);
+        playback.seekToQuarter(store, quarter, unplayedFrom);
         if (arp != nullptr)
             arp->rephase();
     };
 
+    // Hosts round their musical position (to 1/960 or 1/1920 of a quarter,
+    // or compute it in floating point from a tempo map), so a small
+    // difference from where playback stands is rounding, not a relocation:
+    // playback keeps its own course and, when the host's sample clock cannot
+    // vouch for it, runs slightly faster or slower through the block so it
+    // ends where the host will be. Only a real move of the play head seeks.
+    double pos = q;
+    double rate = 1.0;
     if (!hostRunning)
     {
         playback.start(playback.pattern);
-        reposition(q);
+        reposition(q, q);
         restarted = true;
     }
-    else if (std::abs(q - expectedQuarters) > 1.5 * quartersPerSample)
+    else
     {
-        reposition(q);
-        restarted = true;
+        const double error = q - expectedQuarters;
+        const double tolerance = std::max(kRoundingToleranceQuarters, 1.5 * quartersPerSample);
+        // Even under a running sample clock, a difference this large is the
+        // musical position itself moving (a host looping without loop points).
+        const bool clockContinued = hostClockContinued(transport) && std::abs(error) <= kContinuedClockLimitQuarters;
+        if (!clockContinued && !(std::abs(error) <= tolerance))
+        {
+            reposition(q, q);
+            restarted = true;
+        }
+        else
+        {
+            // Playback's own position, never the host's rounded one: taking
+            // that without moving playback would let the two drift apart.
+            pos = expectedQuarters;
+            if (!clockContinued && std::abs(error) > 0.5 * quartersPerSample)
+                rate = std::clamp(1.0 + error / (samples * quartersPerSample), 0.5, 1.5);
+        }
     }
     hostRunning = true;
+    rememberHostClock(transport, samples);
 
+    const double renderTempo = tempo * rate;
+    const double qps = quartersPerSample * rate;
     const double loopStart = transport.loopStartQuarters;
     const double loopEnd = transport.loopEndQuarters;
     if (transport.isLooping && std::isfinite(loopStart) && std::isfinite(loopEnd) && loopEnd > loopStart
         && usableTempo(tempo))
     {
-        double pos = q;
+        // The loop end rarely falls on a sample: the wrap lands up to a sample
+        // past the loop start, and hits in that last sample still play.
+        const auto wrap = [&]
+        {
+            pos = wrapIntoLoop(pos, loopStart, loopEnd);
+            reposition(pos, std::max(loopStart, pos - qps));
+        };
         int done = 0;
         while (true)
         {
             if (pos >= loopEnd - kLoopTolerance)
             {
-                pos = wrapIntoLoop(pos, loopStart, loopEnd);
-                reposition(pos);
+                wrap();
                 if (done > 0)
                     appendRestart(done);
                 else
                     restarted = true;
             }
             // Bound in floating point: a far loop end must not overflow the cast.
-            const double untilEnd = std::ceil((loopEnd - pos) / quartersPerSample - kLoopTolerance);
+            // Samples until the position counts as having reached the end, with
+            // the same tolerance as the wrap itself.
+            const double untilEnd = std::ceil((loopEnd - kLoopTolerance - pos) / qps);
             const int piece = static_cast<int>(std::clamp(untilEnd, 1.0, static_cast<double>(samples - done)));
             baseOffset = done;
-            renderPiece(store, playback, piece, sampleRate, tempo, arp);
+            renderPiece(store, playback, piece, sampleRate, renderTempo, arp);
             done += piece;
-            pos += piece * quartersPerSample;
+            pos += piece * qps;
             if (done >= samples)
                 break;
         }
         if (pos >= loopEnd - kLoopTolerance)
         {
-            pos = wrapIntoLoop(pos, loopStart, loopEnd);
-            reposition(pos);
+            wrap();
             restartPending = true;
         }
         baseOffset = 0;
@@ -238,8 +280,22 @@ void BlockAdapter::prepareBlock(const Store& store, Playback& playback, int samp
     }
 
     baseOffset = 0;
-    renderPiece(store, playback, samples, sampleRate, tempo, arp);
-    expectedQuarters = q + tempo * samples / (60.0 * sampleRate);
+    renderPiece(store, playback, samples, sampleRate, renderTempo, arp);
+    expectedQuarters = pos + samples * qps;
+}
+
+bool BlockAdapter::hostClockContinued(const Transport& transport) const
+{
+    return transport.hasSamplePosition && hadSamplePosition
+           && transport.samplePosition == lastSamplePosition + lastSamples && transport.bpm == lastBpm;
+}
+
+void BlockAdapter::rememberHostClock(const Transport& transport, int samples)
+{
+    hadSamplePosition = transport.hasSamplePosition;
+    lastSamplePosition = transport.samplePosition;
+    lastSamples = samples;
+    lastBpm = transport.bpm;
 }
 
 } // namespace kiv::seq

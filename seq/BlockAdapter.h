@@ -33,6 +33,17 @@ struct BlockAdapter
     bool restartPending = false;    // a loop wrap at the very end of the block
     bool loopWrapped = false;       // a Restart event was emitted in this block
 
+    // What the previous playing block saw of the host's sample clock and tempo.
+    bool hadSamplePosition = false;
+    std::int64_t lastSamplePosition = 0;
+    int lastSamples = 0;
+    double lastBpm = 0.0;
+
+    // Largest difference between the host's musical position and ours that is
+    // still taken as the host's rounding, not a relocation (see prepareBlock).
+    static constexpr double kRoundingToleranceQuarters = 1.0 / 240.0;
+    static constexpr double kContinuedClockLimitQuarters = 1.0 / 16.0;
+
     void prepareBlock(const Store& store, Playback& playback, int samples, double sampleRate,
                       const Transport& transport, Arpeggiator* arp);
 
@@ -49,6 +60,8 @@ private:
     void renderPiece(const Store& store, Playback& playback, int samples, double sampleRate,
                      double tempo, Arpeggiator* arp);
     void appendRestart(int offset);
+    bool hostClockContinued(const Transport& transport) const;
+    void rememberHostClock(const Transport& transport, int samples);
 };
 
 } // namespace kiv::seq

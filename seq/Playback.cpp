@@ -120,6 +120,11 @@ void Playback::stop()
 
 void Playback::seekToQuarter(const Store& store, double quarter)
 {
+    seekToQuarter(store, quarter, quarter);
+}
+
+void Playback::seekToQuarter(const Store& store, double quarter, double unplayedFrom)
+{
     if (!std::isfinite(quarter))
         return;
     const Pattern& p = store.patternForPlay(pattern);
@@ -144,6 +149,10 @@ void Playback::seekToQuarter(const Store& store, double quarter)
 
     // Hits before the new position count as played so they are not replayed.
     rollCount.fill(0);
+    // Phase within the new step from which hits are still to play.
+    double playedBelow = phase;
+    if (std::isfinite(unplayedFrom) && unplayedFrom < quarter)
+        playedBelow = std::max(0.0, phase - (quarter - unplayedFrom) / p.stepQuarters());
     const int storage = p.storageIndex(step);
     if (storage < 0)
         return;
@@ -156,7 +165,7 @@ void Playback::seekToQuarter(const Store& store, double quarter)
         const int r = hitsPerStep(p, l);
         int played = 0;
         for (int k = 0; k < r; ++k)
-            if (phase - kSeekTolerance > hitPhase(w, k, r))
+            if (playedBelow - kSeekTolerance > hitPhase(w, k, r))
                 ++played;
         rollCount[static_cast<std::size_t>(l)] = static_cast<std::uint8_t>(played);
     }

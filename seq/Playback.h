@@ -42,6 +42,10 @@ struct Playback
     void start(int patternNumber);
     void stop();
     void seekToQuarter(const Store& store, double quarter);
+    // As seekToQuarter, but hits of the new step from `unplayedFrom` on are
+    // still to play: a loop wrap lands a fraction of a sample past the loop
+    // start, and the hit on the start itself must not count as played.
+    void seekToQuarter(const Store& store, double quarter, double unplayedFrom);
     bool queuePattern(int p);
     bool queueSetPattern(const Store& store, int set, int slot);
     bool setChain(int set, int first, int last);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace kiv::seq
 {
 
@@ -13,6 +15,10 @@ struct Transport
     bool isLooping = false;
     double loopStartQuarters = 0.0;
     double loopEndQuarters = 0.0;
+    // The host's sample clock, when it reports one: hosts round their musical
+    // position to a tick grid, but their sample position advances exactly.
+    bool hasSamplePosition = false;
+    std::int64_t samplePosition = 0;
 };
 
 } // namespace kiv::seq

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -96,30 +98,77 @@ TEST_F(BlockAdapterTest, HostStartSeeksToTheHostPosition)
     EXPECT_DOUBLE_EQ(adapter->expectedQuarters, 1.0 + kBlock * kQuarterPerSample);
 }
 
-TEST_F(BlockAdapterTest, OnlyJumpsOfMoreThanOneAndAHalfSamplesReseek)
+TEST_F(BlockAdapterTest, HostRoundingIsFollowedAndOnlyRelocationsReseek)
 {
+    // Offsets from the expected position, in quarters; hosts round to 1/960
+    // or 1/1920 quarter, a relocation moves by far more.
     struct Case
     {
-        double samplesOff;
+        double quartersOff;
+        bool withSampleClock;
         bool reseek;
     };
-    for (const Case c : {Case{0.0, false}, Case{1.4, false}, Case{-1.4, false}, Case{1.6, true},
-                         Case{-2.0, true}, Case{48000.0, true}})
+    const double sample = kQuarterPerSample;
+    for (const Case c : {Case{0.0, false, false}, Case{1.4 * sample, false, false}, Case{-2.0 * sample, false, false},
+                         Case{1.0 / 1920.0, false, false}, Case{-1.0 / 960.0, false, false},
+                         Case{1.0 / 250.0, false, false}, Case{1.0 / 200.0, false, true},
+                         Case{-1.0 / 100.0, false, true}, Case{4.0, false, true},
+                         Case{1.0 / 100.0, true, false}, Case{-1.0 / 960.0, true, false}, Case{4.0, true, true},
+                         Case{-1.0, true, true}})
     {
-        SCOPED_TRACE(c.samplesOff);
+        SCOPED_TRACE(testing::Message() << c.quartersOff << (c.withSampleClock ? " with sample clock" : ""));
         playback = Playback{};
         adapter->reset();
-        block(playingAt(2.0));
-        const double next = adapter->expectedQuarters + c.samplesOff * kQuarterPerSample;
-        block(playingAt(next));
+        Transport first = playingAt(2.0);
+        first.hasSamplePosition = c.withSampleClock;
+        first.samplePosition = 96000;
+        block(first);
+        const double expected = adapter->expectedQuarters;
+        const double next = expected + c.quartersOff;
+        Transport second = playingAt(next);
+        second.hasSamplePosition = c.withSampleClock;
+        second.samplePosition = 96000 + kBlock;
+        block(second);
         EXPECT_EQ(adapter->restarted, c.reseek);
+        // A reseek goes where the host says; an exact sample clock vouches for
+        // playback's own course; without one, playback is pulled to the host
+        // over the block.
         if (c.reseek)
         {
-            // The new position is where the host says, not where playback ran to.
-            const double steps = next / 0.25;
-            EXPECT_EQ(playback.step, static_cast<int>(steps) % 16);
+            EXPECT_EQ(playback.step, static_cast<int>(next / 0.25) % 16);
+        }
+        else
+        {
+            const double end = (c.withSampleClock ? expected : next) + kBlock * sample;
+            EXPECT_NEAR(adapter->expectedQuarters, end, 1e-12);
         }
     }
+}
+
+TEST_F(BlockAdapterTest, TempoRampsAndRoundedPositionsPlayEveryStepOnce)
+{
+    // Sixteenths on part 0; the host ramps from 90 to 140 bpm over four bars
+    // and rounds its position to 1/960 quarter, computed from its tempo map.
+    for (int s = 0; s < 16; ++s)
+        store->editPattern().setTrigger(0, s, true);
+    const double from = 90.0, to = 140.0, rampQuarters = 16.0;
+    double exact = 0.0;
+    std::vector<double> onsetQuarters;
+    for (int b = 0; exact < rampQuarters; ++b)
+    {
+        const double bpm = from + (to - from) * exact / rampQuarters;
+        Transport t = playingAt(std::round(exact * 960.0) / 960.0);
+        t.bpm = bpm;
+        block(t, 441);
+        EXPECT_EQ(adapter->restarted, b == 0) << "block " << b;
+        for (const Seen& e : seen())
+            if (e.type == EventType::Trigger)
+                onsetQuarters.push_back(exact + e.offset * bpm / (60.0 * kRate));
+        exact += 441 * bpm / (60.0 * kRate);
+    }
+    ASSERT_GE(onsetQuarters.size(), 64u);
+    for (std::size_t i = 0; i < 64; ++i)
+        EXPECT_NEAR(onsetQuarters[i], 0.25 * static_cast<double>(i), 1.0 / 480.0) << "step " << i;
 }
 
 TEST_F(BlockAdapterTest, LoopWrapInsideTheBlockEmitsRestartAtTheWrapSample)
@@ -282,4 +331,88 @@ TEST_F(BlockAdapterTest, BadBlockArgumentsOnlyClearTheBlock)
     adapter->prepareBlock(*store, playback, kBlock, 0.0, playingAt(1.0), &arp);
     EXPECT_EQ(adapter->count, 0u);
     EXPECT_FALSE(adapter->restarted);
+}
+
+namespace
+{
+// The default groove: four on the floor, backbeat, eighth hats, a line on S1.
+void writeDefaultGroove(Store& store)
+{
+    const std::vector<std::pair<int, std::vector<int>>> lines = {
+        {0, {0, 4, 8, 12}}, {1, {4, 12}}, {2, {0, 2, 4, 6, 8, 10, 12, 14}}, {9, {0, 3, 7, 10}}};
+    for (const auto& [part, steps] : lines)
+        for (const int s : steps)
+            store.editPattern().setTrigger(part, s, true);
+}
+} // namespace
+
+TEST(BlockAdapterLoops, EveryStepPlaysOncePerPassAtItsExactSample)
+{
+    struct Loop
+    {
+        double quarters;
+        double bpm;
+        int block;
+        double rate;
+    };
+    std::vector<Loop> loops;
+    for (const double quarters : {1.0, 2.0, 3.5, 4.0})
+        for (const double bpm : {60.0, 120.0, 173.0})
+            for (const int block : {64, 256, 441, 512, 1024})
+                loops.push_back({quarters, bpm, block, (block % 2) != 0 ? 44100.0 : 48000.0});
+    // Both rates for the cases the faults showed up in.
+    loops.push_back({1.0, 120.0, 256, 44100.0});
+    loops.push_back({2.0, 120.0, 512, 44100.0});
+
+    constexpr int kPasses = 8;
+    for (const Loop& loop : loops)
+    {
+        SCOPED_TRACE(testing::Message() << loop.quarters << " quarters at " << loop.bpm << " bpm, blocks of "
+                                        << loop.block << " at " << loop.rate << " Hz");
+        auto store = std::make_unique<Store>();
+        writeDefaultGroove(*store);
+        Playback playback;
+        auto adapter = std::make_unique<BlockAdapter>();
+        const double samplesPerQuarter = 60.0 * loop.rate / loop.bpm;
+        const double passSamples = loop.quarters * samplesPerQuarter;
+        const auto total = static_cast<std::int64_t>(std::ceil(kPasses * passSamples)) - 1;
+
+        // What the host reports: its position wrapped into the loop.
+        std::map<int, std::vector<std::int64_t>> onsets;
+        std::int64_t done = 0;
+        for (; done < total; done += loop.block)
+        {
+            Transport t;
+            t.hasPosition = true;
+            t.isPlaying = true;
+            t.bpm = loop.bpm;
+            t.positionQuarters = std::fmod(static_cast<double>(done) / samplesPerQuarter, loop.quarters);
+            t.isLooping = true;
+            t.loopStartQuarters = 0.0;
+            t.loopEndQuarters = loop.quarters;
+            t.hasSamplePosition = true;
+            t.samplePosition = done;
+            adapter->prepareBlock(*store, playback, loop.block, loop.rate, t, nullptr);
+            for (std::uint64_t i = 0; i < adapter->count; ++i)
+                if (adapter->events[i].type == EventType::Trigger)
+                    onsets[adapter->events[i].part].push_back(done + adapter->events[i].offset);
+        }
+
+        for (const int part : {0, 1, 2, 9})
+        {
+            std::vector<std::int64_t> expected;
+            for (int pass = 0; pass <= kPasses; ++pass)
+                for (int s = 0; s < 16; ++s)
+                    if (store->editPattern().steps[static_cast<std::size_t>(part)][static_cast<std::size_t>(s)].trigger
+                            == 1
+                        && 0.25 * s < loop.quarters - 1e-9)
+                    {
+                        const double exact = pass * passSamples + 0.25 * s * samplesPerQuarter;
+                        const auto at = static_cast<std::int64_t>(std::ceil(exact - 1e-6));
+                        if (at < done)
+                            expected.push_back(at);
+                    }
+            EXPECT_EQ(onsets[part], expected) << "part " << part;
+        }
+    }
 }
