@@ -26,6 +26,10 @@ struct AudioRuntime
     int delayedReleaseCountdown = 0;
     int triggeredThisSample = -1;
 
+    // Whether each synth part's sounding note was accented: the accent's level
+    // raise belongs to the note, over the per-block patch updates.
+    std::array<bool, 5> synthNoteAccented {};
+
     // Song mode.
     int currentSong = 0;
     bool songPlaying = false;

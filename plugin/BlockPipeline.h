@@ -24,6 +24,8 @@ struct KIVStudioProcessor::Block
     bool looping = false;
     double loopStart = 0.0;
     double loopEnd = 0.0;
+    bool hasHostSamplePosition = false;
+    std::int64_t hostSamplePosition = 0;
     bool followsExternalClock = false;
     double externalTempo = 0.0;
     int inputChannels = 0;

@@ -29,6 +29,12 @@ void KIVStudioProcessor::beginBlock(Block& block, juce::AudioBuffer<float>& buff
     router.exclusiveEnabled = settings.midiExclusiveEnabled.load();
     router.bendRange = std::clamp(settings.midiBendRange.load(), -12, 12);
 
+    if (midiOut.notesOffPending)
+    {
+        emitMidiAllNotesOff(0);
+        midiOut.notesOffPending = false;
+    }
+
     playback.setTranspose(settings.transpose.load());
 
     // A new bank is recognised by its generation, and voices that still point
@@ -103,7 +109,7 @@ void KIVStudioProcessor::beginBlock(Block& block, juce::AudioBuffer<float>& buff
         runtime.songEnded = false;
         status.songPosition = 0;
         status.playingStep = -1;
-        resetVoices();
+        resetVoices(0);
         runtime.wasRunning = block.run;
     }
 
@@ -138,6 +144,9 @@ void KIVStudioProcessor::readHostTransport(Block& block)
         block.looping = loop.hasValue() && position->getIsLooping();
         block.loopStart = loop.hasValue() ? loop->ppqStart : 0.0;
         block.loopEnd = loop.hasValue() ? loop->ppqEnd : 0.0;
+        const auto samplePosition = position->getTimeInSamples();
+        block.hasHostSamplePosition = samplePosition.hasValue();
+        block.hostSamplePosition = samplePosition.hasValue() ? *samplePosition : 0;
         return;
     }
 
@@ -247,6 +256,8 @@ void KIVStudioProcessor::prepareHostSyncedBlock(Block& block, int samples)
     transport.isLooping = block.looping;
     transport.loopStartQuarters = block.loopStart;
     transport.loopEndQuarters = block.loopEnd;
+    transport.hasSamplePosition = block.hasHostSamplePosition;
+    transport.samplePosition = block.hostSamplePosition;
 
     blockAdapter.prepareBlock(*block.store, playback, samples, sampleRate, transport, &arpeggiator);
     if (blockAdapter.overflow)
@@ -255,13 +266,21 @@ void KIVStudioProcessor::prepareHostSyncedBlock(Block& block, int samples)
     {
         resetHeldPatternNotes();
         ramps.stopMotion();
-        resetVoices();
+        resetVoices(0);
     }
 }
 
-void KIVStudioProcessor::resetVoices()
+void KIVStudioProcessor::resetVoices(int offset)
+{
+    silenceVoices();
+    // Whatever sounded also ends at MIDI out, so external instruments do not hang.
+    emitMidiAllNotesOff(offset);
+}
+
+void KIVStudioProcessor::silenceVoices()
 {
     drumEngine.reset();
     for (auto& voice : synthVoices)
         voice.reset();
+    runtime.synthNoteAccented.fill(false);
 }

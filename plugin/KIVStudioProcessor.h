@@ -202,7 +202,11 @@ private:
     double sampleTempo(const Block& block) const;
     int beatsPerBarOfCurrentPattern(const Block& block) const;
     void releaseSynthPart(int part, int offset);
-    void resetVoices();
+    // Silences the drum engine and synth voices and releases their notes at MIDI out.
+    void resetVoices(int offset);
+    // Silences the voices only, outside a block; their MIDI notes are released
+    // at the next block's start.
+    void silenceVoices();
     void adoptPatternTempo(const Block& block);
     static void collectSequencerEvent(void* context, const kiv::seq::Event& event);
 

@@ -22,8 +22,10 @@ public:
         buffer.clear();
         buffer.ensureSize(budget);
         used = 0;
-        for (auto& n : lastSynthNote)
-            n = -1;
+        // Notes still on at MIDI out survive a re-preparation, so the next
+        // block can release them.
+        for (const int n : lastSynthNote)
+            notesOffPending |= n >= 0;
     }
 
     void clear()
@@ -47,6 +49,8 @@ public:
     const juce::MidiBuffer& messages() const { return buffer; }
 
     std::array<int, 5> lastSynthNote { -1, -1, -1, -1, -1 };
+    // Voices were silenced outside a block; their notes go off at the next one.
+    bool notesOffPending = false;
 
 private:
     juce::MidiBuffer buffer;

@@ -120,6 +120,7 @@ void KIVStudioProcessor::releaseResources()
     runtime.resumePending = false;
     runtime.songPlaying = false;
     fallbackTones.silence();
-    resetVoices();
+    silenceVoices();
+    midiOut.notesOffPending = true;
     output.reset();
 }

@@ -61,6 +61,7 @@ void KIVStudioProcessor::trigger(int part, int note, const kiv::drum::Bank* drum
 
     const int s = part - kiv::plugin::kFirstSynthPart;
     auto patch = synthParts.state(s).snapshot();
+    runtime.synthNoteAccented[static_cast<std::size_t>(s)] = accent;
     if (accent)
         patch.level = kiv::synth::accentedLevel(patch.level, settings.synthAccentLevel.load());
     const int playedNote = std::clamp(resolveTriggerNote(part, note), 0, 127);
@@ -90,9 +91,8 @@ void KIVStudioProcessor::dispatchPatternEvent(const kiv::seq::Event& event, int 
             applyMotion(event);
             break;
         case kiv::seq::EventType::Restart:
-            emitMidiAllNotesOff(offset);
             ramps.stopMotion();
-            resetVoices();
+            resetVoices(offset);
             break;
     }
 }
@@ -103,7 +103,10 @@ void KIVStudioProcessor::refreshSynthVoice(int part, const kiv::synth::PcmBank* 
     if (s < 0 || s >= kiv::plugin::kSynthParts)
         return;
     auto& voice = synthVoices[static_cast<std::size_t>(s)];
-    const auto patch = synthParts.state(s).snapshot();
+    auto patch = synthParts.state(s).snapshot();
+    // Level edits still reach an accented note, with the raise on top.
+    if (runtime.synthNoteAccented[static_cast<std::size_t>(s)])
+        patch.level = kiv::synth::accentedLevel(patch.level, settings.synthAccentLevel.load());
     const int note = std::clamp(voice.currentNote(), 0, 127);
     const auto* wave = pcmBank != nullptr ? pcmBank->findWave(patch.wave, note) : nullptr;
     voice.update(patch, wave);

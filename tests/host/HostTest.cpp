@@ -5,12 +5,15 @@
 
 #include "plugin/KIVStudioProcessor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstdlib>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
+#include "support/DawPlayHead.h"
 #include "support/StereoWav.h"
 
 namespace
@@ -224,6 +227,43 @@ TEST(HostBlocks, TheDefaultGroovePlaysWhenTheHostTransportRuns)
     p.processBlock(buffer, midi);
     EXPECT_EQ(buffer.getMagnitude(0, 0, 512), 0.0f);
     p.releaseResources();
+}
+
+TEST(HostBlocks, ADawsRoundedPositionsSoundLikeAnExactPlayHead)
+{
+    // The DAW this was first heard in: 90 bpm, 512-sample blocks, positions
+    // rounded to 1/1920 quarter, an exact sample position. Through the VST3
+    // boundary the groove must come out exactly as with an exact play head.
+    const auto render = [](double ticksPerQuarter) {
+        auto hosted = loadBundle(48000.0, 512);
+        EXPECT_NE(hosted.instance, nullptr);
+        std::vector<float> out;
+        if (hosted.instance == nullptr)
+            return out;
+        auto& p = *hosted.instance;
+        kiv::test::DawPlayHead head;
+        head.startBpm = head.endBpm = 90.0;
+        head.ticksPerQuarter = ticksPerQuarter;
+        p.setPlayHead(&head);
+        p.prepareToPlay(48000.0, 512);
+        juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), 512);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 250; ++i)
+        {
+            buffer.clear();
+            midi.clear();
+            p.processBlock(buffer, midi);
+            out.insert(out.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + 512);
+            head.advance(512);
+        }
+        p.releaseResources();
+        return out;
+    };
+    const auto exact = render(0.0);
+    const auto rounded = render(1920.0);
+    ASSERT_EQ(exact.size(), rounded.size());
+    EXPECT_GT(*std::max_element(exact.begin(), exact.end()), 0.01f);
+    EXPECT_EQ(rounded, exact);
 }
 
 namespace

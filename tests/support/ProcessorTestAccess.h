@@ -21,6 +21,12 @@ public:
         for (int i = 0; i < samples; ++i)
             p.advanceRamps();
     }
+    // The block just processed moved playback (a seek, a host stop or a loop
+    // wrap), which resets every voice.
+    static bool transportRepositioned(const KIVStudioProcessor& p)
+    {
+        return p.blockAdapter.restarted || p.blockAdapter.stopped || p.blockAdapter.loopWrapped;
+    }
     static int activeMotionRamps(const KIVStudioProcessor& p)
     {
         int n = 0;
