@@ -228,6 +228,22 @@ TEST(DawTransport, RealMovesOfThePlayHeadStillRestart)
     }
 }
 
+TEST(DawTransport, HostLoopPlaysEveryStepOncePerPass)
+{
+    // A one-quarter loop whose end falls inside blocks: steps 1 to 4 of the
+    // groove on every pass, at their exact samples.
+    auto head = headAt(120.0, 44100.0);
+    head.loopEnd = 1.0;
+    const double pass = 60.0 * 44100.0 / 120.0;
+    const auto total = static_cast<std::int64_t>(8 * pass);
+    const Render r = play(head, 441, total);
+    std::vector<std::int64_t> expected;
+    for (int k = 0; k < 8 * 4; ++k)
+        for (int n = 0; n < kDrumHits[k % 4]; ++n)
+            expected.push_back(static_cast<std::int64_t>(std::ceil(pass * (k / 4) + pass / 4 * (k % 4) - 1e-6)));
+    EXPECT_EQ(r.drumOnsets, expected);
+}
+
 TEST(DawTransport, MidiNotesEndWhenTheHostStopsOrRelocates)
 {
     // S1 sounds (steps 1 and 4 of the groove, 4500 samples each at 120 bpm)

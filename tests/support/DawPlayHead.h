@@ -22,6 +22,8 @@ struct DawPlayHead : juce::AudioPlayHead
     double ticksPerQuarter = 0.0;   // 0 reports the exact position
     bool reportsSamplePosition = true;
     bool playing = true;
+    double loopStart = 0.0;         // a loop is reported when loopEnd > loopStart
+    double loopEnd = 0.0;
 
     std::int64_t sample = 0;        // samples the transport has run since it started
     double originQuarters = 0.0;    // quarter at sample 0 (moved by relocate)
@@ -77,6 +79,14 @@ struct DawPlayHead : juce::AudioPlayHead
     {
         PositionInfo info;
         double q = exactQuarters();
+        if (loopEnd > loopStart)
+        {
+            // The host plays the loop over and over from the start.
+            if (q >= loopEnd)
+                q = loopStart + std::fmod(q - loopStart, loopEnd - loopStart);
+            info.setIsLooping(true);
+            info.setLoopPoints(juce::AudioPlayHead::LoopPoints { loopStart, loopEnd });
+        }
         if (ticksPerQuarter > 0.0)
             q = std::round(q * ticksPerQuarter) / ticksPerQuarter;
         info.setPpqPosition(q);
