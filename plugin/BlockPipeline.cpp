@@ -2,6 +2,7 @@
 // time comes from, then work sample by sample so every event lands on its
 // exact sample, and hand the MIDI output to the host at the end.
 #include "plugin/BlockPipeline.h"
+#include "plugin/SettingTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,5 +77,5 @@ void KIVStudioProcessor::adoptPatternTempo(const Block& block)
         return;
     const double tempo = block.store->patternForPlay(playback.pattern).tempo;
     if (std::isfinite(tempo) && tempo >= 20.0 && tempo <= 300.0)
-        settings.bpm = std::clamp(static_cast<int>(std::lround(tempo)), 20, 300);
+        settings.bpm = kiv::plugin::clampTo(kiv::plugin::declared::bpm, static_cast<int>(std::lround(tempo)));
 }

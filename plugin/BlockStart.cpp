@@ -2,15 +2,19 @@
 // updates, the clock's source, recording requests, the run state and the
 // host-synced sequencer block.
 #include "plugin/BlockPipeline.h"
+#include "plugin/SettingTable.h"
 
 #include <algorithm>
 #include <cmath>
+
+using kiv::plugin::clampTo;
+namespace declared = kiv::plugin::declared;
 
 namespace
 {
 std::uint8_t clampChannel(int channel)
 {
-    return static_cast<std::uint8_t>(std::clamp(channel, 1, 16));
+    return static_cast<std::uint8_t>(kiv::plugin::clampTo(kiv::plugin::declared::midiDrumChannel, channel));
 }
 } // namespace
 
@@ -19,7 +23,7 @@ void KIVStudioProcessor::beginBlock(Block& block, juce::AudioBuffer<float>& buff
     block.inputChannels = getTotalNumInputChannels();
 
     // MIDI settings for this block.
-    router.clockMode = static_cast<kiv::midi::ClockMode>(std::clamp(settings.midiClockMode.load(), 0, 2));
+    router.clockMode = static_cast<kiv::midi::ClockMode>(clampTo(declared::midiClockMode, settings.midiClockMode.load()));
     router.drumChannel = clampChannel(settings.midiDrumChannel.load());
     for (int s = 0; s < kiv::plugin::kSynthParts; ++s)
         router.synthChannel[static_cast<std::size_t>(s)] = clampChannel(settings.midiSynthChannel[s].load());
@@ -27,7 +31,7 @@ void KIVStudioProcessor::beginBlock(Block& block, juce::AudioBuffer<float>& buff
     router.programEnabled = settings.midiProgramEnabled.load();
     router.controlEnabled = settings.midiControlEnabled.load();
     router.exclusiveEnabled = settings.midiExclusiveEnabled.load();
-    router.bendRange = std::clamp(settings.midiBendRange.load(), -12, 12);
+    router.bendRange = clampTo(declared::midiBendRange, settings.midiBendRange.load());
 
     if (midiOut.notesOffPending)
     {
@@ -91,7 +95,7 @@ void KIVStudioProcessor::beginBlock(Block& block, juce::AudioBuffer<float>& buff
         resetHeldPatternNotes();
     runtime.wasRecording = block.run && status.recording.load();
 
-    metronome.mode = static_cast<std::uint8_t>(std::clamp(settings.metronomeMode.load(), 0, 5));
+    metronome.mode = static_cast<std::uint8_t>(clampTo(declared::metronomeMode, settings.metronomeMode.load()));
 
     if (status.recordStartRequest.exchange(false))
         startRecordingRequest(block);

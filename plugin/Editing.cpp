@@ -1,5 +1,6 @@
 // Editing the current pattern and loading sample folders (message thread).
 #include "plugin/KIVStudioProcessor.h"
+#include "plugin/SettingTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,7 @@ bool KIVStudioProcessor::selectPattern(int pattern)
     {
         const double tempo = store->patternForPlay(pattern).tempo;
         if (std::isfinite(tempo))
-            settings.bpm = std::clamp(static_cast<int>(std::lround(tempo)), 20, 300);
+            settings.bpm = kiv::plugin::clampTo(kiv::plugin::declared::bpm, static_cast<int>(std::lround(tempo)));
     }
     const auto mutes = patternMutes[static_cast<std::size_t>(pattern)];
     for (int p = 0; p < kiv::plugin::kParts; ++p)

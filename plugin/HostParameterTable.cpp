@@ -3,6 +3,9 @@
 // automation refer to, so neither may change.
 #include "plugin/HostParameters.h"
 #include "plugin/KIVStudioProcessor.h"
+#include "plugin/SettingTable.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -21,24 +24,40 @@ class Registrar
 public:
     explicit Registrar(KIVStudioProcessor& p) : processor(p) {}
 
-    void addFloat(const juce::String& id, const juce::String& name, std::atomic<float>& setting, float min,
-                  float max)
+    // A declared setting, bound over its declared range.
+    void addDeclared(const kiv::plugin::SettingDeclaration& d, int index, const juce::String& id,
+                     const juce::String& name)
     {
-        add(id, name, 0, [&setting, min, max] { return (setting.load() - min) / (max - min); },
-            [&setting, min, max](float n) { setting.exchange(min + n * (max - min)); });
-    }
-
-    void addInt(const juce::String& id, const juce::String& name, std::atomic<int>& setting, int min, int max)
-    {
-        add(id, name, max - min + 1,
-            [&setting, min, max] { return static_cast<float>(setting.load() - min) / static_cast<float>(max - min); },
-            [&setting, min, max](float n) { setting.exchange(min + roundToInt(static_cast<double>(n) * (max - min))); });
-    }
-
-    void addBool(const juce::String& id, const juce::String& name, std::atomic<bool>& setting)
-    {
-        add(id, name, 2, [&setting] { return setting.load() ? 1.0f : 0.0f; },
-            [&setting](float n) { setting.exchange(n >= 0.5f); });
+        auto& settings = processor.settings;
+        const float min = static_cast<float>(d.min);
+        const float max = static_cast<float>(d.max);
+        switch (d.type)
+        {
+            case kiv::plugin::SettingType::Float:
+            {
+                auto& setting = d.floatAt(settings, index);
+                add(id, name, 0, [&setting, min, max] { return (setting.load() - min) / (max - min); },
+                    [&setting, min, max](float n) { setting.exchange(min + n * (max - min)); });
+                break;
+            }
+            case kiv::plugin::SettingType::Int:
+            {
+                auto& setting = d.intAt(settings, index);
+                const int lo = static_cast<int>(d.min);
+                const int hi = static_cast<int>(d.max);
+                add(id, name, hi - lo + 1,
+                    [&setting, lo, hi] { return static_cast<float>(setting.load() - lo) / static_cast<float>(hi - lo); },
+                    [&setting, lo, hi](float n) { setting.exchange(lo + roundToInt(static_cast<double>(n) * (hi - lo))); });
+                break;
+            }
+            case kiv::plugin::SettingType::Bool:
+            {
+                auto& setting = d.boolAt(settings, index);
+                add(id, name, 2, [&setting] { return setting.load() ? 1.0f : 0.0f; },
+                    [&setting](float n) { setting.exchange(n >= 0.5f); });
+                break;
+            }
+        }
     }
 
     // Synth parts take their widest range; setSynthParameter narrows it by mode.
@@ -74,60 +93,19 @@ private:
     std::vector<KIVHostParameter*> list;
 };
 
-void addGlobals(Registrar& r, kiv::plugin::Settings& s)
-{
-    r.addFloat("master", "Master Volume", s.master, 0.0f, 1.0f);
-    r.addFloat("tubeGain", "Tube Gain", s.tube, 0.0f, 1.0f);
-    r.addFloat("audioInputLevel", "Audio Input Level", s.audioInputLevel, 0.0f, 2.0f);
-    r.addBool("audioInThru", "Audio Input Thru", s.audioInThru);
-    r.addInt("tempo", "Tempo", s.bpm, 20, 300);
-    r.addInt("drumAccentLevel", "Drum Accent Level", s.drumAccentLevel, 0, 127);
-    r.addInt("synthAccentLevel", "Synth Accent Level", s.synthAccentLevel, 0, 127);
-}
+using kiv::plugin::SettingDeclaration;
+using kiv::plugin::SettingGroup;
 
-void addEffects(Registrar& r, kiv::plugin::Settings& s)
+// The declared host parameters of the given groups, in their host order.
+std::vector<const SettingDeclaration*> hostParametersOf(std::initializer_list<SettingGroup> groups)
 {
-    for (int n = 1; n <= kiv::plugin::kEffects; ++n)
-    {
-        const auto slot = static_cast<std::size_t>(n - 1);
-        const juce::String id = "fx" + juce::String(n);
-        const juce::String name = "FX " + juce::String(n) + " ";
-        r.addInt(id + "Type", name + "Type", s.fxType[slot], 0, 15);
-        r.addInt(id + "Edit1", name + "Edit 1", s.fxEdit1[slot], 0, 127);
-        r.addInt(id + "Edit2", name + "Edit 2", s.fxEdit2[slot], 0, 127);
-    }
-    r.addBool("fxChain12", "FX Chain 1-2", s.chain12);
-    r.addBool("fxChain23", "FX Chain 2-3", s.chain23);
-}
-
-void addMixer(Registrar& r, kiv::plugin::Settings& s, int part, const juce::String& id, const juce::String& name)
-{
-    const auto p = static_cast<std::size_t>(part);
-    if (part < kiv::plugin::kDrumParts)
-    {
-        r.addFloat(id + "Level", name + "Level", s.level[p], 0.0f, 1.0f);
-        r.addFloat(id + "Pan", name + "Pan", s.pan[p], -1.0f, 1.0f);
-    }
-    r.addBool(id + "Mute", name + "Mute", s.mute[p]);
-    r.addBool(id + "Solo", name + "Solo", s.solo[p]);
-    r.addInt(id + "FxSelect", name + "FX Select", s.select[p], 0, 2);
-    r.addBool(id + "FxSend", name + "FX Send", s.send[p]);
-}
-
-void addDrumSound(Registrar& r, kiv::plugin::Settings& s, int part, const juce::String& id,
-                  const juce::String& name)
-{
-    const auto p = static_cast<std::size_t>(part);
-    r.addInt(id + "Wave", name + "Wave", s.sample[p], 1, kiv::plugin::kSamples);
-    r.addFloat(id + "Pitch", name + "Pitch", s.pitch[p], 0.0f, 1.0f);
-    r.addInt(id + "EgTime", name + "EG Time", s.drumEgTime[p], 0, 127);
-    r.addInt(id + "AmpEg", name + "Amp EG", s.drumAmpEg[p], 0, 1);
-    r.addBool(id + "Accent", name + "Accent", s.drumAccentEnabled[p]);
-    r.addInt(id + "ModType", name + "Mod Type", s.drumModType[p], 0, 4);
-    r.addInt(id + "ModDest", name + "Mod Dest", s.drumModDest[p], 0, 2);
-    r.addInt(id + "ModSpeed", name + "Mod Speed", s.drumModSpeed[p], 0, 127);
-    r.addInt(id + "ModDepth", name + "Mod Depth", s.drumModDepth[p], -63, 63);
-    r.addBool(id + "ModSync", name + "Mod Sync", s.drumModBpmSync[p]);
+    std::vector<const SettingDeclaration*> out;
+    for (const auto* d : kiv::plugin::settingTable())
+        if (d->hostId != nullptr && std::find(groups.begin(), groups.end(), d->group) != groups.end())
+            out.push_back(d);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const SettingDeclaration* a, const SettingDeclaration* b) { return a->hostOrder < b->hostOrder; });
+    return out;
 }
 
 void addSynthSound(Registrar& r, int part, const juce::String& id, const juce::String& name)
@@ -142,21 +120,29 @@ void addSynthSound(Registrar& r, int part, const juce::String& id, const juce::S
 
 std::vector<KIVHostParameter*> registerHostParameters(KIVStudioProcessor& processor)
 {
-    auto& s = processor.settings;
     Registrar r(processor);
-    addGlobals(r, s);
-    addEffects(r, s);
+    for (const auto* d : hostParametersOf({ SettingGroup::Root }))
+        r.addDeclared(*d, 0, d->hostId, d->hostName);
 
+    const auto effects = hostParametersOf({ SettingGroup::Effect });
+    for (int n = 1; n <= kiv::plugin::kEffects; ++n)
+        for (const auto* d : effects)
+            r.addDeclared(*d, n - 1, "fx" + juce::String(n) + d->hostId, "FX " + juce::String(n) + " " + d->hostName);
+    for (const auto* d : hostParametersOf({ SettingGroup::EffectState }))
+        r.addDeclared(*d, 0, d->hostId, d->hostName);
+
+    // Each part: its mixer, then a drum part's sound or a synth part's patch.
+    const auto partParameters = hostParametersOf({ SettingGroup::Part, SettingGroup::DrumPart, SettingGroup::Route });
     for (int part = 0; part < kiv::plugin::kParts; ++part)
     {
         const bool drum = part < kiv::plugin::kDrumParts;
         const int number = drum ? part + 1 : part - kiv::plugin::kFirstSynthPart + 1;
         const juce::String id = (drum ? "drum" : "synth") + juce::String(number);
         const juce::String name = (drum ? "Drum " : "Synth ") + juce::String(number) + " ";
-        addMixer(r, s, part, id, name);
-        if (drum)
-            addDrumSound(r, s, part, id, name);
-        else
+        for (const auto* d : partParameters)
+            if (drum || (! d->hostDrumOnly && d->group != SettingGroup::DrumPart))
+                r.addDeclared(*d, part, id + d->hostId, name + d->hostName);
+        if (! drum)
             addSynthSound(r, part, id, name);
     }
     return r.take();

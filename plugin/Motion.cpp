@@ -1,12 +1,16 @@
 // Motion values and recorded knob moves reaching the sound, at once or as
 // ramps, and MIDI parameter changes applied to the settings.
 #include "plugin/BlockPipeline.h"
+#include "plugin/SettingTable.h"
 
 #include "midi/Normalization.h"
 #include "midi/ParameterEffect.h"
 
 #include <algorithm>
 #include <cmath>
+
+using kiv::plugin::clampTo;
+namespace declared = kiv::plugin::declared;
 
 namespace
 {
@@ -70,13 +74,13 @@ void KIVStudioProcessor::applyMotionValue(int target, int parameter, int value)
     if (target == 14 && parameter == 0)
     {
         if (settings.drumAccentMotion.load())
-            settings.drumAccentLevel = std::clamp(value, 0, 127);
+            settings.drumAccentLevel = clampTo(declared::drumAccentLevel, value);
         return;
     }
     if (target == 15 && parameter == 0)
     {
         if (settings.synthAccentMotion.load())
-            settings.synthAccentLevel = std::clamp(value, 0, 127);
+            settings.synthAccentLevel = clampTo(declared::synthAccentLevel, value);
         return;
     }
     if (target >= 0 && target < kiv::plugin::kDrumParts && parameter >= 35 && parameter <= 48)
@@ -97,11 +101,11 @@ void KIVStudioProcessor::applyMotionValue(int target, int parameter, int value)
     {
         const int slot = target - 16;
         if (parameter == 0)
-            settings.fxType[slot] = std::clamp(value, 0, 15);
+            settings.fxType[slot] = clampTo(declared::fxType, value);
         else if (parameter == 1)
-            settings.fxEdit1[slot] = std::clamp(value, 0, 127);
+            settings.fxEdit1[slot] = clampTo(declared::fxEdit1, value);
         else if (parameter == 2)
-            settings.fxEdit2[slot] = std::clamp(value, 0, 127);
+            settings.fxEdit2[slot] = clampTo(declared::fxEdit2, value);
         else
             return;
         output.output.settings[static_cast<std::size_t>(slot)] = settings.effectSettings(slot);
@@ -168,17 +172,17 @@ void KIVStudioProcessor::applyRecordedKnob(int part, int code, float value)
     else if (code >= 1000 && code <= 1055)
         applyMidiParameter(part, code - 1000, v);
     else if (code == 2000)
-        settings.master = std::clamp(value, 0.0f, 1.0f);
+        settings.master = clampTo(declared::master, value);
     else if (code == 2001)
-        settings.tube = std::clamp(value, 0.0f, 1.0f);
+        settings.tube = clampTo(declared::tube, value);
     else if (code == 2002)
-        settings.bpm = std::clamp(v, 20, 300);
+        settings.bpm = clampTo(declared::bpm, v);
     else if (code == 2003)
-        settings.audioInputLevel = std::clamp(value, 0.0f, 2.0f);
+        settings.audioInputLevel = clampTo(declared::audioInputLevel, value);
     else if (code == 2004)
         settings.audioInThru = value >= 0.5f;
     else if (code == 2005 && part >= 0 && part < kiv::plugin::kParts)
-        settings.pitch[part] = std::clamp(value, 0.0f, 1.0f);
+        settings.pitch[part] = clampTo(declared::pitch, value);
 }
 
 void KIVStudioProcessor::applyMidiParameter(int part, int parameter, int value)
@@ -208,26 +212,26 @@ void KIVStudioProcessor::applyMidiParameter(int part, int parameter, int value)
             case S::PartPan: case S::DrumPan: if (partOk) settings.pan[c.part] = c.floatValue; break;
             case S::PartLevel: case S::DrumLevel: if (partOk) settings.level[c.part] = c.floatValue; break;
             case S::PartSend: if (partOk) settings.send[c.part] = c.intValue != 0; break;
-            case S::PartSelect: if (partOk) settings.select[c.part] = std::clamp(c.intValue, 0, 2); break;
-            case S::FxType: if (slotOk) settings.fxType[c.slot] = std::clamp(c.intValue, 0, 15); break;
-            case S::FxEdit1: if (slotOk) settings.fxEdit1[c.slot] = std::clamp(c.intValue, 0, 127); break;
-            case S::FxEdit2: if (slotOk) settings.fxEdit2[c.slot] = std::clamp(c.intValue, 0, 127); break;
+            case S::PartSelect: if (partOk) settings.select[c.part] = clampTo(declared::select, c.intValue); break;
+            case S::FxType: if (slotOk) settings.fxType[c.slot] = clampTo(declared::fxType, c.intValue); break;
+            case S::FxEdit1: if (slotOk) settings.fxEdit1[c.slot] = clampTo(declared::fxEdit1, c.intValue); break;
+            case S::FxEdit2: if (slotOk) settings.fxEdit2[c.slot] = clampTo(declared::fxEdit2, c.intValue); break;
             case S::Chain12: settings.chain12 = c.intValue != 0; break;
             case S::Chain23: settings.chain23 = c.intValue != 0; break;
-            case S::DrumSample: if (drumOk) settings.sample[c.part] = std::clamp(c.intValue, 1, kiv::plugin::kSamples); break;
-            case S::DrumPitch: if (partOk) settings.pitch[c.part] = std::clamp(c.floatValue, 0.0f, 1.0f); break;
-            case S::DrumEgTime: if (drumOk) settings.drumEgTime[c.part] = std::clamp(c.intValue, 0, 127); break;
+            case S::DrumSample: if (drumOk) settings.sample[c.part] = clampTo(declared::sample, c.intValue); break;
+            case S::DrumPitch: if (partOk) settings.pitch[c.part] = clampTo(declared::pitch, c.floatValue); break;
+            case S::DrumEgTime: if (drumOk) settings.drumEgTime[c.part] = clampTo(declared::drumEgTime, c.intValue); break;
             case S::DrumAmpEg: if (drumOk) settings.drumAmpEg[c.part] = c.intValue != 0 ? 1 : 0; break;
             case S::PendingRoll: if (drumOk) pending.roll[static_cast<std::size_t>(c.part)] = c.intValue != 0 ? 1 : 0; break;
-            case S::DrumModType: if (drumOk) settings.drumModType[c.part] = std::clamp(c.intValue, 0, 4); break;
-            case S::DrumModDepth: if (drumOk) settings.drumModDepth[c.part] = std::clamp(c.intValue, -63, 63); break;
-            case S::DrumModSpeed: if (drumOk) settings.drumModSpeed[c.part] = std::clamp(c.intValue, 0, 127); break;
-            case S::DrumModDest: if (drumOk) settings.drumModDest[c.part] = std::clamp(c.intValue, 0, 2); break;
+            case S::DrumModType: if (drumOk) settings.drumModType[c.part] = clampTo(declared::drumModType, c.intValue); break;
+            case S::DrumModDepth: if (drumOk) settings.drumModDepth[c.part] = clampTo(declared::drumModDepth, c.intValue); break;
+            case S::DrumModSpeed: if (drumOk) settings.drumModSpeed[c.part] = clampTo(declared::drumModSpeed, c.intValue); break;
+            case S::DrumModDest: if (drumOk) settings.drumModDest[c.part] = clampTo(declared::drumModDest, c.intValue); break;
             case S::DrumModBpmSync: if (drumOk) settings.drumModBpmSync[c.part] = c.intValue != 0; break;
             case S::PendingSwing: pending.swing = std::clamp(c.intValue, 50, 75); break;
             case S::PendingRollType: pending.rollType = std::clamp(c.intValue, 2, 4); break;
-            case S::SynthAccentLevel: settings.synthAccentLevel = std::clamp(c.intValue, 0, 127); break;
-            case S::DrumAccentLevel: settings.drumAccentLevel = std::clamp(c.intValue, 0, 127); break;
+            case S::SynthAccentLevel: settings.synthAccentLevel = clampTo(declared::synthAccentLevel, c.intValue); break;
+            case S::DrumAccentLevel: settings.drumAccentLevel = clampTo(declared::drumAccentLevel, c.intValue); break;
             case S::SynthMutes:
                 for (int b = 0; b < kiv::plugin::kSynthParts; ++b)
                     settings.mute[kiv::plugin::kFirstSynthPart + b] = ((c.intValue >> b) & 1) != 0;

@@ -1,6 +1,7 @@
 // Playing a part: a drum hit (or its stand-in tone), a synth note, and the
 // sequencer events that lead to them.
 #include "plugin/BlockPipeline.h"
+#include "plugin/SettingTable.h"
 
 #include "drum/ParametersFromKnobs.h"
 #include "synth/NoteStart.h"
@@ -34,7 +35,7 @@ void KIVStudioProcessor::trigger(int part, int note, const kiv::drum::Bank* drum
 
     if (part < kiv::plugin::kDrumParts)
     {
-        const int slot = std::clamp(settings.sample[part].load(), 1, kiv::plugin::kSamples);
+        const int slot = kiv::plugin::clampTo(kiv::plugin::declared::sample, settings.sample[part].load());
         if (drumBank != nullptr && drumBank->usableSlot(slot) != nullptr)
         {
             const auto parameters = kiv::drum::parametersFromKnobs(
