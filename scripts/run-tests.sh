@@ -23,7 +23,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # The hand-off between threads once more, under ThreadSanitizer.
 TSAN="$KIV_ROOT/build/thread-sanitize"
 kiv_configure "$TSAN" -DCMAKE_BUILD_TYPE=Debug -DKIV_ENGINE_ONLY=ON -DKIV_TSAN=ON -DKIV_BUILD_BENCH=OFF
-kiv_build "$TSAN" --target handoff_tests dsp_metronome_tests
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$TSAN" --output-on-failure -j "$KIV_JOBS" --timeout 900 -L "handoff|dsp" -R "Published|SpscRing"
+kiv_build "$TSAN" --target handoff_tests dsp_metronome_tests song_capture_tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$TSAN" --output-on-failure -j "$KIV_JOBS" --timeout 900 -L "handoff|dsp|song" -R "Published|SpscRing|LiveCaptureHandOff"
 
 echo "All tests passed."

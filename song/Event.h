@@ -17,6 +17,31 @@ enum class EventType : std::uint8_t
     Tempo = 7,
 };
 
+constexpr int kEventTypes = 8;
+constexpr int kFirstEventPart = -1;  // -1: a song-wide event
+constexpr int kLastEventPart = 15;
+constexpr double kMinTempo = 20.0;
+constexpr double kMaxTempo = 300.0;
+
+// The name the studio's event list shows; "" for a value outside the table.
+constexpr const char* eventTypeName(EventType type)
+{
+    switch (type)
+    {
+        case EventType::Drum: return "Drum";
+        case EventType::Keyboard: return "Keyboard";
+        case EventType::Arp: return "Arp";
+        case EventType::Knob: return "Knob";
+        case EventType::Key: return "Key";
+        case EventType::Mute: return "Mute";
+        case EventType::Solo: return "Solo";
+        case EventType::Tempo: return "Tempo";
+    }
+    return "";
+}
+
+constexpr bool isEventPart(int part) { return part >= kFirstEventPart && part <= kLastEventPart; }
+
 // One recorded song event, at a beat inside one of the song's positions.
 struct Event
 {
@@ -26,5 +51,13 @@ struct Event
     std::int16_t part = -1;     // -1 for song-wide events, else 0..15
     std::int16_t parameter = 0;
     float value = 0.0f;
+
+    bool operator==(const Event&) const = default;
 };
+
+// Song order: by position, then by beat; callers keep equal keys in insertion order.
+constexpr bool eventBefore(const Event& a, const Event& b)
+{
+    return a.position != b.position ? a.position < b.position : a.beat < b.beat;
+}
 } // namespace kiv::song

@@ -1,0 +1,26 @@
+#include "song/Song.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kiv::song
+{
+
+bool Song::addEvent(const Event& event)
+{
+    if (events.size() >= kMaxEvents || event.position >= positions.size() || !std::isfinite(event.beat)
+        || !std::isfinite(event.value) || !isEventPart(event.part))
+        return false;
+    // The list is kept sorted, so inserting after every equal key is the same as
+    // appending and sorting stably, without sorting 20000 events per insert.
+    const auto at = std::upper_bound(events.begin(), events.end(), event, eventBefore);
+    events.insert(at, event);
+    return true;
+}
+
+void Song::sortEvents()
+{
+    std::stable_sort(events.begin(), events.end(), eventBefore);
+}
+
+} // namespace kiv::song
