@@ -27,6 +27,7 @@
 #include "seq/CloneStore.h"
 #include "seq/Playback.h"
 #include "seq/Store.h"
+#include "song/Bank.h"
 #include "song/Playback.h"
 #include "synth/Voice.h"
 
@@ -245,8 +246,12 @@ private:
     std::array<std::uint16_t, kiv::seq::kPatterns> patternMutes {};
     kiv::plugin::Published<kiv::seq::Store> publishedStore;
 
-    // Songs and the folder paths, under the song lock.
+    // Songs and the folder paths, under the song lock. The revision moves
+    // whenever the master bank changes (restore, tempo edits), so an editor's
+    // working copy knows when to refresh.
     juce::CriticalSection songLock;
+    kiv::song::Bank songBank;
+    std::uint64_t songBankRevision = 0;
     kiv::plugin::Published<kiv::plugin::PublishedSong> publishedSongs;
     juce::String folder;
     juce::String synthPcmFolder;
