@@ -54,11 +54,3 @@ std::unique_ptr<kiv::seq::Store> KIVStudioProcessor::copyPatternStore() const
     return kiv::integration::cloneStore(*store);
 }
 
-void KIVStudioProcessor::getStateInformation(juce::MemoryBlock& destData)
-{
-    destData.reset();
-}
-
-void KIVStudioProcessor::setStateInformation(const void*, int)
-{
-}

@@ -31,6 +31,11 @@
 #include "song/Playback.h"
 #include "synth/Voice.h"
 
+namespace kiv::state
+{
+struct RestoredState;
+}
+
 #include <array>
 #include <atomic>
 #include <memory>
@@ -156,6 +161,9 @@ private:
     static BusesProperties declaredBuses();
     void seedDefaultGroove();
     void clearStepGrid();
+
+    // --- state save and restore (StateSaveRestore.cpp) ---
+    void applyRestoredState(kiv::state::RestoredState& restored, std::shared_ptr<const kiv::seq::Store> publishedCopy);
 
     // --- hand-off between threads (EditHandOff.cpp) ---
     void publishPatternStoreLocked();

@@ -32,6 +32,10 @@ struct Song
     // not exist, the beat or value is not finite or the part is outside -1..15.
     bool addEvent(const Event& event);
 
+    // As addEvent, but appended at the end whatever its place: a loader adds a
+    // whole list this way and then calls sortEvents once.
+    bool appendEvent(const Event& event);
+
     // Stable sort by (position, beat).
     void sortEvents();
 

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "plugin/ProcessorSettings.h"
+#include "seq/Store.h"
+#include "song/Bank.h"
+#include "synth/Patch.h"
+#include "synth/PartState.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kiv::state
+{
+constexpr int kDocumentVersion = 5;
+
+using StepGrid = std::array<std::array<bool, plugin::kGridSteps>, plugin::kParts>;
+using PatternMutes = std::array<std::uint16_t, seq::kPatterns>;
+
+// What the processor hands over to be saved, captured under its locks.
+struct SavedState
+{
+    const plugin::Settings* settings = nullptr;
+    std::array<synth::PartState, plugin::kSynthParts> synthParts {};
+    StepGrid grid {};
+    PatternMutes patternMutes {};
+    juce::ValueTree songs;             // the "Songs" tree
+    std::vector<std::uint8_t> sequencer; // the "KIVSEQ01" block
+    juce::String folder;
+    juce::String synthPcmFolder;
+};
+
+// A document read and checked completely, ready to be applied; nothing of the
+// running instrument has changed while it was built.
+struct RestoredState
+{
+    std::unique_ptr<plugin::Settings> settings; // root and part settings; effects only with hasEffectState
+    bool hasEffectState = false;
+    std::array<synth::Patch, plugin::kSynthParts> patches {};
+    StepGrid grid {};
+    std::unique_ptr<seq::Store> store;          // decoded, or rebuilt from the step grid of an old document
+    PatternMutes patternMutes {};
+    std::unique_ptr<song::Bank> songs;          // null when the document holds none
+    juce::String folder;
+    juce::String synthPcmFolder;
+};
+
+// The document as the host stores it: a "KIVStudio" value tree in JUCE's
+// binary format.
+juce::ValueTree buildStateDocument(const SavedState& state);
+void writeStateDocument(const SavedState& state, juce::MemoryBlock& out);
+
+// Reads and checks a whole document of version 1 to 5. False, with `out` of no
+// use, when any check fails; never throws, even when memory runs out.
+bool readStateDocument(const void* data, int size, RestoredState& out);
+} // namespace kiv::state
