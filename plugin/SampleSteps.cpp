@@ -2,25 +2,25 @@
 // MIDI in, master clock, metronome, sequencer, ramps, voices and the mix.
 #include "plugin/BlockPipeline.h"
 
+#include "dsp/AudioInput.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
 constexpr double kTwoPi = 6.283185307179586476925286766559;
-
-float finiteOrZero(float x)
-{
-    return std::isfinite(x) ? x : 0.0f;
-}
 } // namespace
 
 void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& buffer, int n)
 {
     block.sample = n;
-    // B.1 The input sample; a non-finite one is silence, so no NaN reaches the
-    // synth comb, the effects or the tube.
-    const float x = block.inputChannels > 0 && buffer.getNumChannels() > 0 ? finiteOrZero(buffer.getSample(0, n)) : 0.0f;
+    // B.1 The input sample; a non-finite one is silence and a finite one is
+    // limited to +30 dBFS, so neither NaN nor a runaway value reaches the tempo
+    // scan, the synth comb, the effects, the tube or the thru path.
+    const float x = block.inputChannels > 0 && buffer.getNumChannels() > 0
+                        ? kiv::dsp::boundedInput(buffer.getSample(0, n))
+                        : 0.0f;
     const float inputGain = std::clamp(settings.audioInputLevel.load(), 0.0f, 2.0f);
 
     // B.2, B.3 Tempo scan.
