@@ -18,6 +18,23 @@ double usableTempo(double tempo)
     return std::isfinite(tempo) ? std::max(tempo, 20.0) : 120.0;
 }
 
+float finiteOrZero(float x)
+{
+    return std::isfinite(x) ? x : 0.0f;
+}
+
+bool isFinite(Stereo s)
+{
+    return std::isfinite(s.left) && std::isfinite(s.right);
+}
+
+// A state that overflowed starts again from silence.
+void keepFinite(Stereo& s)
+{
+    if (!isFinite(s))
+        s = {};
+}
+
 } // namespace
 
 void EffectProcessor::prepare(double rate)
@@ -68,10 +85,44 @@ Stereo EffectProcessor::readDelay(double delay) const
     return { (1.0f - t) * a.left + t * b.left, (1.0f - t) * a.right + t * b.right };
 }
 
-Stereo EffectProcessor::process(Stereo in, const EffectSettings& settings, double tempo)
+void EffectProcessor::keepStateFinite(std::uint8_t type)
+{
+    // Only what this type wrote can be new; the rest was checked when written.
+    switch (type)
+    {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 9: keepFinite(delayLine[writeIndex]); break;
+    case 6: keepFinite(phaserState); break;
+    case 8:
+    case 13:
+    case 14:
+    case 15:
+        keepFinite(filterLow);
+        keepFinite(filterBand);
+        keepFinite(filterHigh);
+        break;
+    case 10:
+        if (!std::isfinite(envelope))
+            envelope = 0.0f;
+        break;
+    case 12: keepFinite(crushHeld); break;
+    default: break;
+    }
+}
+
+Stereo EffectProcessor::process(Stereo input, const EffectSettings& settings, double tempo)
 {
     if (delayLine.empty())
-        return in;
+        return input;
+
+    // A broken sample is silence here, and whatever an absurd but finite one
+    // makes overflow is dropped below, so no unit keeps or passes on NaN or Inf.
+    const Stereo in { finiteOrZero(input.left), finiteOrZero(input.right) };
 
     const std::uint8_t type = settings.type;
     if (type != lastType)
@@ -108,6 +159,10 @@ Stereo EffectProcessor::process(Stereo in, const EffectSettings& settings, doubl
     case 15: out = processResonantFilter(in, true, e1, e2); break;
     default: break;
     }
+
+    keepStateFinite(type);
+    if (!isFinite(out))
+        out = {};
 
     if (lfoPhase >= kTwoPi)
         lfoPhase = std::fmod(lfoPhase, kTwoPi);

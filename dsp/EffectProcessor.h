@@ -21,6 +21,8 @@ public:
     // Zeroes the delay line and every state without giving up the allocation.
     void reset();
 
+    // One frame through the effect. A non-finite input sample counts as silence;
+    // an output or state that overflows (from an absurd input) becomes silence.
     Stereo process(Stereo in, const EffectSettings& settings, double tempo);
 
     // Frames of the delay line; 0 before prepare.
@@ -43,6 +45,8 @@ public:
 
 private:
     void clearState();
+    // A state that the effect of this type overflowed starts again from silence.
+    void keepStateFinite(std::uint8_t type);
 
     // Delay line read D frames back (clamped to 1..N-3), linearly interpolated.
     Stereo readDelay(double delay) const;

@@ -1,5 +1,7 @@
 #include "dsp/EffectsOutput.h"
 
+#include "dsp/AudioInput.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -70,8 +72,8 @@ OutputFrame EffectsOutput::finishFrame(float audioInput, double tempo)
 
     if (audioInThru)
     {
-        // A broken input sample must not reach the tube or the host.
-        const float x = std::isfinite(audioInput) ? audioInput : 0.0f;
+        // A broken or absurd input sample must not reach the tube or the host.
+        const float x = boundedInput(audioInput);
         const float level = std::clamp(audioInputLevel, 0.0f, 2.0f);
         mix += Stereo { level * x, level * x };
     }

@@ -29,7 +29,8 @@ public:
     // Silences delay lines, unit states and buses; keeps allocations and settings.
     void reset();
 
-    // Runs the units and the output stage on the current buses.
+    // Runs the units and the output stage on the current buses. The audio input
+    // is taken as boundedInput gives it (AudioInput.h).
     OutputFrame finishFrame(float audioInput, double tempo);
 
     std::array<EffectSettings, 3> settings {};

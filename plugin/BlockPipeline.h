@@ -39,6 +39,8 @@ struct KIVStudioProcessor::Block
     std::array<kiv::seq::Event, kMaxSampleEvents> events {};
     int eventCount = 0;
     bool eventOverflow = false;
+    // A non-finite output sample silenced the rest of the block.
+    bool outputSilenced = false;
 
     // The next MIDI input message not yet handed to the router.
     juce::MidiBufferIterator nextMidi {};

@@ -208,6 +208,7 @@ private:
     void runPatternSequencer(Block& block, int n);
     void advanceRamps();
     void renderFallbackTones(std::array<kiv::dsp::Stereo, kiv::plugin::kParts>& frames);
+    void guardOutput(Block& block, kiv::dsp::OutputFrame& out, int n);
     double sampleTempo(const Block& block) const;
     int beatsPerBarOfCurrentPattern(const Block& block) const;
     void releaseSynthPart(int part, int offset);

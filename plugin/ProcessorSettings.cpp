@@ -29,5 +29,6 @@ void Status::reset()
     midiOutDropped = 0;
     recordQueueOverflow = 0;
     sequencerOverflow = 0;
+    nonFiniteOutput = 0;
 }
 } // namespace kiv::plugin

@@ -128,6 +128,9 @@ struct Status
     std::atomic<int> midiOutDropped;
     std::atomic<int> recordQueueOverflow;
     std::atomic<int> sequencerOverflow;
+    // Times the output came out NaN or infinite and the rest of its block was
+    // silenced (the stages before it keep this from happening: it stays 0).
+    std::atomic<int> nonFiniteOutput;
 };
 
 // Counters of lost data stop at their maximum instead of wrapping round.

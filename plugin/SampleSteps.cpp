@@ -2,6 +2,8 @@
 // MIDI in, master clock, metronome, sequencer, ramps, voices and the mix.
 #include "plugin/BlockPipeline.h"
 
+#include "dsp/AudioInput.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,18 +11,21 @@ namespace
 {
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 
-float finiteOrZero(float x)
+bool isFinite(kiv::dsp::Stereo s)
 {
-    return std::isfinite(x) ? x : 0.0f;
+    return std::isfinite(s.left) && std::isfinite(s.right);
 }
 } // namespace
 
 void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& buffer, int n)
 {
     block.sample = n;
-    // B.1 The input sample; a non-finite one is silence, so no NaN reaches the
-    // synth comb, the effects or the tube.
-    const float x = block.inputChannels > 0 && buffer.getNumChannels() > 0 ? finiteOrZero(buffer.getSample(0, n)) : 0.0f;
+    // B.1 The input sample; a non-finite one is silence and a finite one is
+    // limited to +30 dBFS, so neither NaN nor a runaway value reaches the tempo
+    // scan, the synth comb, the effects, the tube or the thru path.
+    const float x = block.inputChannels > 0 && buffer.getNumChannels() > 0
+                        ? kiv::dsp::boundedInput(buffer.getSample(0, n))
+                        : 0.0f;
     const float inputGain = std::clamp(settings.audioInputLevel.load(), 0.0f, 2.0f);
 
     // B.2, B.3 Tempo scan.
@@ -83,7 +88,8 @@ void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& bu
     output.beginFrame(block.metronomeMain, block.metronomeIndividual);
     for (int p = 0; p < kiv::plugin::kParts; ++p)
         output.addPart(p, frames[static_cast<std::size_t>(p)]);
-    const auto out = output.finishFrame(x, tempo);
+    auto out = output.finishFrame(x, tempo);
+    guardOutput(block, out, n);
 
     const int channels = buffer.getNumChannels();
     if (channels > 0)
@@ -95,6 +101,24 @@ void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& bu
         buffer.setSample(2, n, out.individual.left);
         buffer.setSample(3, n, out.individual.right);
     }
+}
+
+void KIVStudioProcessor::guardOutput(Block& block, kiv::dsp::OutputFrame& out, int n)
+{
+    // Last line of defence: one NaN sent to the host can poison every plug-in
+    // after this one. The block goes silent from here on and every sounding
+    // state starts again from silence; the counter tells that it happened.
+    if (! block.outputSilenced && ! (isFinite(out.main) && isFinite(out.individual)))
+    {
+        block.outputSilenced = true;
+        kiv::plugin::saturatingIncrement(status.nonFiniteOutput);
+        output.reset();
+        resetVoices();
+        fallbackTones.silence();
+        emitMidiAllNotesOff(n);
+    }
+    if (block.outputSilenced)
+        out = {};
 }
 
 void KIVStudioProcessor::takeTempoScanCommands(Block& block)

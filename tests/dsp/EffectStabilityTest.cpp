@@ -1,6 +1,7 @@
 #include "EffectTestSignals.h"
 
 #include "dsp/EffectProcessor.h"
+#include "support/HostileInput.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,34 @@ TEST(EffectStability, ResonantFilterRecoversFromAStateThatOverflowed)
             EXPECT_TRUE(std::isfinite(y.left) && std::isfinite(y.right)) << int(type) << " sample " << i;
         }
         EXPECT_TRUE(std::isfinite(unit.filterLow.left) && std::isfinite(unit.filterBand.right)) << int(type);
+    }
+}
+
+// Absurd input (up to the largest float, NaN, infinities) used to leave delay
+// lines, filter, phaser and decimator states at NaN or Inf for good.
+TEST(EffectStability, HostileInputNeverGivesOrLeavesNaNOrInf)
+{
+    EffectProcessor unit = kiv::dsp::test::preparedUnit(44100.0);
+    for (int type = 0; type < 16; ++type)
+    {
+        for (const auto& input : kiv::test::kHostileInputs)
+        {
+            for (const std::uint8_t edit : { 0, 127 })
+            {
+                unit.reset();
+                const EffectSettings fx { std::uint8_t(type), edit, std::uint8_t(127 - edit) };
+                for (std::uint32_t i = 0; i < 6000; ++i)
+                {
+                    // The hostile part on the left, then silence on both sides.
+                    const float x = i < 3000 ? input.sample(i) : 0.0f;
+                    const auto y = unit.process({ x, i < 3000 ? 0.5f : 0.0f }, fx, 120.0);
+                    ASSERT_TRUE(std::isfinite(y.left) && std::isfinite(y.right))
+                        << "type " << type << " " << input.name << " edit " << int(edit) << " sample " << i;
+                }
+                for (const auto& frame : unit.delayLine)
+                    ASSERT_TRUE(std::isfinite(frame.left) && std::isfinite(frame.right)) << "type " << type << " " << input.name;
+            }
+        }
     }
 }
 

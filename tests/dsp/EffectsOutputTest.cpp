@@ -1,5 +1,7 @@
+#include "dsp/AudioInput.h"
 #include "dsp/EffectsOutput.h"
 #include "dsp/PartOutputAdapter.h"
+#include "support/HostileInput.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +206,41 @@ TEST(EffectsOutput, AudioInputIsAddedOnlyWithThruAndItsLevelIsClamped)
         const OutputFrame out = stage.finishFrame(c.input, 120.0);
         EXPECT_EQ(out.main.left, c.expected) << c.thru << " " << c.level;
         EXPECT_EQ(out.main.right, c.expected) << c.thru << " " << c.level;
+    }
+}
+
+// Huge input used to overflow the thru sum to Inf, which the bypassed tube
+// passed on and master 0 turned into NaN.
+TEST(EffectsOutput, ThruTakesAbsurdInputAtTheInputBound)
+{
+    kiv::dsp::EffectsOutput stage;
+    stage.prepare(44100.0);
+    stage.settings = { kThrough, kThrough, kThrough };
+    stage.audioInThru = true;
+    stage.audioInputLevel = 2.0f;
+    for (float tube : { 0.0f, 1.0f })
+    {
+        for (float master : { 0.0f, 1.0f })
+        {
+            stage.tubeGain = tube;
+            stage.masterVolume = master;
+            for (const auto& input : kiv::test::kHostileInputs)
+            {
+                for (std::uint32_t i = 0; i < 64; ++i)
+                {
+                    stage.dryBus = { 0.5f, -0.5f };
+                    const float x = input.sample(i);
+                    const OutputFrame out = stage.finishFrame(x, 120.0);
+                    ASSERT_TRUE(std::isfinite(out.main.left) && std::isfinite(out.main.right))
+                        << input.name << " tube " << tube << " master " << master;
+                    if (tube == 0.0f)
+                    {
+                        EXPECT_EQ(out.main.left, master * (0.5f + 2.0f * kiv::dsp::boundedInput(x))) << input.name;
+                    }
+                    EXPECT_LE(std::fabs(out.main.right), 2.0f * kiv::dsp::kAudioInputBound + 0.5f) << input.name;
+                }
+            }
+        }
     }
 }
 

@@ -5,8 +5,10 @@
 
 #include "plugin/KIVStudioProcessor.h"
 #include "support/ProcessorRig.h"
+#include "support/HostileInput.h"
 #include "support/RealtimeGuard.h"
 #include "support/StereoWav.h"
+#include "synth/Parameter.h"
 
 #include <atomic>
 #include <chrono>
@@ -376,6 +378,16 @@ TEST(Pipeline, LoadedDrumFolderReplacesTheStandInTones)
 TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
 {
     Harness h(48000.0, 512);
+    // The audio input reaches the tempo scan, S1's comb, the thru and the tube.
+    h.processor.getBus(true, 0)->enable(true);
+    h.processor.prepareToPlay(48000.0, 512);
+    h.processor.settings.audioInThru = true;
+    h.processor.settings.audioInputLevel = 2.0f;
+    h.processor.setSynthParameter(9, static_cast<int>(kiv::synth::Parameter::Mode), 15);
+    h.processor.settings.send[9] = true;
+    h.processor.settings.select[9] = 1;
+    h.processor.settings.fxType[1] = 13;
+    h.processor.tempoScanCommands.push(static_cast<std::uint8_t>(kiv::dsp::TempoScanCommand::AutoBpmScan));
     FakePlayHead head;
     head.info.setIsPlaying(true);
     head.info.setBpm(140.0);
@@ -390,8 +402,12 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
     midi.ensureSize(4096);
     juce::AudioBuffer<float> buffer(2, 512);
     double ppq = 0.0;
+    const kiv::test::HostileInput* input = &kiv::test::kHostileInputs[0];
+    std::uint32_t inputSample = 0;
     const auto block = [&](bool synced) {
         buffer.clear();
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample(0, i, input->sample(inputSample++));
         midi.clear();
         midi.addEvent(juce::MidiMessage::noteOn(10, 36, 0.8f), 10);
         midi.addEvent(juce::MidiMessage::noteOn(1, 62, 0.8f), 20);
@@ -441,6 +457,24 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
         h.processor.status.running = true;
         for (int i = 0; i < 32 || edits.load() < 4; ++i)
             block(false);
+
+        // Every kind of input, the tube bypassed and on.
+        for (const auto& hostile : kiv::test::kHostileInputs)
+        {
+            input = &hostile;
+            for (int i = 0; i < 4; ++i)
+            {
+                h.processor.settings.tube = i < 2 ? 0.0f : 0.6f;
+                block(i % 2 == 0);
+            }
+        }
+        // The output's last line of defence: a broken level makes a NaN tone
+        // (on the dry mix: an effect would take it as silence).
+        h.processor.settings.send[0] = false;
+        h.processor.settings.level[0] = std::nanf("");
+        block(false);
+        h.processor.settings.level[0] = 0.8f;
+        block(false);
         counts = guard.counts();
     }
     editing = false;
@@ -448,4 +482,6 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
     EXPECT_GE(edits.load(), 4);
     EXPECT_EQ(counts.allocations, 0);
     EXPECT_EQ(counts.locks, 0);
+    // Only the deliberate NaN tone; none of the inputs.
+    EXPECT_EQ(h.processor.status.nonFiniteOutput.load(), 1);
 }
