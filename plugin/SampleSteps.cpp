@@ -113,9 +113,8 @@ void KIVStudioProcessor::guardOutput(Block& block, kiv::dsp::OutputFrame& out, i
         block.outputSilenced = true;
         kiv::plugin::saturatingIncrement(status.nonFiniteOutput);
         output.reset();
-        resetVoices();
+        resetVoices(n);
         fallbackTones.silence();
-        emitMidiAllNotesOff(n);
     }
     if (block.outputSilenced)
         out = {};
