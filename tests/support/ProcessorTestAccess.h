@@ -27,6 +27,39 @@ public:
     {
         return p.blockAdapter.restarted || p.blockAdapter.stopped || p.blockAdapter.loopWrapped;
     }
+    // Edits the master song bank as the song editing operations do.
+    template <typename Edit>
+    static void editSongs(KIVStudioProcessor& p, Edit&& edit)
+    {
+        {
+            const juce::ScopedLock lock(p.songLock);
+            edit(p.songBank);
+        }
+        p.publishSongs();
+    }
+    static std::uint16_t patternMute(KIVStudioProcessor& p, int pattern)
+    {
+        const std::lock_guard<std::mutex> lock(p.storeMutex);
+        return p.patternMutes[static_cast<std::size_t>(pattern)];
+    }
+    static void setPatternMute(KIVStudioProcessor& p, int pattern, std::uint16_t mask)
+    {
+        const std::lock_guard<std::mutex> lock(p.storeMutex);
+        p.patternMutes[static_cast<std::size_t>(pattern)] = mask;
+    }
+    template <typename Edit>
+    static void editStore(KIVStudioProcessor& p, Edit&& edit)
+    {
+        const std::lock_guard<std::mutex> lock(p.storeMutex);
+        edit(*p.store);
+        p.syncGridLocked();
+        p.publishPatternStoreLocked();
+    }
+    static juce::String drumFolder(KIVStudioProcessor& p)
+    {
+        const juce::ScopedLock lock(p.songLock);
+        return p.folder;
+    }
     static int activeMotionRamps(const KIVStudioProcessor& p)
     {
         int n = 0;
