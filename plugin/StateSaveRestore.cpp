@@ -94,7 +94,11 @@ void KIVStudioProcessor::applyRestoredState(kiv::state::RestoredState& restored,
     {
         kiv::synth::PartState state;
         state.load(restored.patches[static_cast<std::size_t>(s)]);
-        state.values[static_cast<std::size_t>(kiv::synth::Parameter::MasterTuneCents)] = settings.globalMasterTune.load();
+        // A part's saved patch carries its own master tune (a host may have
+        // automated it); parts without one take the global master tune.
+        if (! restored.patchSaved[static_cast<std::size_t>(s)])
+            state.values[static_cast<std::size_t>(kiv::synth::Parameter::MasterTuneCents)] =
+                settings.globalMasterTune.load();
         for (int k = 0; k < kiv::synth::parameterCount; ++k)
             synthParts.store(s, static_cast<kiv::synth::Parameter>(k), state.values[static_cast<std::size_t>(k)]);
     }

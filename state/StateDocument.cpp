@@ -254,9 +254,13 @@ bool readChecked(const void* data, int size, RestoredState& out)
         for (int step = 0; step < plugin::kGridSteps; ++step)
             out.grid[static_cast<std::size_t>(p)][static_cast<std::size_t>(step)] =
                 static_cast<bool>(part.getProperty(juce::Identifier("s" + juce::String(step)), false));
-        if (p >= plugin::kFirstSynthPart
-            && ! readSynthPatch(part, s, p, out.patches[static_cast<std::size_t>(p - plugin::kFirstSynthPart)]))
-            return false;
+        if (p >= plugin::kFirstSynthPart)
+        {
+            const auto synth = static_cast<std::size_t>(p - plugin::kFirstSynthPart);
+            if (! readSynthPatch(part, s, p, out.patches[synth]))
+                return false;
+            out.patchSaved[synth] = part.getChildWithName(synthPatchType).isValid();
+        }
     }
 
     if (const auto sequencer = root.getChildWithName(sequencerType); sequencer.isValid())

@@ -40,6 +40,7 @@ struct RestoredState
     std::unique_ptr<plugin::Settings> settings; // root and part settings; effects only with hasEffectState
     bool hasEffectState = false;
     std::array<synth::Patch, plugin::kSynthParts> patches {};
+    std::array<bool, plugin::kSynthParts> patchSaved {}; // the part's own patch was in the document
     StepGrid grid {};
     std::unique_ptr<seq::Store> store;          // decoded, or rebuilt from the step grid of an old document
     PatternMutes patternMutes {};

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "state/StateSupport.h"
 #include "support/DawPlayHead.h"
 #include "support/StereoWav.h"
 
@@ -264,6 +265,45 @@ TEST(HostBlocks, ADawsRoundedPositionsSoundLikeAnExactPlayHead)
     ASSERT_EQ(exact.size(), rounded.size());
     EXPECT_GT(*std::max_element(exact.begin(), exact.end()), 0.01f);
     EXPECT_EQ(rounded, exact);
+}
+
+TEST(HostState, AProjectSavedInOneInstanceRestoresInAnother)
+{
+    // As a DAW saves a project and opens it again: the state goes out through
+    // the VST3 boundary from one instance and comes back into a new one.
+    auto first = loadBundle(48000.0, 512);
+    auto second = loadBundle(48000.0, 512);
+    ASSERT_NE(first.instance, nullptr);
+    ASSERT_NE(second.instance, nullptr);
+    auto& a = *first.instance;
+    auto& b = *second.instance;
+    const auto& parameters = a.getParameters();
+    for (int i = 0; i < 287; ++i)
+        parameters[i]->setValueNotifyingHost(static_cast<float>((i * 37) % 101) / 100.0f);
+    a.prepareToPlay(48000.0, 512);
+    juce::AudioBuffer<float> buffer(a.getTotalNumOutputChannels(), 512);
+    juce::MidiBuffer midi;
+    a.processBlock(buffer, midi);
+
+    juce::MemoryBlock saved;
+    a.getStateInformation(saved);
+    ASSERT_GT(saved.getSize(), 4000000u);
+    b.setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    juce::MemoryBlock again;
+    b.getStateInformation(again);
+    // The host keeps the wrapper's XML; our document is its component state.
+    const auto componentState = [](const juce::MemoryBlock& block) {
+        juce::MemoryBlock state;
+        if (const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize())))
+            state.fromBase64Encoding(xml->getChildElementAllSubText("IComponent", {}));
+        return state;
+    };
+    const auto ours = componentState(saved);
+    const auto restored = componentState(again);
+    EXPECT_GT(ours.getSize(), 4000000u);
+    EXPECT_EQ(restored.getSize(), ours.getSize());
+    EXPECT_TRUE(restored == ours) << kiv::test::firstDifference(kiv::test::treeOf(ours), kiv::test::treeOf(restored));
+    a.releaseResources();
 }
 
 namespace

@@ -159,10 +159,7 @@ void makeBusy(KIVStudioProcessor& p, bool withFolders)
     for (auto* parameter : p.getHostParameters())
         parameter->setValue(unit(random));
     p.settings.bus[3] = 1;
-    // The master tune is one value that every synth part carries.
     p.settings.globalMasterTune = 12;
-    for (int part = 9; part < 14; ++part)
-        p.setSynthParameter(part, static_cast<int>(kiv::synth::Parameter::MasterTuneCents), 12);
     // Some parts must be heard.
     for (int part = 0; part < 14; ++part)
         p.settings.solo[part] = false;
@@ -217,7 +214,9 @@ TEST(StateDocument, ARestoredInstanceSavesTheSameBytes)
     EXPECT_EQ(Access::patternMute(restored, 20), 0x1234);
     EXPECT_EQ(restored.settings.bus[3], 1);
     EXPECT_EQ(restored.settings.masterTune, 12);
-    EXPECT_EQ(restored.synthParts.get(2, kiv::synth::Parameter::MasterTuneCents), 12);
+    // Each synth part keeps the master tune its saved patch holds.
+    EXPECT_EQ(restored.synthParts.get(2, kiv::synth::Parameter::MasterTuneCents),
+              original.synthParts.get(2, kiv::synth::Parameter::MasterTuneCents));
 }
 
 TEST(StateDocument, ARestoredInstanceSoundsLikeTheOneThatSavedIt)
@@ -286,6 +285,18 @@ TEST(StateDocument, AnOldDocumentWithoutAStoreIsRebuiltFromTheStepGrid)
         }
     }
     EXPECT_EQ(p.stepEnabled(0, 4), 1);
+}
+
+TEST(StateDocument, SynthPartsWithoutASavedPatchTakeTheGlobalMasterTune)
+{
+    KIVStudioProcessor p;
+    restoreState(p, editedDocument([](juce::ValueTree& t) {
+        t.setProperty("globalMasterTune", -7, nullptr);
+        t.getChild(10).removeChild(t.getChild(10).getChildWithName("SynthPatch"), nullptr);
+        t.getChild(11).getChildWithName("SynthPatch").setProperty("masterTuneCents", 20, nullptr);
+    }));
+    EXPECT_EQ(p.synthParts.get(1, kiv::synth::Parameter::MasterTuneCents), -7);
+    EXPECT_EQ(p.synthParts.get(2, kiv::synth::Parameter::MasterTuneCents), 20);
 }
 
 TEST(StateDocument, MissingChildrenKeepWhatTheInstanceHas)
