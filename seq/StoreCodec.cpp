@@ -146,16 +146,16 @@ bool decodePatternStore(const void* data, std::size_t size, Store& target)
     const int version = versionOfSize(size);
     if (version == 0)
         return false;
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const auto* block = static_cast<const std::uint8_t*>(data);
 
-    bytes::Reader in(bytes, size - kCrcBytes);
+    bytes::Reader in(block, size - kCrcBytes);
     Header header;
     if (!readHeader(in, version, header))
         return false;
 
     // The checksum is checked before the scratch store (about 10 MB) is made,
     // so damaged or foreign bytes cost no allocation.
-    if (bytes::load32(bytes + size - kCrcBytes) != crcOf(bytes, size - kCrcBytes))
+    if (bytes::load32(block + size - kCrcBytes) != crcOf(block, size - kCrcBytes))
         return false;
 
     try
