@@ -72,52 +72,61 @@ bool fitsRecord(const Pattern& p)
     return true;
 }
 
-void writeRecord(bytes::Writer& out, const Pattern& p)
+void writeRecord(std::uint8_t* out, const Pattern& p)
 {
-    out.u8(p.length);
-    out.u8(p.lastStep);
-    out.u8(unsigned(p.beat));
-    out.u8(p.swing);
-    out.u8(p.rollType);
-    out.f64(p.tempo);
-    out.u16(partMask(p.swingParts));
-    out.u16(partMask(p.rollParts));
-    out.u8(p.arpScale);
-    for (const auto note : p.arpCenterNotes)
-        out.u8(note);
+    out[0] = p.length;
+    out[1] = p.lastStep;
+    out[2] = std::uint8_t(p.beat);
+    out[3] = p.swing;
+    out[4] = p.rollType;
+    bytes::storeDouble(out + 5, p.tempo);
+    bytes::store16(out + 13, partMask(p.swingParts));
+    bytes::store16(out + 15, partMask(p.rollParts));
+    out += kSettingsBytes;
+    out[0] = p.arpScale;
+    for (std::size_t i = 0; i < kSynthParts; ++i)
+        out[1 + i] = p.arpCenterNotes[i];
+    out += kArpBytes;
     for (const auto& part : p.steps)
     {
         for (const Step& s : part)
         {
-            out.u8(s.trigger);
-            out.u8(s.note);
-            out.u16(s.gate);
-            out.u8(s.tie);
+            out[0] = s.trigger;
+            out[1] = s.note;
+            bytes::store16(out + 2, s.gate);
+            out[4] = s.tie;
+            out += stepBytes(kCurrentVersion);
         }
     }
     for (const MotionSlot& m : p.motions)
     {
-        out.u8(m.used);
-        out.u8(m.target);
-        out.u8(m.parameter);
-        out.u8(unsigned(m.mode));
+        out[0] = m.used;
+        out[1] = m.target;
+        out[2] = m.parameter;
+        out[3] = std::uint8_t(m.mode);
+        out += 4;
         for (const auto v : m.values)
-            out.i16(v);
+        {
+            bytes::store16(out, std::uint16_t(v));
+            out += 2;
+        }
     }
 }
 
 bool readRecord(bytes::Reader& in, int version, Pattern& p)
 {
     p = Pattern{};
-    if (recordSize(version) == 0)
+    const std::size_t size = recordSize(version);
+    const std::uint8_t* r = size != 0 ? in.take(size) : nullptr;
+    if (r == nullptr)
         return false;
 
-    const int length = in.u8();
-    const int lastStep = in.u8();
-    const int beat = in.u8();
-    const int swing = in.u8();
-    const int rollType = in.u8();
-    const double tempo = in.f64();
+    const int length = r[0];
+    const int lastStep = r[1];
+    const int beat = r[2];
+    const int swing = r[3];
+    const int rollType = r[4];
+    const double tempo = bytes::loadDouble(r + 5);
     if (!validLength(length) || !validLastStep(lastStep) || !validBeat(beat) || !validSwing(swing)
         || !validRollType(rollType) || !validTempo(tempo))
         return false;
@@ -127,63 +136,62 @@ bool readRecord(bytes::Reader& in, int version, Pattern& p)
     p.swing = std::uint8_t(swing);
     p.rollType = std::uint8_t(rollType);
     p.tempo = tempo;
-    readPartMask(in.u16(), p.swingParts);
-    readPartMask(in.u16(), p.rollParts);
+    readPartMask(bytes::load16(r + 13), p.swingParts);
+    readPartMask(bytes::load16(r + 15), p.rollParts);
+    r += kSettingsBytes;
 
     if (version >= 2)
     {
-        const int scale = in.u8();
-        if (!validArpScale(scale))
+        if (!validArpScale(r[0]))
             return false;
-        p.arpScale = std::uint8_t(scale);
-        for (auto& note : p.arpCenterNotes)
+        p.arpScale = r[0];
+        for (std::size_t i = 0; i < kSynthParts; ++i)
         {
-            const int v = in.u8();
-            if (!validNote(v))
+            if (!validNote(r[1 + i]))
                 return false;
-            note = std::uint8_t(v);
+            p.arpCenterNotes[i] = r[1 + i];
         }
+        r += kArpBytes;
     }
 
     const bool hasTies = version >= 3;
+    const std::size_t step = stepBytes(version);
     for (auto& part : p.steps)
     {
         for (Step& s : part)
         {
-            const int trigger = in.u8();
-            const int note = in.u8();
-            const int gate = in.u16();
-            const int tie = hasTies ? in.u8() : 0;
+            const int trigger = r[0];
+            const int gate = int(bytes::load16(r + 2));
+            const int tie = hasTies ? r[4] : 0;
             if (!validStep(trigger, gate, tie))
                 return false;
             s.trigger = std::uint8_t(trigger);
-            s.note = std::uint8_t(note);
+            s.note = r[1];
             s.gate = std::uint16_t(gate);
             s.tie = std::uint8_t(tie);
+            r += step;
         }
     }
 
     for (MotionSlot& m : p.motions)
     {
-        const int used = in.u8();
-        const int target = in.u8();
-        const int parameter = in.u8();
-        const int mode = in.u8();
-        if (!validFlag(used) || !validTarget(target) || !validMode(mode))
+        if (!validFlag(r[0]) || !validTarget(r[1]) || !validMode(r[3]))
             return false;
-        m.used = std::uint8_t(used);
-        m.target = std::uint8_t(target);
-        m.parameter = std::uint8_t(parameter);
-        m.mode = MotionMode(mode);
+        m.used = r[0];
+        m.target = r[1];
+        m.parameter = r[2];
+        m.mode = MotionMode(r[3]);
+        r += 4;
         for (auto& v : m.values)
         {
-            const int value = in.i16();
+            const int value = std::int16_t(bytes::load16(r));
             if (!validMotionValue(value))
                 return false;
             v = std::int16_t(value);
+            r += 2;
         }
     }
-    return !in.overrun();
+    return true;
 }
 
 } // namespace kiv::seq::record

@@ -4,6 +4,7 @@
 #include "seq/Pattern.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kiv::seq::record
 {
@@ -35,11 +36,13 @@ static_assert(recordSize(3) == 16503);
 // always reads back.
 bool fitsRecord(const Pattern& pattern);
 
-// Appends the current-version record; the pattern must fit.
-void writeRecord(bytes::Writer& out, const Pattern& pattern);
+// Writes the current-version record, recordSize(kCurrentVersion) bytes; the
+// pattern must fit.
+void writeRecord(std::uint8_t* out, const Pattern& pattern);
 
-// Resets `pattern` to a new pattern and reads one record of `version` into it;
-// false at the first field out of range (the pattern is then partly filled).
+// Resets `pattern` to a new pattern and reads one record of `version`, taken
+// whole from `in`; false when the record is cut short or at the first field
+// out of range (the pattern is then partly filled).
 bool readRecord(bytes::Reader& in, int version, Pattern& pattern);
 
 } // namespace kiv::seq::record

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -105,34 +106,36 @@ std::vector<std::uint8_t> encodePatternStore(const Store& store)
             return {};
 
     constexpr std::size_t size = blockSize(record::kCurrentVersion);
+    constexpr std::size_t recordBytes = record::recordSize(record::kCurrentVersion);
     std::vector<std::uint8_t> block;
     try
     {
-        block.reserve(size);
+        block.resize(size);
     }
     catch (const std::bad_alloc&)
     {
         return {};
     }
 
-    bytes::Writer out(block);
-    for (char c : kMagic)
-        out.u8(std::uint8_t(c));
-    out.u16(record::kCurrentVersion);
-    out.u16(kPatterns);
-    out.u16(unsigned(selected));
-    out.u8(store.isCompare() ? 1 : 0);
-    out.u8(0);
+    std::uint8_t* out = block.data();
+    std::memcpy(out, kMagic, sizeof kMagic);
+    bytes::store16(out + 8, record::kCurrentVersion);
+    bytes::store16(out + 10, kPatterns);
+    bytes::store16(out + 12, unsigned(selected));
+    out[14] = store.isCompare() ? 1 : 0;
+    out[15] = 0;
+    out += kHeaderBytes;
     for (int set = 0; set < kSets; ++set)
         for (int slot = 0; slot < kSetSlots; ++slot)
-            out.u8(unsigned(store.setSlot(set, slot)));
-    for (int p = 0; p < kPatterns; ++p)
+            *out++ = std::uint8_t(store.setSlot(set, slot));
+    for (int p = 0; p < kPatterns; ++p, out += recordBytes)
         record::writeRecord(out, store.storedPattern(p));
     record::writeRecord(out, store.editPattern(selected));
+    out += recordBytes;
 
-    if (block.size() != size - kCrcBytes)
+    if (std::size_t(out - block.data()) != size - kCrcBytes)
         return {};
-    out.u32(crcOf(block.data(), block.size()));
+    bytes::store32(out, crcOf(block.data(), size - kCrcBytes));
     return block;
 }
 
@@ -143,17 +146,16 @@ bool decodePatternStore(const void* data, std::size_t size, Store& target)
     const int version = versionOfSize(size);
     if (version == 0)
         return false;
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const auto* block = static_cast<const std::uint8_t*>(data);
 
-    bytes::Reader in(bytes, size - kCrcBytes);
+    bytes::Reader in(block, size - kCrcBytes);
     Header header;
     if (!readHeader(in, version, header))
         return false;
 
     // The checksum is checked before the scratch store (about 10 MB) is made,
     // so damaged or foreign bytes cost no allocation.
-    bytes::Reader crcField(bytes + size - kCrcBytes, kCrcBytes);
-    if (crcField.u32() != crcOf(bytes, size - kCrcBytes))
+    if (bytes::load32(block + size - kCrcBytes) != crcOf(block, size - kCrcBytes))
         return false;
 
     try
