@@ -37,6 +37,14 @@ function(kiv_bench name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
+# kiv_juce_bench(<name> SOURCES ... [DEPS ...])
+# A benchmark of JUCE-side code, with an entry point that sets JUCE up.
+function(kiv_juce_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    kiv_bench(${name} SOURCES ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/bench/support/JuceBenchMain.cpp
+              DEPS KIVStudio kiv_juce_headers ${ARG_DEPS})
+endfunction()
+
 # kiv_fuzz_target(<name> SOURCES ... DEPS ... CORPUS <dir>)
 # A fuzz target (LLVMFuzzerTestOneInput) built two ways: always as a corpus runner
 # that CTest runs over the committed corpus, and, when clang is the compiler and

@@ -1,7 +1,6 @@
 // Real-time factor of processBlock at 48 kHz in 512-sample blocks, and the
 // cost of publishing one edit of the pattern store.
 #include <benchmark/benchmark.h>
-#include <juce_events/juce_events.h>
 
 #include "plugin/KIVStudioProcessor.h"
 #include "tests/support/StereoWav.h"
@@ -93,14 +92,3 @@ void BM_PublishOneStoreEdit(benchmark::State& state)
 }
 BENCHMARK(BM_PublishOneStoreEdit)->Unit(benchmark::kMillisecond);
 } // namespace
-
-int main(int argc, char** argv)
-{
-    const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

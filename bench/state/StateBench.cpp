@@ -1,7 +1,6 @@
 // Save and restore of a full state: all 256 patterns busy and 64 songs of
 // 256 positions and 2,000 events each. The bytes written are reported too.
 #include <benchmark/benchmark.h>
-#include <juce_events/juce_events.h>
 
 #include "bench/seq/BusyPattern.h"
 #include "plugin/KIVStudioProcessor.h"
@@ -59,14 +58,3 @@ void BM_RestoreFullState(benchmark::State& state)
 }
 BENCHMARK(BM_RestoreFullState)->Unit(benchmark::kMillisecond);
 } // namespace
-
-int main(int argc, char** argv)
-{
-    const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
