@@ -97,8 +97,8 @@ TEST(LegacyStore, RecordFieldsAreReadFromTheirOffsets)
     } patches[] = {
         {0, {4, 12, 3, 66, 4}},                          // length, last step, beat, swing, roll type
         {5, {0, 0, 0, 0, 0, 0x90, 0x58, 0x40}},          // tempo 98.25
-        {13 + 2, {0}},                                    // part 2 takes no swing
-        {29 + 4, {7}},                                    // part 4 rolls: any nonzero byte is on
+        {13 + 2, {7, 0}},                                 // swing: part 2 on (any nonzero byte), part 3 off
+        {29 + 4, {7}},                                    // part 4 rolls
         {45 + (3 * 128 + 77) * 4, {5, 45, 0x39, 0x30}},  // trigger byte 5, note 45, gate 12345
         {45 + 8192, {9, 18, 99, 2}},                      // slot 0: used byte 9, target 18, parameter 99, mode 2
         {45 + 8192 + 4 + 254, {127, 0}},                  // slot 0, value at step 127
@@ -118,8 +118,9 @@ TEST(LegacyStore, RecordFieldsAreReadFromTheirOffsets)
     EXPECT_EQ(p.swing, 66);
     EXPECT_EQ(p.rollType, 4);
     EXPECT_EQ(p.tempo, 98.25);
-    EXPECT_FALSE(p.swingParts[2]);
-    EXPECT_TRUE(p.swingParts[3]);
+    EXPECT_TRUE(p.swingParts[2]);
+    EXPECT_FALSE(p.swingParts[3]);
+    EXPECT_TRUE(p.swingParts[4]);
     EXPECT_TRUE(p.rollParts[4]);
     EXPECT_FALSE(p.rollParts[5]);
     EXPECT_EQ(p.steps[3][77], (kiv::seq::Step{1, 45, 12345, 0}));
