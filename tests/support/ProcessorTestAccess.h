@@ -27,6 +27,11 @@ public:
     {
         return p.blockAdapter.restarted || p.blockAdapter.stopped || p.blockAdapter.loopWrapped;
     }
+    // Song mode as the audio thread left it after the last block.
+    static bool songEnded(const KIVStudioProcessor& p) { return p.runtime.songEnded; }
+    static bool songPlaying(const KIVStudioProcessor& p) { return p.runtime.songPlaying; }
+    static int currentSong(const KIVStudioProcessor& p) { return p.runtime.currentSong; }
+
     static int activeMotionRamps(const KIVStudioProcessor& p)
     {
         int n = 0;
