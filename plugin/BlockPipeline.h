@@ -12,6 +12,8 @@ struct KIVStudioProcessor::Block
     const kiv::seq::Store* store = nullptr;
     const kiv::drum::Bank* drumBank = nullptr;
     const kiv::synth::PcmBank* pcmBank = nullptr;
+    const kiv::plugin::PublishedSong* songs = nullptr;
+    const kiv::song::SongEntry* songEntry = nullptr; // the song being played, from `songs`
 
     bool hostSync = false;
     bool run = false;

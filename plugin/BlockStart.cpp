@@ -66,14 +66,7 @@ void KIVStudioProcessor::beginBlock(Block& block, juce::AudioBuffer<float>& buff
     arpeggiator.setRateControl(settings.arpReverse.load() ? 1 : 0);
     arpeggiator.setTouch(settings.arpRibbonTouched.load(), false);
 
-    const auto* songNode = publishedSongs.acquire();
-    if (songNode->generation != runtime.lastSongSnapshot)
-    {
-        runtime.currentSong = songNode->value->selectedSong;
-        runtime.songPlaying = false;
-        runtime.songEnded = false;
-        runtime.lastSongSnapshot = songNode->generation;
-    }
+    takeSongSnapshot(block);
 
     for (int p = 0; p < kiv::plugin::kParts; ++p)
         output.setRoute(p, settings.bus[p].load() != 0, settings.send[p].load(), settings.select[p].load());
@@ -100,6 +93,8 @@ void KIVStudioProcessor::beginBlock(Block& block, juce::AudioBuffer<float>& buff
     if (status.recordStartRequest.exchange(false))
         startRecordingRequest(block);
 
+    handleSongEnd(block);
+
     if (resetRequest.exchange(false))
     {
         resetHeldPatternNotes();
@@ -109,9 +104,11 @@ void KIVStudioProcessor::beginBlock(Block& block, juce::AudioBuffer<float>& buff
             playback.start(settings.currentPattern.load());
         // A reset forgets a stop's place, so the next start plays from the top.
         runtime.resumePending = false;
+        stopSongPlayer();
         runtime.songPlaying = false;
         runtime.songEnded = false;
         status.songPosition = 0;
+        songBeat = 0.0;
         status.playingStep = -1;
         resetVoices(0);
         runtime.wasRunning = block.run;
@@ -211,25 +208,19 @@ void KIVStudioProcessor::startRecordingRequest(Block& block)
     }
 }
 
-void KIVStudioProcessor::chooseDriver(Block& block)
-{
-    // Song mode plays from the published songs; until a song has positions the
-    // pattern sequencer drives every block.
-    ramps.stopRecordedKnobs();
-    block.patternMode = true;
-    block.songActive = false;
-    runtime.songPlaying = false;
-}
-
 void KIVStudioProcessor::applyRunStateChange(Block& block)
 {
     if (! block.run && runtime.wasRunning)
     {
         playback.paused = true;
+        holdSongPlayer(true);
         runtime.resumePending = true;
     }
     if (block.run && ! runtime.wasRunning)
     {
+        // A song player held by a stop (or left paused by a seek) goes on
+        // from where it is; a stopped one was started from its position above.
+        holdSongPlayer(false);
         if (runtime.resumePending && playback.playing)
         {
             playback.paused = false;

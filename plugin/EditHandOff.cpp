@@ -20,7 +20,11 @@ void KIVStudioProcessor::publishPatternStoreLocked()
 
 void KIVStudioProcessor::publishSongLocked()
 {
-    auto snapshot = std::make_shared<kiv::plugin::PublishedSong>();
+    // Built off the audio thread before anything is swapped; songs that did
+    // not change are shared with the snapshot before and keep their numbers.
+    const auto catalogue = songCatalogue();
+    const auto previous = publishedSongs.shared();
+    auto snapshot = kiv::plugin::buildPublishedSong(songBank, catalogue, previous.get(), songEntryNumbers);
     publishedSongs.publish(std::move(snapshot), activeBlocks);
 }
 
@@ -102,9 +106,14 @@ void KIVStudioProcessor::applyPendingTempoEdits()
     const int songTempoLock = pending.songTempoLock.exchange(-1);
     if (songTempo < 20 && songTempoLock < 0)
         return;
-    // Songs take these edits once song mode lands; the snapshot is refreshed so
-    // the audio thread sees the same state either way.
-    publishSongs();
+    const juce::ScopedLock lock(songLock);
+    if (songTempo >= 20)
+        songBank.edit.tempo = static_cast<double>(songTempo);
+    if (songTempoLock >= 0)
+        songBank.edit.tempoLock = songTempoLock != 0;
+    songBank.dirty = true;
+    ++songBankRevision;
+    publishSongLocked();
 }
 
 void KIVStudioProcessor::handleAsyncUpdate()

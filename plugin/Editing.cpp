@@ -264,14 +264,20 @@ void KIVStudioProcessor::cycleRollType()
 
 void KIVStudioProcessor::setPartMuted(int part, bool on)
 {
-    if (part >= 0 && part < kiv::plugin::kParts)
-        settings.mute[part] = on;
+    if (part < 0 || part >= kiv::plugin::kParts)
+        return;
+    settings.mute[part] = on;
+    if (settings.songMode.load())
+        captureSongEvent(kiv::song::EventType::Mute, part, 0, on ? 1.0f : 0.0f);
 }
 
 void KIVStudioProcessor::setPartSoloed(int part, bool on)
 {
-    if (part >= 0 && part < kiv::plugin::kParts)
-        settings.solo[part] = on;
+    if (part < 0 || part >= kiv::plugin::kParts)
+        return;
+    settings.solo[part] = on;
+    if (settings.songMode.load())
+        captureSongEvent(kiv::song::EventType::Solo, part, 0, on ? 1.0f : 0.0f);
 }
 
 // --- step recording ---

@@ -28,6 +28,7 @@
 #include "seq/Playback.h"
 #include "seq/Store.h"
 #include "song/Bank.h"
+#include "song/LiveCapture.h"
 #include "song/Playback.h"
 #include "synth/Voice.h"
 
@@ -46,7 +47,9 @@ struct RestoredState;
 // files: lifecycle (ProcessorLifecycle.cpp), the audio block (BlockPipeline.cpp,
 // BlockStart.cpp, SampleSteps.cpp), playing parts (Triggering.cpp), motion and
 // knob replay (Motion.cpp), MIDI output (MidiOutput.cpp), the hand-off between
-// threads (EditHandOff.cpp) and editing (Editing.cpp).
+// threads (EditHandOff.cpp), editing (Editing.cpp), song mode in the block
+// (SongMode.cpp, SongPlayerSteps.cpp) and the songs' message-thread operations
+// (SongEditing.cpp).
 class KIVStudioProcessor : public juce::AudioProcessor, public juce::AsyncUpdater
 {
 public:
@@ -146,6 +149,56 @@ public:
 
     // Lets a processor used for export play only one part (-1: all).
     void setRenderPart(int part) { renderPart = part; }
+    // An export's processor never continues into a next song. Set before the
+    // first block.
+    void setStopAtSongEnd(bool on) { runtime.stopAtSongEnd = on; }
+
+    // --- songs (message thread; SongEditing.cpp) ---
+    // The master bank (64 songs, the edit song, the selection and the dirty
+    // flag) is changed only under the song lock. Its revision moves with every
+    // change made here or by the processor itself (tempo edits from the audio
+    // thread, a restore), so an editor's working copy can tell when to refresh.
+    kiv::song::Bank copySongs() const;
+    kiv::song::Bank copySongs(std::uint64_t& revision) const;
+    std::uint64_t songsRevision() const;
+    // Replaces the master bank and publishes it: the editor's edits, or a
+    // state restore. The new snapshot is built first, so when that fails
+    // (std::bad_alloc) nothing has changed. Returns the new revision.
+    std::uint64_t replaceSongs(kiv::song::Bank bank);
+    // Positions of the edit song.
+    int currentSongPositionCount() const;
+    // Song time in quarters where the song player is (any thread).
+    double currentSongBeat() const { return songBeat.load(); }
+
+    // --- song event capture: one recorded pass over a playing song ---
+    // An editor arms a pass, drains it on its timer and finishes it; events
+    // reach it from wherever they happen (audio thread included) through a
+    // lock-free ring, each stamped with the current song time.
+    // Arms a pass over `song` (the song being edited) from the current song
+    // time; refused when a pass is armed already, the song has no positions or
+    // the song time lies outside it. Message thread.
+    bool armSongCapture(const kiv::song::Song& song);
+    // The same over the master bank's edit song.
+    bool armSongCapture();
+    // One event for the armed pass, stamped with the current song time; does
+    // nothing while no pass is armed or for a part outside -1..15 or a value
+    // that is not finite. Any thread; never blocks or allocates.
+    void captureSongEvent(kiv::song::EventType type, int part, int parameter, float value);
+    // Hands what the ring holds to the pass (the editor's timer), so a long
+    // pass never fills the ring. Message thread.
+    void drainSongCapture();
+    // Ends the pass at the current song time and merges it into `song`; true
+    // when the song changed (the caller then publishes it, e.g. replaceSongs).
+    // A pass that lost anything changes nothing. Always disarms. Message thread.
+    bool finishSongCapture(kiv::song::Song& song);
+    // The same into the master bank's edit song, which is then marked dirty
+    // and published.
+    bool finishSongCapture();
+    // Ends the pass and drops it (the editor closing). Message thread.
+    void abandonSongCapture();
+    bool songCaptureArmed() const { return songCapture.isArmed(); }
+    // Captures lost in the current pass (ring full, or refused by the pass).
+    std::uint64_t songCaptureDropped() const { return songCapture.droppedCount(); }
 
     // The update that the audio thread asks for; runs on the message thread.
     void requestAsyncUpdate();
@@ -170,6 +223,7 @@ private:
     void publishSongLocked();
     void publishStore();
     void publishSongs();
+    kiv::song::Catalogue songCatalogue() const;
     void syncGridLocked();
     void applyPendingPatternRecords();
     void applyPendingTempoEdits();
@@ -207,6 +261,7 @@ private:
     void runMetronome(Block& block);
     void runPatternSequencer(Block& block, int n);
     void advanceRamps();
+    void advanceRecordedKnobRamps();
     void renderFallbackTones(std::array<kiv::dsp::Stereo, kiv::plugin::kParts>& frames);
     void guardOutput(Block& block, kiv::dsp::OutputFrame& out, int n);
     double sampleTempo(const Block& block) const;
@@ -219,6 +274,24 @@ private:
     void silenceVoices();
     void adoptPatternTempo(const Block& block);
     static void collectSequencerEvent(void* context, const kiv::seq::Event& event);
+
+    // --- song mode in the block (SongMode.cpp, SongPlayerSteps.cpp) ---
+    void takeSongSnapshot(Block& block);
+    void bindSongEntry(Block& block);
+    void handleSongEnd(Block& block);
+    void finishSong(Block& block);
+    void startSongPlayer(Block& block, int position);
+    void stopSongPlayer();
+    void holdSongPlayer(bool hold);
+    void runSongPlayer(Block& block, int n);
+    void applySongOutputState(const kiv::song::Playback::Output& output);
+    void playSongPatternEvent(Block& block, const kiv::seq::Event& event, int n, bool drumAccent, bool synthAccent);
+    void playSongEvent(Block& block, const kiv::song::Playback::Output& output, int n, bool drumAccent,
+                       bool synthAccent);
+    void applySongKey(const kiv::song::Event& event);
+    void seekSongToQuarter(Block& block, double quarter);
+    void captureMidiForSong(const kiv::midi::Event& event);
+    static void collectSongOutput(void* context, const kiv::song::Playback::Output& output);
 
     // --- recording (Recording.cpp) ---
     void capturePatternNote(int part, int note, bool isOff, int pattern, double position, std::uint64_t sampleTime,
@@ -262,6 +335,7 @@ private:
     kiv::song::Bank songBank;
     std::uint64_t songBankRevision = 0;
     kiv::plugin::Published<kiv::plugin::PublishedSong> publishedSongs;
+    std::uint64_t songEntryNumbers = 0; // numbers handed to published song entries
     juce::String folder;
     juce::String synthPcmFolder;
     juce::String lastRequestedDrumFolder;
@@ -288,6 +362,15 @@ private:
     kiv::dsp::AutoBpmScan tempoScanner;
     kiv::plugin::FallbackTones fallbackTones;
     kiv::plugin::Ramps ramps;
+    kiv::song::Playback songPlayer;
+    // What the song player emitted during one sample; sized once at construction.
+    static constexpr int kSongOutputs = 20129;
+    std::vector<kiv::song::Playback::Output> songOutputs;
+    int songOutputCount = 0;
+    bool songOutputOverflow = false;
+    // Song time in quarters: the start of the player's position plus its beat in it.
+    std::atomic<double> songBeat { 0.0 };
+    kiv::song::SongCapture songCapture;
     kiv::plugin::AudioRuntime runtime;
     kiv::plugin::MidiOutput midiOut;
     kiv::midi::Router router;

@@ -56,7 +56,11 @@ void KIVStudioProcessor::handleMidiEvent(Block& block, const kiv::midi::Event& e
             playback.paused = true;
         }
         playback.seekToQuarter(*block.store, static_cast<double>(cursor.position) / 24.0);
+        if (event.type == EventType::SongPosition)
+            seekSongToQuarter(block, static_cast<double>(cursor.position) / 24.0);
     }
+
+    captureMidiForSong(event);
 
     const bool noteEvent = event.type == EventType::NoteOn || event.type == EventType::NoteOff;
     if (noteEvent && block.store != nullptr && ! settings.songMode.load() && event.part >= 0)
@@ -107,6 +111,9 @@ void KIVStudioProcessor::handleMidiEvent(Block& block, const kiv::midi::Event& e
                 runtime.songEnded = false;
                 playback.start(settings.currentPattern.load());
                 runtime.resumePending = false;
+                if (settings.songMode.load() && block.store != nullptr && block.songEntry != nullptr
+                    && ! block.songEntry->song.positions.empty())
+                    startSongPlayer(block, status.songPosition.load());
             }
             break;
         case EventType::Continue:
@@ -118,6 +125,7 @@ void KIVStudioProcessor::handleMidiEvent(Block& block, const kiv::midi::Event& e
                     playback.paused = false;
                 else
                     playback.start(settings.currentPattern.load());
+                holdSongPlayer(false);
             }
             break;
         case EventType::Stop:
@@ -127,6 +135,7 @@ void KIVStudioProcessor::handleMidiEvent(Block& block, const kiv::midi::Event& e
                 runtime.wasRunning = false;
                 runtime.resumePending = true;
                 playback.paused = true;
+                holdSongPlayer(true);
             }
             break;
         default:

@@ -33,16 +33,17 @@ KIVStudioProcessor::KIVStudioProcessor()
     sampleRate = 44100.0;
     renderPart = -1;
 
+    songOutputs.resize(kSongOutputs);
     store = std::make_unique<kiv::seq::Store>();
     seedDefaultGroove();
 
     {
-        const juce::ScopedLock songs(songLock);
         const std::lock_guard<std::mutex> lock(storeMutex);
         syncGridLocked();
         publishPatternStoreLocked();
-        publishSongLocked();
     }
+    // Publishing the songs takes the store lock itself (for the catalogue).
+    publishSongs();
     hostParameters = registerHostParameters(*this);
 
     kiv::plugin::SampleWorkers::MidiRollHooks hooks;
@@ -85,6 +86,7 @@ void KIVStudioProcessor::prepareToPlay(double newSampleRate, int)
     status.playingStep = -1;
 
     playback.stop();
+    stopSongPlayer();
     blockAdapter.reset();
     arpeggiator.reset();
 
@@ -116,6 +118,7 @@ void KIVStudioProcessor::prepareToPlay(double newSampleRate, int)
 void KIVStudioProcessor::releaseResources()
 {
     playback.stop();
+    stopSongPlayer();
     runtime.wasRunning = false;
     runtime.resumePending = false;
     runtime.songPlaying = false;

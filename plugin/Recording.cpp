@@ -140,8 +140,16 @@ void KIVStudioProcessor::takeKnobCapture(Block& block)
 
 void KIVStudioProcessor::recordUiKnob(int part, int parameter, float value)
 {
-    // Song recording takes knob moves once song mode records events; in
-    // pattern mode they become motion while recording.
+    // While a song pass records, a knob move becomes a song event; a synth
+    // part's own parameters are told apart from the MIDI parameter numbers.
+    if (settings.songMode.load() && songCapture.isArmed())
+    {
+        const bool synthParameter = part > kiv::seq::kLastDrumPart && parameter < 21;
+        captureSongEvent(kiv::song::EventType::Knob, part, synthParameter ? parameter + 3000 : parameter, value);
+        return;
+    }
+
+    // Otherwise, while recording, it becomes pattern motion.
     if (! status.recording.load() || ! std::isfinite(value))
         return;
 
@@ -172,17 +180,21 @@ void KIVStudioProcessor::recordUiKnob(int part, int parameter, float value)
         kiv::plugin::saturatingIncrement(status.recordQueueOverflow);
 }
 
-void KIVStudioProcessor::recordUiAction(int, int, float)
+// Key presses, keyboard notes and tempo changes are recorded only into songs.
+void KIVStudioProcessor::recordUiAction(int part, int parameter, float value)
 {
-    // Key presses are recorded only into songs.
+    if (settings.songMode.load())
+        captureSongEvent(kiv::song::EventType::Key, part, parameter, value);
 }
 
-void KIVStudioProcessor::recordUiKeyboard(int, int)
+void KIVStudioProcessor::recordUiKeyboard(int part, int note)
 {
-    // Keyboard notes are recorded only into songs.
+    if (settings.songMode.load())
+        captureSongEvent(kiv::song::EventType::Keyboard, part, 0, static_cast<float>(note));
 }
 
-void KIVStudioProcessor::recordUiTempo(float)
+void KIVStudioProcessor::recordUiTempo(float tempo)
 {
-    // Tempo changes are recorded only into songs.
+    if (settings.songMode.load())
+        captureSongEvent(kiv::song::EventType::Tempo, -1, 0, tempo);
 }

@@ -55,7 +55,13 @@ void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& bu
     if (block.patternMode && block.store != nullptr)
         runPatternSequencer(block, n);
 
-    // B.15 Ramps.
+    // B.14 Song player (SongPlayerSteps.cpp).
+    if (block.songActive && block.store != nullptr && runtime.songPlaying)
+        runSongPlayer(block, n);
+
+    // B.15 Ramps; recorded knob moves glide only while the song plays.
+    if (block.songActive && songPlayer.active && ! songPlayer.paused)
+        advanceRecordedKnobRamps();
     advanceRamps();
 
     // B.16, B.17 Part frames: drums with their fallback tones, then synth voices.

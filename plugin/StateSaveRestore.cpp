@@ -112,15 +112,11 @@ void KIVStudioProcessor::applyRestoredState(kiv::state::RestoredState& restored,
         publishedStore.publish(std::move(publishedCopy), activeBlocks);
     }
 
-    {
-        const juce::ScopedLock lock(songLock);
-        if (restored.songs != nullptr)
-        {
-            songBank = std::move(*restored.songs);
-            ++songBankRevision;
-        }
-        publishSongLocked();
-    }
+    // The songs are published against the new store's patterns either way.
+    if (restored.songs != nullptr)
+        replaceSongs(std::move(*restored.songs));
+    else
+        publishSongs();
 
     {
         const juce::ScopedLock lock(songLock);

@@ -404,6 +404,7 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
     double ppq = 0.0;
     const kiv::test::HostileInput* input = &kiv::test::kHostileInputs[0];
     std::uint32_t inputSample = 0;
+    std::atomic<int> blocksDone { 0 };
     const auto block = [&](bool synced) {
         buffer.clear();
         for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -418,6 +419,7 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
         head.info.setPpqPosition(ppq);
         ppq += 512 * 140.0 / (60.0 * 48000.0);
         h.processor.processBlock(buffer, midi);
+        ++blocksDone;
     };
 
     for (int i = 0; i < 8; ++i)
@@ -484,4 +486,74 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
     EXPECT_EQ(counts.locks, 0);
     // Only the deliberate NaN tone; none of the inputs.
     EXPECT_EQ(h.processor.status.nonFiniteOutput.load(), 1);
+
+    // Again with a song playing, knob glides, keys and mutes replayed, and a
+    // pass of song events recording from the MIDI input and the panel while
+    // the songs are republished: edits of tempo only, and of positions.
+    kiv::song::Song song;
+    song.positions = { { 0, 0 }, { 0, 5 } };
+    for (int i = 0; i < 16; ++i)
+    {
+        kiv::song::Event e;
+        e.position = static_cast<std::uint16_t>(i / 8);
+        e.beat = (i % 8) * 0.5;
+        e.type = i % 4 == 3 ? kiv::song::EventType::Mute : kiv::song::EventType::Knob;
+        e.part = static_cast<std::int16_t>(i % 4 == 3 ? 3 : 9);
+        e.parameter = static_cast<std::int16_t>(i % 4 == 3 ? 0 : 3005);
+        e.value = static_cast<float>(i % 2);
+        ASSERT_TRUE(song.addEvent(e));
+    }
+    auto bank = h.processor.copySongs();
+    bank.edit = song;
+    bank.songs[0] = song;
+    h.processor.replaceSongs(bank);
+    h.processor.settings.songMode = true;
+    h.processor.status.running = true;
+    for (int i = 0; i < 8; ++i)
+        block(i % 2 == 0);
+
+    // The editor's side, on a thread of its own: edits of the positions first
+    // (each starts the playing position again), then a pass is armed and
+    // records while only the tempo is edited, so its song times keep moving on.
+    editing = true;
+    edits = 0;
+    std::atomic<bool> armed { false };
+    std::thread songEditor([&] {
+        auto edited = bank;
+        for (int k = 0; editing.load(); ++k)
+        {
+            edited.edit.tempo = 100.0 + k % 50;
+            if (k < 8)
+                edited.edit.positions[1].noteOffset = static_cast<std::int8_t>(k % 7);
+            h.processor.replaceSongs(edited);
+            if (k == 8)
+            {
+                // Once the audio thread has taken the last position edit, the
+                // song time no longer jumps back behind the pass's start.
+                const int seen = blocksDone.load();
+                kiv::test::waitFor([&] { return blocksDone.load() >= seen + 2; });
+                armed = h.processor.armSongCapture();
+            }
+            if (k > 8)
+            {
+                h.processor.recordUiKnob(9, 5, static_cast<float>(k % 128));
+                h.processor.drainSongCapture();
+            }
+            edits = k + 1;
+        }
+    });
+    {
+        kiv::test::RealtimeGuard guard;
+        for (int i = 0; i < 64 || edits.load() < 16; ++i)
+            block(i % 2 == 0);
+        counts = guard.counts();
+    }
+    editing = false;
+    songEditor.join();
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_EQ(counts.locks, 0);
+    ASSERT_TRUE(armed.load());
+    EXPECT_EQ(h.processor.songCaptureDropped(), 0u);
+    EXPECT_TRUE(h.processor.finishSongCapture());
+    EXPECT_FALSE(h.processor.copySongs().edit.events.empty());
 }

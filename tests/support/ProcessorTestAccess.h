@@ -60,6 +60,11 @@ public:
         const juce::ScopedLock lock(p.songLock);
         return p.folder;
     }
+    // Song mode as the audio thread left it after the last block.
+    static bool songEnded(const KIVStudioProcessor& p) { return p.runtime.songEnded; }
+    static bool songPlaying(const KIVStudioProcessor& p) { return p.runtime.songPlaying; }
+    static int currentSong(const KIVStudioProcessor& p) { return p.runtime.currentSong; }
+
     static int activeMotionRamps(const KIVStudioProcessor& p)
     {
         int n = 0;

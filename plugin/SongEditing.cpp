@@ -1,0 +1,111 @@
+// The songs on the message thread: copies and replacement of the master bank,
+// and the recorded pass of song events that an editor arms, drains and finishes.
+#include "plugin/KIVStudioProcessor.h"
+
+#include "song/Catalogue.h"
+#include "song/Timeline.h"
+
+#include <cmath>
+
+kiv::song::Catalogue KIVStudioProcessor::songCatalogue() const
+{
+    const std::lock_guard<std::mutex> lock(storeMutex);
+    auto catalogue = kiv::song::catalogFromStore(*store);
+    for (std::size_t p = 0; p < catalogue.size(); ++p)
+        catalogue[p].mutes = patternMutes[p];
+    return catalogue;
+}
+
+kiv::song::Bank KIVStudioProcessor::copySongs() const
+{
+    std::uint64_t revision = 0;
+    return copySongs(revision);
+}
+
+kiv::song::Bank KIVStudioProcessor::copySongs(std::uint64_t& revision) const
+{
+    const juce::ScopedLock lock(songLock);
+    revision = songBankRevision;
+    return songBank;
+}
+
+std::uint64_t KIVStudioProcessor::songsRevision() const
+{
+    const juce::ScopedLock lock(songLock);
+    return songBankRevision;
+}
+
+std::uint64_t KIVStudioProcessor::replaceSongs(kiv::song::Bank bank)
+{
+    const auto catalogue = songCatalogue();
+    const juce::ScopedLock lock(songLock);
+    // Everything that can fail happens before the bank changes: the snapshot
+    // is built from the new bank and published, then the bank is moved in.
+    const auto previous = publishedSongs.shared();
+    auto snapshot = kiv::plugin::buildPublishedSong(bank, catalogue, previous.get(), songEntryNumbers);
+    publishedSongs.publish(std::move(snapshot), activeBlocks);
+    songBank = std::move(bank);
+    return ++songBankRevision;
+}
+
+int KIVStudioProcessor::currentSongPositionCount() const
+{
+    const juce::ScopedLock lock(songLock);
+    return static_cast<int>(songBank.edit.positions.size());
+}
+
+bool KIVStudioProcessor::armSongCapture(const kiv::song::Song& song)
+{
+    if (songCapture.isArmed())
+        return false;
+    const auto timeline = kiv::song::buildTimeline(song, songCatalogue());
+    return songCapture.arm(song, timeline, songBeat.load());
+}
+
+bool KIVStudioProcessor::armSongCapture()
+{
+    const auto catalogue = songCatalogue();
+    const juce::ScopedLock lock(songLock);
+    if (songCapture.isArmed())
+        return false;
+    const auto timeline = kiv::song::buildTimeline(songBank.edit, catalogue);
+    return songCapture.arm(songBank.edit, timeline, songBeat.load());
+}
+
+void KIVStudioProcessor::captureSongEvent(kiv::song::EventType type, int part, int parameter, float value)
+{
+    // An event the pass would refuse is left out here instead: a refused
+    // capture counts as lost and would cost the whole pass.
+    if (! songCapture.isArmed() || ! kiv::song::isEventPart(part) || ! std::isfinite(value))
+        return;
+    songCapture.push(songBeat.load(), type, part, parameter, value);
+}
+
+void KIVStudioProcessor::drainSongCapture()
+{
+    if (songCapture.isArmed())
+        songCapture.drain();
+}
+
+bool KIVStudioProcessor::finishSongCapture(kiv::song::Song& song)
+{
+    return songCapture.finish(song, songBeat.load());
+}
+
+bool KIVStudioProcessor::finishSongCapture()
+{
+    const juce::ScopedLock lock(songLock);
+    // An empty pass merges without changing anything; the bank stays as it is.
+    const auto before = songBank.edit.events;
+    if (! songCapture.finish(songBank.edit, songBeat.load()) || songBank.edit.events == before)
+        return false;
+    songBank.dirty = true;
+    ++songBankRevision;
+    publishSongLocked();
+    return true;
+}
+
+void KIVStudioProcessor::abandonSongCapture()
+{
+    songCapture.abandon();
+}
