@@ -378,7 +378,7 @@ TEST_F(HostTest, TempoAutomationReachesThePanelTempo)
     runOneBlock(p);
 
     EXPECT_FLOAT_EQ(all[4]->getValue(), 0.5f);
-    EXPECT_EQ(all[4]->getText(all[4]->getValue(), 100), "0.500");
+    EXPECT_EQ(all[4]->getText(all[4]->getValue(), 100), "160 bpm");
 
     KIVStudioProcessor reference;
     reference.settings.fxType[0] = 1;
