@@ -29,6 +29,7 @@ public:
                      const juce::String& name)
     {
         auto& settings = processor.settings;
+        const auto text = kiv::plugin::valueTextOf(d, settings, index);
         const float min = static_cast<float>(d.min);
         const float max = static_cast<float>(d.max);
         switch (d.type)
@@ -37,7 +38,7 @@ public:
             {
                 auto& setting = d.floatAt(settings, index);
                 add(id, name, 0, [&setting, min, max] { return (setting.load() - min) / (max - min); },
-                    [&setting, min, max](float n) { setting.exchange(min + n * (max - min)); });
+                    [&setting, min, max](float n) { setting.exchange(min + n * (max - min)); }, text);
                 break;
             }
             case kiv::plugin::SettingType::Int:
@@ -47,14 +48,15 @@ public:
                 const int hi = static_cast<int>(d.max);
                 add(id, name, hi - lo + 1,
                     [&setting, lo, hi] { return static_cast<float>(setting.load() - lo) / static_cast<float>(hi - lo); },
-                    [&setting, lo, hi](float n) { setting.exchange(lo + roundToInt(static_cast<double>(n) * (hi - lo))); });
+                    [&setting, lo, hi](float n) { setting.exchange(lo + roundToInt(static_cast<double>(n) * (hi - lo))); },
+                    text);
                 break;
             }
             case kiv::plugin::SettingType::Bool:
             {
                 auto& setting = d.boolAt(settings, index);
                 add(id, name, 2, [&setting] { return setting.load() ? 1.0f : 0.0f; },
-                    [&setting](float n) { setting.exchange(n >= 0.5f); });
+                    [&setting](float n) { setting.exchange(n >= 0.5f); }, text);
                 break;
             }
         }
@@ -75,16 +77,17 @@ public:
             },
             [&owner, part, parameter, min, max](float n) {
                 owner.setSynthParameter(part, parameter, min + roundToInt(static_cast<double>(max - min) * n));
-            });
+            },
+            kiv::plugin::valueTextOf(spec));
     }
 
     std::vector<KIVHostParameter*> take() { return std::move(list); }
 
 private:
     void add(const juce::String& id, const juce::String& name, int steps, KIVHostParameter::Getter getter,
-             KIVHostParameter::Setter setter)
+             KIVHostParameter::Setter setter, const kiv::plugin::ValueText& text)
     {
-        auto* parameter = new KIVHostParameter(id, name, steps, std::move(getter), std::move(setter));
+        auto* parameter = new KIVHostParameter(id, name, steps, std::move(getter), std::move(setter), text);
         processor.addParameter(parameter);
         list.push_back(parameter);
     }

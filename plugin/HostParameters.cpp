@@ -19,12 +19,13 @@ constexpr int kQuietCallsBeforeEnd = 2; // the gesture ends on the call after th
 } // namespace
 
 KIVHostParameter::KIVHostParameter(const juce::String& id, const juce::String& name, int steps, Getter get,
-                                   Setter set)
+                                   Setter set, kiv::plugin::ValueText text)
     : juce::AudioProcessorParameterWithID(juce::ParameterID { id, 1 }, name),
       getter(std::move(get)),
       setter(std::move(set)),
       defaultValue(clampUnit(getter())),
       numSteps(steps),
+      valueText(text),
       lastValue(defaultValue)
 {
 }
@@ -60,14 +61,20 @@ bool KIVHostParameter::isDiscrete() const
     return numSteps > 0;
 }
 
+juce::String KIVHostParameter::getLabel() const
+{
+    return valueText.label();
+}
+
 juce::String KIVHostParameter::getText(float normalisedValue, int) const
 {
-    return juce::String(normalisedValue, 3);
+    return valueText.text(normalisedValue);
 }
 
 float KIVHostParameter::getValueForText(const juce::String& text) const
 {
-    return clampUnit(text.getFloatValue());
+    const auto value = valueText.valueFor(text);
+    return value ? clampUnit(*value) : getValue();
 }
 
 void notifyHostParametersFromUi(const std::vector<KIVHostParameter*>& parameters)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/HostParameterText.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -10,7 +12,8 @@ class KIVStudioProcessor;
 
 // One automatable parameter as the host sees it. It holds no value of its own:
 // a getter and a setter bind it to a processor setting that the panel edits
-// too, and values cross the host boundary normalised to 0..1.
+// too, and values cross the host boundary normalised to 0..1. Its text shows
+// the value as the instrument holds it (tempo in bpm, pan as L/C/R, names).
 class KIVHostParameter : public juce::AudioProcessorParameterWithID
 {
 public:
@@ -19,20 +22,23 @@ public:
 
     // The default is the bound setting's value at this moment.
     KIVHostParameter(const juce::String& id, const juce::String& name, int numSteps, Getter getter,
-                     Setter setter);
+                     Setter setter, kiv::plugin::ValueText valueText);
 
     float getValue() const override;
     void setValue(float newValue) override;
     float getDefaultValue() const override;
     int getNumSteps() const override;
     bool isDiscrete() const override;
+    juce::String getLabel() const override;
     juce::String getText(float normalisedValue, int maximumStringLength) const override;
+    // A text that is not understood gives the current value, so nothing changes.
     float getValueForText(const juce::String& text) const override;
 
     const Getter getter;
     const Setter setter;
     const float defaultValue;
     const int numSteps; // 0: continuous
+    const kiv::plugin::ValueText valueText;
 
     // The value last set by the host or sent to it. The host's automation
     // thread and the message thread both touch it.

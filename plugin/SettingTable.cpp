@@ -23,6 +23,30 @@ auto& element(Settings& s, int i)
 using G = SettingGroup;
 using T = SettingType;
 using R = ReadRule;
+using D = Display;
+
+// The names a musician reads for each value of the named settings.
+constexpr const char* clockModeNames[] = { "INTERNAL", "EXTERNAL", "AUTO" };
+constexpr const char* drumModTypeNames[] = { "Saw", "Square", "Triangle", "Sample-and-hold", "Envelope" };
+constexpr const char* drumModDestNames[] = { "Pitch", "Level", "Pan" };
+constexpr const char* effectTypeNames[] = {
+    "Two-tap feedback room",
+    "Tempo-synced cross-feedback delay",
+    "Free cross-feedback delay",
+    "Tempo-synced delay with slow modulation",
+    "Beat slice repeat",
+    "Chorus / flanger",
+    "Phaser",
+    "Ring modulator",
+    "Vowel filter",
+    "Pitch shifter",
+    "Compressor",
+    "Distortion",
+    "Decimator",
+    "Three-band equaliser",
+    "Resonant low-pass filter",
+    "Resonant high-pass filter",
+};
 } // namespace
 
 namespace declared
@@ -31,17 +55,17 @@ namespace declared
 // the seven global host parameters.
 const SettingDeclaration bpm { .key = "bpm", .group = G::Root, .type = T::Int, .defaultValue = 128, .min = 20,
                                .max = 300, .hostId = "tempo", .hostName = "Tempo", .hostOrder = 4,
-                               .intAt = &scalar<&Settings::bpm> };
+                               .display = D::Bpm, .intAt = &scalar<&Settings::bpm> };
 const SettingDeclaration tube { .key = "tube", .group = G::Root, .type = T::Float, .defaultValue = 0, .min = 0,
                                 .max = 1, .hostId = "tubeGain", .hostName = "Tube Gain", .hostOrder = 1,
-                                .floatAt = &scalar<&Settings::tube> };
+                                .displayMin = 0, .displayMax = 127, .floatAt = &scalar<&Settings::tube> };
 const SettingDeclaration master { .key = "master", .group = G::Root, .type = T::Float, .defaultValue = 0.8,
                                   .min = 0, .max = 1, .hostId = "master", .hostName = "Master Volume",
-                                  .hostOrder = 0, .floatAt = &scalar<&Settings::master> };
+                                  .hostOrder = 0, .display = D::Decibels, .floatAt = &scalar<&Settings::master> };
 const SettingDeclaration audioInputLevel { .key = "audioInputLevel", .group = G::Root, .type = T::Float,
                                            .defaultValue = 1, .min = 0, .max = 2, .hostId = "audioInputLevel",
                                            .hostName = "Audio Input Level", .hostOrder = 2,
-                                           .floatAt = &scalar<&Settings::audioInputLevel> };
+                                           .display = D::Decibels, .floatAt = &scalar<&Settings::audioInputLevel> };
 const SettingDeclaration audioInThru { .key = "audioInThru", .group = G::Root, .type = T::Bool, .defaultValue = 0,
                                        .min = 0, .max = 1, .hostId = "audioInThru", .hostName = "Audio Input Thru",
                                        .hostOrder = 3, .boolAt = &scalar<&Settings::audioInThru> };
@@ -61,7 +85,8 @@ const SettingDeclaration patternLength { .key = "patternLength", .group = G::Roo
 const SettingDeclaration songMode { .key = "songMode", .group = G::Root, .type = T::Bool, .defaultValue = 0,
                                     .min = 0, .max = 1, .boolAt = &scalar<&Settings::songMode> };
 const SettingDeclaration midiClockMode { .key = "midiClockMode", .group = G::Root, .type = T::Int,
-                                         .defaultValue = 0, .min = 0, .max = 2,
+                                         .defaultValue = 0, .min = 0, .max = 2, .display = D::Named,
+                                         .valueNames = clockModeNames,
                                          .intAt = &scalar<&Settings::midiClockMode> };
 const SettingDeclaration midiDrumChannel { .key = "midiDrumChannel", .group = G::Root, .type = T::Int,
                                            .defaultValue = 10, .min = 1, .max = 16,
@@ -113,16 +138,19 @@ const SettingDeclaration arpSliderPosition { .key = "arpSliderPosition", .group 
 // parameters: the mixer first, then a drum part's sound.
 const SettingDeclaration level { .key = "level", .group = G::Part, .type = T::Float, .defaultValue = 0.72, .min = 0,
                                  .max = 1, .hostId = "Level", .hostName = "Level", .hostOrder = 0,
-                                 .hostDrumOnly = true, .floatAt = &element<&Settings::level> };
+                                 .hostDrumOnly = true, .displayMin = 0, .displayMax = 127,
+                                 .floatAt = &element<&Settings::level> };
 const SettingDeclaration pitch { .key = "pitch", .group = G::Part, .type = T::Float, .defaultValue = 0.5, .min = 0,
                                  .max = 1, .hostId = "Pitch", .hostName = "Pitch", .hostOrder = 7,
-                                 .hostDrumOnly = true, .floatAt = &element<&Settings::pitch> };
+                                 .hostDrumOnly = true, .displayMin = -63, .displayMax = 63,
+                                 .floatAt = &element<&Settings::pitch> };
 const SettingDeclaration sample { .key = "sample", .group = G::Part, .type = T::Int, .defaultValue = 1,
                                   .defaultPerIndex = 1, .min = 1, .max = kSamples, .hostId = "Wave",
                                   .hostName = "Wave", .hostOrder = 6, .hostDrumOnly = true,
                                   .intAt = &element<&Settings::sample> };
 const SettingDeclaration pan { .key = "pan", .group = G::Part, .type = T::Float, .defaultValue = 0, .min = -1,
                                .max = 1, .hostId = "Pan", .hostName = "Pan", .hostOrder = 1, .hostDrumOnly = true,
+                               .display = D::Pan, .displayMin = -63, .displayMax = 63,
                                .floatAt = &element<&Settings::pan> };
 const SettingDeclaration mute { .key = "mute", .group = G::Part, .type = T::Bool, .defaultValue = 0, .min = 0,
                                 .max = 1, .hostId = "Mute", .hostName = "Mute", .hostOrder = 2,
@@ -137,18 +165,20 @@ const SettingDeclaration drumEgTime { .key = "drumEgTime", .group = G::DrumPart,
                                       .intAt = &element<&Settings::drumEgTime> };
 const SettingDeclaration drumAmpEg { .key = "drumAmpEg", .group = G::DrumPart, .type = T::Int, .defaultValue = 1,
                                      .min = 0, .max = 1, .rule = R::Flag, .hostId = "AmpEg", .hostName = "Amp EG",
-                                     .hostOrder = 9, .intAt = &element<&Settings::drumAmpEg> };
+                                     .hostOrder = 9, .display = D::OnOff, .intAt = &element<&Settings::drumAmpEg> };
 const SettingDeclaration drumAccentEnabled { .key = "drumAccentEnabled", .group = G::DrumPart, .type = T::Bool,
                                              .defaultValue = 1, .min = 0, .max = 1, .hostId = "Accent",
                                              .hostName = "Accent", .hostOrder = 10,
                                              .boolAt = &element<&Settings::drumAccentEnabled> };
 const SettingDeclaration drumModType { .key = "drumModType", .group = G::DrumPart, .type = T::Int,
                                        .defaultValue = 0, .min = 0, .max = 4, .hostId = "ModType",
-                                       .hostName = "Mod Type", .hostOrder = 11,
+                                       .hostName = "Mod Type", .hostOrder = 11, .display = D::Named,
+                                       .valueNames = drumModTypeNames,
                                        .intAt = &element<&Settings::drumModType> };
 const SettingDeclaration drumModDest { .key = "drumModDest", .group = G::DrumPart, .type = T::Int,
                                        .defaultValue = 0, .min = 0, .max = 2, .hostId = "ModDest",
-                                       .hostName = "Mod Dest", .hostOrder = 12,
+                                       .hostName = "Mod Dest", .hostOrder = 12, .display = D::Named,
+                                       .valueNames = drumModDestNames,
                                        .intAt = &element<&Settings::drumModDest> };
 const SettingDeclaration drumModSpeed { .key = "drumModSpeed", .group = G::DrumPart, .type = T::Int,
                                         .defaultValue = 0, .min = 0, .max = 127, .hostId = "ModSpeed",
@@ -166,10 +196,11 @@ const SettingDeclaration drumModBpmSync { .key = "drumModBpmSync", .group = G::D
 // Each "Effect" tree; host IDs are "fx" + slot number + suffix.
 const SettingDeclaration fxType { .key = "type", .group = G::Effect, .type = T::Int, .defaultValue = 0, .min = 0,
                                   .max = 15, .hostId = "Type", .hostName = "Type", .hostOrder = 0,
+                                  .display = D::Named, .valueNames = effectTypeNames,
                                   .intAt = &element<&Settings::fxType> };
 const SettingDeclaration fxEdit1 { .key = "edit1", .group = G::Effect, .type = T::Int, .defaultValue = 0, .min = 0,
                                    .max = 127, .hostId = "Edit1", .hostName = "Edit 1", .hostOrder = 1,
-                                   .intAt = &element<&Settings::fxEdit1> };
+                                   .display = D::EffectEdit1, .intAt = &element<&Settings::fxEdit1> };
 const SettingDeclaration fxEdit2 { .key = "edit2", .group = G::Effect, .type = T::Int, .defaultValue = 0, .min = 0,
                                    .max = 127, .hostId = "Edit2", .hostName = "Edit 2", .hostOrder = 2,
                                    .intAt = &element<&Settings::fxEdit2> };

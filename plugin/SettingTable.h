@@ -41,6 +41,18 @@ enum class ReadRule
     ExportTail  // 0 stays 0; 1..2 become 2; 3..4 become 4; anything else 8
 };
 
+// How a host shows the value to a musician. A bool setting always shows as OnOff.
+enum class Display
+{
+    Integer,    // the integer the instrument holds
+    Bpm,        // the integer with the unit "bpm"
+    Pan,        // "L63" .. "C" .. "R63"
+    OnOff,      // "On" / "Off"
+    Named,      // one name per integer value, from min up
+    Decibels,   // the gain in dB, "-inf dB" at 0
+    EffectEdit1 // the integer; for a tempo-synced delay with its note value
+};
+
 struct SettingDeclaration
 {
     const char* key = ""; // the member's name and its state-document key
@@ -58,6 +70,14 @@ struct SettingDeclaration
     const char* hostName = nullptr;
     int hostOrder = -1;     // place among its group's host parameters
     bool hostDrumOnly = false;
+
+    // What the value shows as, from the same range. A float setting shown as
+    // integers gives the integers its min and max show as (the steps the
+    // instrument rounds it to); a Named setting gives max - min + 1 names.
+    Display display = Display::Integer;
+    int displayMin = 0;
+    int displayMax = 0;
+    std::span<const char* const> valueNames {};
 
     int count = 1;          // copies of a root setting
 

@@ -4,31 +4,49 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace kiv::synth
 {
+namespace
+{
+using D = ParameterDisplay;
+
+// In the order of Mode.
+constexpr const char* modeNames[] = {
+    "Two oscillators", "Group/sub mix",     "Chord",          "Unison",
+    "Ring modulation", "Hard sync",         "Phase modulation", "FM by sine",
+    "Shaper",          "Three oscillators", "Comb resonator", "Formant pair",
+    "Noise",           "PCM comb",          "PCM folder",     "Input comb",
+};
+static_assert(std::size(modeNames) == modeCount);
+constexpr const char* filterNames[] = { "Low-pass", "High-pass", "Band-pass", "Band-pass added to the input" };
+constexpr const char* modTypeNames[] = { "Saw", "Square", "Triangle", "Random sample-and-hold", "Envelope" };
+constexpr const char* modDestNames[] = { "Pitch", "Level", "Pan", "Edit1", "Edit2", "Cutoff" };
+} // namespace
+
 const std::array<ParameterSpec, parameterCount> parameterSpecs = {{
-    {"mode", 0, 15},
+    {"mode", 0, 15, D::Named, modeNames},
     {"wave", 0, 76},
     {"edit1", 0, 127},
     {"edit2", -63, 127},
-    {"filter", 0, 3},
+    {"filter", 0, 3, D::Named, filterNames},
     {"cutoff", 0, 127},
     {"egIntensity", -63, 63},
     {"resonance", 0, 127},
     {"drive", 0, 127},
     {"egTime", 0, 127},
-    {"ampEgDecay", 0, 1},
+    {"ampEgDecay", 0, 1, D::OnOff},
     {"glide", 0, 127},
-    {"pan", -63, 63},
+    {"pan", -63, 63, D::Pan},
     {"level", 0, 127},
     {"tuneCents", -50, 50},
     {"masterTuneCents", -50, 50},
-    {"modType", 0, 4},
-    {"modDest", 0, 5},
+    {"modType", 0, 4, D::Named, modTypeNames},
+    {"modDest", 0, 5, D::Named, modDestNames},
     {"modSpeed", 0, 127},
     {"modDepth", -63, 63},
-    {"modBpmSync", 0, 1},
+    {"modBpmSync", 0, 1, D::OnOff},
 }};
 
 namespace

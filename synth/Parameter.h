@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 namespace kiv::synth
 {
@@ -41,15 +42,27 @@ constexpr bool isValid(Parameter parameter)
     return index >= 0 && index < parameterCount;
 }
 
+// How a value reads for a musician (a host's automation lane and generic editor).
+enum class ParameterDisplay
+{
+    Integer, // the integer itself
+    Pan,     // left, centre or right of centre
+    OnOff,   // a switch, 0 off
+    Named    // one name per value, from the bottom of the range up
+};
+
 struct ParameterSpec
 {
     const char* name;
     int min;
     int max;
+    ParameterDisplay display = ParameterDisplay::Integer;
+    std::span<const char* const> valueNames {}; // Named: max - min + 1 names
 };
 
-// Name and default range of every parameter, indexed by Parameter. The names are the keys
-// under which a saved project stores the values.
+// Name, default range and display of every parameter, indexed by Parameter. The names are
+// the keys under which a saved project stores the values. Wave, edit1 and edit2 mean
+// something different in every mode, so they show as plain integers.
 extern const std::array<ParameterSpec, parameterCount> parameterSpecs;
 
 // The range of a parameter in the given mode (clamped to 0..15): wave, edit1 and edit2

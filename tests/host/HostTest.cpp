@@ -378,7 +378,7 @@ TEST_F(HostTest, TempoAutomationReachesThePanelTempo)
     runOneBlock(p);
 
     EXPECT_FLOAT_EQ(all[4]->getValue(), 0.5f);
-    EXPECT_EQ(all[4]->getText(all[4]->getValue(), 100), "0.500");
+    EXPECT_EQ(all[4]->getText(all[4]->getValue(), 100), "160 bpm");
 
     KIVStudioProcessor reference;
     reference.settings.fxType[0] = 1;
@@ -394,6 +394,22 @@ TEST_F(HostTest, TempoAutomationReachesThePanelTempo)
     EXPECT_GT(std::abs(tailAt(159) - tailAt(160)), 10.0 / samplesPerSecond);
     EXPECT_GT(std::abs(tailAt(161) - tailAt(160)), 10.0 / samplesPerSecond);
     p.releaseResources();
+}
+
+TEST_F(HostTest, ParameterTextsReadAsTheInstrumentHoldsThem)
+{
+    const auto& all = hosted.instance->getParameters();
+    ASSERT_GT(all.size(), 287);
+    auto* tempo = all[4];
+    EXPECT_EQ(tempo->getText(108.0f / 280.0f, 100), "128 bpm");
+    EXPECT_EQ(tempo->getLabel(), "bpm");
+    EXPECT_FLOAT_EQ(tempo->getValueForText("140 bpm"), 120.0f / 280.0f);
+    // master, drum1Pan, fx1Type, synth1mode, synth1FxSend
+    EXPECT_EQ(all[0]->getText(1.0f, 100), "0.0 dB");
+    EXPECT_EQ(all[19]->getText(0.25f, 100), "L32");
+    EXPECT_EQ(all[7]->getText(9.0f / 15.0f, 100), "Pitch shifter");
+    EXPECT_EQ(all[166]->getText(2.0f / 15.0f, 100), "Chord");
+    EXPECT_EQ(all[165]->getText(1.0f, 100), "On");
 }
 
 TEST(HostBlocks, MidiNotesOnTheDrumAndSynthChannelsPlayTheirParts)

@@ -169,17 +169,24 @@ TEST_F(HostParameters, DefaultsAreTheSettingsAtCreationAndStayFixed)
     EXPECT_FLOAT_EQ(byId("master").getValue(), 0.2f);
 }
 
-TEST_F(HostParameters, TextIsTheNormalisedNumberAndReadsBackClamped)
+TEST_F(HostParameters, MasterVolumeReadsInDecibelsAndTakesTheOldNormalisedText)
 {
     auto& p = byId("master");
-    EXPECT_EQ(p.getText(0.41f, 2), "0.410");
-    EXPECT_EQ(p.getText(1.0f, 100), "1.000");
+    EXPECT_EQ(p.getText(0.41f, 2), "-7.7 dB");
+    EXPECT_EQ(p.getText(1.0f, 100), "0.0 dB");
+    EXPECT_EQ(p.getLabel(), "dB");
+    const float unchanged = p.getValue();
     struct Row
     {
         const char* text;
         float value;
     };
-    const Row rows[] = { { "0.25", 0.25f }, { "1.7", 1.0f }, { "-3", 0.0f }, { "junk", 0.0f } };
+    const Row rows[] = {
+        { "0.25", 0.25f }, // no master volume reads +0.25 dB: the old normalised form
+        { "1.7", unchanged },
+        { "-3", std::pow(10.0f, -3.0f / 20.0f) },
+        { "junk", unchanged },
+    };
     for (const auto& row : rows)
         EXPECT_FLOAT_EQ(p.getValueForText(row.text), row.value) << row.text;
 }
@@ -271,7 +278,7 @@ TEST_F(HostParameters, ANanFromTheHostChangesNothing)
     byId("master").setValue(nan);
     EXPECT_EQ(processor.settings.bpm.load(), 128);
     EXPECT_FLOAT_EQ(processor.settings.master.load(), 0.8f);
-    EXPECT_FLOAT_EQ(byId("master").getValueForText("nan"), 0.0f);
+    EXPECT_FLOAT_EQ(byId("master").getValueForText("nan"), 0.8f);
 }
 
 TEST_F(HostParameters, SynthPartsGoThroughTheModeDependentStore)
