@@ -50,7 +50,7 @@ struct RestoredState;
 // threads (EditHandOff.cpp), editing (Editing.cpp), song mode in the block
 // (SongMode.cpp, SongPlayerSteps.cpp) and the songs' message-thread operations
 // (SongEditing.cpp).
-class KIVStudioProcessor : public juce::AudioProcessor, public juce::AsyncUpdater
+class KIVStudioProcessor : public juce::AudioProcessor
 {
 public:
     KIVStudioProcessor();
@@ -78,7 +78,9 @@ public:
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
 
-    void handleAsyncUpdate() override;
+    // Folds what the audio thread recorded into the master copies and reloads
+    // changed sample folders; the processor's timer runs it when asked.
+    void handleAsyncUpdate();
 
     // Settings and status, read by the panel and the host parameters.
     kiv::plugin::Settings settings;

@@ -57,7 +57,6 @@ KIVStudioProcessor::KIVStudioProcessor()
 KIVStudioProcessor::~KIVStudioProcessor()
 {
     updatePoller.stopTimer();
-    cancelPendingUpdate();
     workers.stop();
 }
 
