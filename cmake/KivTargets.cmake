@@ -35,6 +35,12 @@ function(kiv_bench name)
     target_compile_options(${name} PRIVATE ${KIV_WARNINGS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+    # The test command runs every benchmark once, briefly, so one that no longer
+    # builds or crashes is caught; its figures are not checked.
+    if(KIV_BUILD_TESTS)
+        add_test(NAME bench_smoke.${name} COMMAND ${name} --benchmark_min_time=0)
+        set_tests_properties(bench_smoke.${name} PROPERTIES LABELS bench)
+    endif()
 endfunction()
 
 # kiv_juce_bench(<name> SOURCES ... [DEPS ...])
