@@ -422,7 +422,7 @@ void hostLoop(Session& s)
     s.head.loopStart = 0.5;
     s.head.loopEnd = 2.25;
     s.followHost();
-    s.play(110250, { 441 });
+    s.play(92610, { 441 }); // the loop wraps twice
 }
 
 // A host tempo ramp, a sudden tempo change, a relocation, a stop and a start,
