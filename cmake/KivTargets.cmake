@@ -1,7 +1,14 @@
 # Helpers shared by every subsystem folder.
 
 # Warnings for our own code only; JUCE's headers are included as system headers.
-set(KIV_WARNINGS -Wall -Wextra)
+# -Wshadow and -Wold-style-cast found real hazards (a parameter hiding the
+# master store on the audio thread); -Wconversion flags every sample-format and
+# index conversion the DSP code makes on purpose, so it stays off.
+option(KIV_WERROR "Treat warnings in our code as errors" OFF)
+set(KIV_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wold-style-cast)
+if(KIV_WERROR)
+    list(APPEND KIV_WARNINGS -Werror)
+endif()
 
 # kiv_library(<name> SOURCES ... [DEPS ...])
 # A small static library of one subsystem; its folder's parent is the include root,

@@ -297,7 +297,7 @@ private:
 
     // --- recording (Recording.cpp) ---
     void capturePatternNote(int part, int note, bool isOff, int pattern, double position, std::uint64_t sampleTime,
-                            double tempo, const kiv::seq::Store* store);
+                            double tempo, const kiv::seq::Store* playing);
     void queueNoteRecord(const kiv::plugin::NoteRecord& record);
     void resetHeldPatternNotes();
 
@@ -313,7 +313,7 @@ private:
     // --- motion and knob replay (Motion.cpp) ---
     void applyMotion(const kiv::seq::Event& event);
     void applyMotionValue(int target, int parameter, int value);
-    void beginRecordedKnob(const kiv::song::Playback::Output& output, bool followsExternalClock);
+    void beginRecordedKnob(const kiv::song::Playback::Output& played, bool followsExternalClock);
     void applyRecordedKnob(int part, int code, float value);
     void applyMidiParameter(int part, int parameter, int value);
 

@@ -116,7 +116,8 @@ public:
     // of the render), its length and the MIDI input to fill.
     using Hook = std::function<void(std::int64_t at, int samples, juce::MidiBuffer& in)>;
 
-    explicit Session(double rate, int outputs = 2, bool audioInput = false) : rate(rate), outputs(outputs)
+    explicit Session(double sampleRate, int outputCount = 2, bool audioInput = false)
+        : rate(sampleRate), outputs(outputCount)
     {
         if (outputs == 4)
             processor.getBus(false, 1)->enable(true);
@@ -702,7 +703,7 @@ TEST_P(GoldenRender, SoundsAsTheStoredDigestSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenRender, testing::ValuesIn(fixtures()),
-                         [](const testing::TestParamInfo<Fixture>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Fixture>& p) { return p.param.name; });
 
 TEST(GoldenDigest, ReadsBackWhatItWritesAndNamesTheFirstDifference)
 {
