@@ -9,7 +9,8 @@ namespace kiv::test
 namespace
 {
 // A new instance loads the factory content from the user's home when it is
-// installed there, and LV2 hosts look for bundles in ~/.lv2.
+// installed there. LV2 hosts look for bundles in ~/.lv2, where the built one
+// is linked, as the quick start installs it.
 struct TestHome
 {
     TestHome()
@@ -17,7 +18,9 @@ struct TestHome
         : path(std::filesystem::temp_directory_path() / ("kiv-host-test-home-" + std::to_string(getpid())))
     {
         std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
+        std::filesystem::create_directories(path / ".lv2");
+        const std::filesystem::path bundle(KIV_LV2_BUNDLE);
+        std::filesystem::create_directory_symlink(bundle, path / ".lv2" / bundle.filename());
         setenv("HOME", path.c_str(), 1);
     }
     ~TestHome() { std::filesystem::remove_all(path); }
@@ -97,10 +100,9 @@ HostedPlugin loadBundle(PluginFormat format, double rate, int block)
     }
     else
     {
-        // An LV2 host scans folders of bundles and then names a plug-in by its URI.
+        // JUCE's LV2 host reads the bundles in the usual places when it starts
+        // and then names a plug-in by its URI.
         host = std::make_unique<juce::LV2PluginFormat>();
-        const auto folder = juce::File(KIV_LV2_BUNDLE).getParentDirectory();
-        host->searchPathsForPlugins(juce::FileSearchPath(folder.getFullPathName()), false);
         host->findAllTypesForFile(found, kLv2Uri);
     }
     if (found.isEmpty())
