@@ -105,7 +105,7 @@ TEST_P(HostBundle, DeclaresThreeBuses)
     EXPECT_EQ(in->getName(), "Audio In");
     EXPECT_EQ(in->getDefaultLayout(), Set::mono());
     // The LV2 bundle asks the host to connect its audio input (see
-    // cmake/KivLv2InputPort.cmake), so an LV2 host starts with it on.
+    // cmake/KivLv2Turtle.cmake), so an LV2 host starts with it on.
     EXPECT_EQ(in->isEnabled(), GetParam() == PluginFormat::Lv2);
 
     const auto* main = p.getBus(false, 0);

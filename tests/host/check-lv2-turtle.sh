@@ -29,6 +29,8 @@ fail() {
 # The identity hosts store in their projects, and the version they show.
 grep -qxF "<$uri>" "$bundle/manifest.ttl" || fail "manifest.ttl does not name <$uri>"
 grep -qF "doap:revision \"$version\"" "$bundle/dsp.ttl" || fail "dsp.ttl does not give version $version"
+# An empty IRI would name the Turtle file as the maker's homepage or mailbox.
+! grep -qE "foaf:(homepage|mbox) <>" "$bundle/dsp.ttl" || fail "dsp.ttl gives an empty homepage or mailbox"
 
 # Its exit status tells only whether it counted errors, so the report decides.
 report="$(cd "$bundle" && lv2_validate manifest.ttl dsp.ttl ui.ttl 2>&1 || true)"
