@@ -65,8 +65,13 @@ void KIVStudioProcessor::runSongPlayer(Block& block, int n)
     const auto& starts = entry.timeline.starts;
     if (! song.positions.empty() && starts.size() > song.positions.size())
     {
-        const auto at = std::min<std::size_t>(songPlayer.position, song.positions.size() - 1);
-        songBeat = starts[at] + songPlayer.beat;
+        // Past the last position the song time stays at the song's end: taking
+        // the last position's start would move it backwards, and a pass being
+        // recorded would refuse every later capture and be lost whole.
+        if (songPlayer.position >= song.positions.size())
+            songBeat = starts[song.positions.size()];
+        else
+            songBeat = starts[songPlayer.position] + songPlayer.beat;
     }
 
     const auto outputs = std::span<const Output>(songOutputs.data(), static_cast<std::size_t>(songOutputCount));

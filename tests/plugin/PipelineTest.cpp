@@ -452,6 +452,7 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
     });
 
     kiv::test::RealtimeCounts counts;
+    int tripsFromInputs = -1;
     {
         kiv::test::RealtimeGuard guard;
         for (int i = 0; i < 64; ++i)
@@ -470,6 +471,7 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
                 block(i % 2 == 0);
             }
         }
+        tripsFromInputs = h.processor.status.nonFiniteOutput.load();
         // The output's last line of defence: a broken level makes a NaN tone
         // (on the dry mix: an effect would take it as silence).
         h.processor.settings.send[0] = false;
@@ -484,14 +486,18 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
     EXPECT_GE(edits.load(), 4);
     EXPECT_EQ(counts.allocations, 0);
     EXPECT_EQ(counts.locks, 0);
-    // Only the deliberate NaN tone; none of the inputs.
-    EXPECT_EQ(h.processor.status.nonFiniteOutput.load(), 1);
+    // None of the inputs trips the guard; the deliberate NaN tone does (once,
+    // or twice when a second hit of the part starts later in the same block).
+    EXPECT_EQ(tripsFromInputs, 0);
+    EXPECT_GE(h.processor.status.nonFiniteOutput.load(), 1);
 
     // Again with a song playing, knob glides, keys and mutes replayed, and a
     // pass of song events recording from the MIDI input and the panel while
     // the songs are republished: edits of tempo only, and of positions.
     kiv::song::Song song;
+    // Long enough that a slow machine's blocks never reach its end.
     song.positions = { { 0, 0 }, { 0, 5 } };
+    song.positions.resize(64, { 0, 0 });
     for (int i = 0; i < 16; ++i)
     {
         kiv::song::Event e;
@@ -520,7 +526,9 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
     std::atomic<bool> armed { false };
     std::thread songEditor([&] {
         auto edited = bank;
-        for (int k = 0; editing.load(); ++k)
+        // A bounded number of edits: unthrottled, this thread could otherwise
+        // capture more knob moves than a pass may hold while blocks wait.
+        for (int k = 0; editing.load() && k < 2000; ++k)
         {
             edited.edit.tempo = 100.0 + k % 50;
             if (k < 8)
@@ -544,8 +552,17 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
     });
     {
         kiv::test::RealtimeGuard guard;
-        for (int i = 0; i < 64 || edits.load() < 16; ++i)
+        // Blocks here run flat out, far faster than real time: once the pass is
+        // armed, at most 400 of them, so the capture ring (4096) cannot fill
+        // even if the editor's thread gets no time to drain it.
+        int sinceArmed = 0;
+        for (int i = 0;; ++i)
+        {
             block(i % 2 == 0);
+            sinceArmed += armed.load() ? 1 : 0;
+            if (i >= 64 && armed.load() && (edits.load() >= 16 || sinceArmed >= 400))
+                break;
+        }
         counts = guard.counts();
     }
     editing = false;

@@ -141,7 +141,7 @@ TEST(SongMode, PositionsPlayInOrderWithTheirTemposAndTransposes)
     EXPECT_TRUE(Access::songEnded(r.p));
     EXPECT_EQ(r.p.status.songPosition.load(), 3);
     EXPECT_EQ(r.p.status.playingStep.load(), -1);
-    EXPECT_NEAR(r.p.currentSongBeat(), 4.0 + 4.0, 1e-9); // the start of the last position
+    EXPECT_NEAR(r.p.currentSongBeat(), 4.0 + 4.0 + 4.0, 1e-9); // the song's end
 
     // Starting again after the end needs a position to start from.
     r.p.status.songPosition = 1;
@@ -334,6 +334,31 @@ TEST(SongMode, ARecordedPassLandsInTheSongAndPlaysBack)
     ASSERT_EQ(replay.size(), 3u);
     EXPECT_EQ(replay[1].note, 72);
     EXPECT_NEAR(static_cast<double>(replay[1].sample - start), 30100.0, 1.0);
+}
+
+TEST(SongMode, APassGoingOnPastTheSongsEndIsKept)
+{
+    // Pattern 1 lasts a bar (96000 samples at 120 bpm). A knob touched before
+    // the end and another after it: the song time holds at the end instead of
+    // moving back, the move past the end has no place in the song and is left
+    // out, and the pass lands with the first one.
+    SongRig r;
+    r.setSongs(songOf({ { 1, 0 } }));
+    ASSERT_TRUE(r.p.armSongCapture());
+    r.p.status.running = true;
+    r.run(48000);
+    r.p.recordUiKnob(-1, 2000, 0.25f);
+    r.run(96000);
+    EXPECT_TRUE(Access::songEnded(r.p));
+    EXPECT_NEAR(r.p.currentSongBeat(), 4.0, 1e-9);
+    r.p.recordUiKnob(-1, 2000, 0.75f);
+    r.run(kBlock);
+    EXPECT_EQ(r.p.songCaptureDropped(), 0u);
+    ASSERT_TRUE(r.p.finishSongCapture());
+    const auto song = r.p.copySongs().edit;
+    ASSERT_EQ(song.events.size(), 1u);
+    EXPECT_NEAR(song.events[0].beat, 2.0, 0.05);
+    EXPECT_EQ(song.events[0].value, 0.25f);
 }
 
 TEST(SongMode, APassThatLostAnEventIsDroppedWhole)

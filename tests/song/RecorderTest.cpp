@@ -102,7 +102,6 @@ TEST_F(RecorderTest, APassThatLostACaptureIsDiscardedWhole)
     const Case cases[] = {
         {"time not finite", std::numeric_limits<double>::quiet_NaN(), 9, 5, 1.0f},
         {"before the pass", 1.0, 9, 5, 1.0f},
-        {"at the song end", 12.0, 9, 5, 1.0f},
         {"value not finite", 3.0, 9, 5, std::numeric_limits<float>::infinity()},
         {"part 16", 3.0, 16, 5, 1.0f},
         {"parameter too large for an event", 3.0, 9, 70000, 1.0f},
@@ -117,6 +116,18 @@ TEST_F(RecorderTest, APassThatLostACaptureIsDiscardedWhole)
         EXPECT_FALSE(capture->finish(song, 11.0));
         EXPECT_EQ(song.events, before);
     }
+
+    // A capture at or past the song's end has no position to go to: it is
+    // left out, and the pass before it still lands.
+    ASSERT_TRUE(capture->arm(song, timeline, 2.0));
+    capture->push(2.5, EventType::Knob, 9, 5, 1.0f);
+    capture->push(12.0, EventType::Knob, 9, 5, 3.0f);
+    capture->push(40.0, EventType::Knob, 9, 5, 4.0f);
+    EXPECT_TRUE(capture->finish(song, 12.0));
+    EXPECT_EQ(capture->droppedCount(), 0u);
+    // Inside its span the pass replaces the earlier knob event.
+    ASSERT_EQ(song.events.size(), 1u);
+    EXPECT_EQ(song.events[0].value, 1.0f);
 }
 
 TEST_F(RecorderTest, FinishMergesNothingWithoutTimeHavingPassed)
