@@ -16,6 +16,7 @@
 #include "plugin/HandOffQueues.h"
 #include "plugin/HostParameters.h"
 #include "plugin/MidiOutput.h"
+#include "plugin/PanelPatternView.h"
 #include "plugin/ProcessorSettings.h"
 #include "plugin/Published.h"
 #include "plugin/PublishedSong.h"
@@ -143,6 +144,11 @@ public:
     void recordUiTempo(float tempo);
     bool recordStepEntry(int part, int step, int note);
     bool recordStepRestOrTie(int part, int step, bool tie);
+    // A live note's release for the recording (a note of -1: the part's last held note).
+    bool queueLivePatternRelease(int part);
+
+    // The panel's one read of the current pattern per paint (PanelRequests.cpp).
+    kiv::plugin::PanelPatternView panelPatternView(const kiv::plugin::PanelPatternQuery& query) const;
 
     // Synth sound edits from the panel, host, MIDI or motion.
     void setSynthParameter(int part, int parameter, int value);
