@@ -110,8 +110,7 @@ private:
     void playKeyNote(int index, int part, int note)
     {
         heldKeyParts[static_cast<std::size_t>(index)] = part;
-        processor.pendingTriggerValue = note;
-        processor.pendingTriggerPart = part;
+        processor.requestPanelTrigger(part, note);
     }
     void stepSynthParameter(Control control);
     void pressDrumSection(Control control);

@@ -59,7 +59,7 @@ void IntegratedModel<Processor>::press(Control control, int index, bool down)
                 lastStepKey = -1;
             else if (held >= 9 && held <= 13)
             {
-                processor.pendingReleasePart = held;
+                processor.requestPanelRelease(held);
                 if (st.recording.load())
                     processor.queueLivePatternRelease(held);
                 held = -1;
@@ -248,8 +248,7 @@ void IntegratedModel<Processor>::press(Control control, int index, bool down)
             }
             if (drum && st.recording.load() && ! shiftHeld)
             {
-                processor.pendingTriggerValue = index + 36;
-                processor.pendingTriggerPart = index;
+                processor.requestPanelTrigger(index, index + 36);
                 processor.queueLivePatternNote(index, index + 36);
             }
             accentSelection = -1;

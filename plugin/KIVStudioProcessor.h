@@ -17,6 +17,7 @@
 #include "plugin/HostParameters.h"
 #include "plugin/MidiOutput.h"
 #include "plugin/PanelPatternView.h"
+#include "plugin/PanelRequestRing.h"
 #include "plugin/ProcessorSettings.h"
 #include "plugin/Published.h"
 #include "plugin/PublishedSong.h"
@@ -89,10 +90,11 @@ public:
     // Step-on flags of the current pattern, for the panel.
     std::array<std::array<std::atomic<bool>, kiv::plugin::kGridSteps>, kiv::plugin::kParts> stepGrid;
 
-    // Panel requests taken by the next block.
-    std::atomic<int> pendingTriggerPart { -1 };
-    std::atomic<int> pendingTriggerValue { 60 };
-    std::atomic<int> pendingReleasePart { -1 };
+    // Panel requests taken by the next block. Plays and releases queue in
+    // order (message thread only); a full queue drops the request and counts it.
+    bool requestPanelTrigger(int part, int note);
+    bool requestPanelRelease(int part);
+    int panelRequestsDropped() const { return panelRequestDrops.load(); }
     std::atomic<bool> resetRequest { false };
     kiv::dsp::TempoScanCommandRing tempoScanCommands;
 
@@ -254,6 +256,7 @@ private:
     void takeTempoScanCommands(Block& block);
     void takePanelTrigger(Block& block, int n);
     void takePanelRelease(int n);
+    void releasePanelPart(int part, int n);
     void takeLiveCapture(Block& block, int n);
     void takeKnobCapture(Block& block);
     double capturePosition(const Block& block, int n, bool wrapLoop) const;
@@ -354,6 +357,8 @@ private:
     kiv::plugin::LiveNoteRing liveNotes;
     kiv::plugin::KnobMoveRing knobMoves;
     kiv::plugin::PendingSlots pending;
+    kiv::plugin::PanelRequestRing panelRequests;
+    std::atomic<int> panelRequestDrops { 0 };
     std::atomic<bool> asyncUpdateRequested { false };
 
     // Engines and players, touched only by the audio thread once constructed.

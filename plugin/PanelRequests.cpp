@@ -1,5 +1,6 @@
 // What the front panel asks of the processor beyond ordinary edits: a read of
-// the current pattern for the display, and live-note releases while recording.
+// the current pattern for the display, live-note releases while recording, and
+// parts played and released from the panel.
 #include "plugin/KIVStudioProcessor.h"
 
 #include <algorithm>
@@ -43,4 +44,30 @@ bool KIVStudioProcessor::queueLivePatternRelease(int part)
         return false;
     }
     return true;
+}
+
+namespace
+{
+bool pushPanelRequest(kiv::plugin::PanelRequestRing& ring, std::atomic<int>& drops,
+                      const kiv::plugin::PanelRequest& request)
+{
+    if (ring.push(request))
+        return true;
+    kiv::plugin::saturatingIncrement(drops);
+    return false;
+}
+} // namespace
+
+bool KIVStudioProcessor::requestPanelTrigger(int part, int note)
+{
+    if (part < 0 || part >= kiv::plugin::kParts)
+        return false;
+    return pushPanelRequest(panelRequests, panelRequestDrops, { kiv::plugin::PanelRequest::Trigger, part, note });
+}
+
+bool KIVStudioProcessor::requestPanelRelease(int part)
+{
+    if (part < kiv::plugin::kFirstSynthPart || part >= kiv::plugin::kParts)
+        return false;
+    return pushPanelRequest(panelRequests, panelRequestDrops, { kiv::plugin::PanelRequest::Release, part, -1 });
 }

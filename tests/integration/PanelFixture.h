@@ -36,6 +36,18 @@ inline Key up(Control c, int index = 0)
     return { c, index, Key::Up };
 }
 
+// Whether a block's MIDI output holds a message with this status byte and note.
+inline bool hasMessage(const juce::MidiBuffer& midi, int status, int note)
+{
+    for (const auto meta : midi)
+    {
+        const auto* bytes = meta.data;
+        if (meta.numBytes >= 2 && bytes[0] == status && bytes[1] == note)
+            return true;
+    }
+    return false;
+}
+
 // A real processor and the panel model that plays it, headless.
 struct PanelFixture : ::testing::Test
 {

@@ -359,10 +359,13 @@ TEST_F(PanelPatternKeys, KeyboardPlaysNotesFromStepKeys)
     EXPECT_EQ(snap().line2, "Chroma");
 
     keys({ down(Control::StepKey, 12) });
-    EXPECT_EQ(processor.pendingTriggerPart.load(), 9);
-    EXPECT_EQ(processor.pendingTriggerValue.load(), 64);
+    juce::MidiBuffer played;
+    rig.run(512, played);
+    EXPECT_TRUE(hasMessage(played, 0x90, 64)); // S1 on channel 1: centre 60 + 12 - 8
     keys({ up(Control::StepKey, 12) });
-    EXPECT_EQ(processor.pendingReleasePart.load(), 9);
+    juce::MidiBuffer released;
+    rig.run(512, released);
+    EXPECT_TRUE(hasMessage(released, 0x80, 64));
     EXPECT_EQ(processor.stepEnabled(9, 12), 0); // played, not toggled
 }
 } // namespace

@@ -55,12 +55,15 @@ TEST_F(PanelRecording, DrumKeysWhileRecordingQueueLiveNotes)
 {
     processor.status.recording = true;
     key(Control::DrumPart, 2);
-    EXPECT_EQ(processor.pendingTriggerPart.load(), 2);
-    EXPECT_EQ(processor.pendingTriggerValue.load(), 38);
-    processor.pendingTriggerPart = -1;
+    juce::MidiBuffer played;
+    rig.run(512, played);
+    EXPECT_TRUE(hasMessage(played, 0x90 | (processor.settings.midiDrumChannel.load() - 1), 38));
     keys({ down(Control::Shift), { Control::DrumPart, 3 }, up(Control::Shift) });
-    EXPECT_EQ(processor.pendingTriggerPart.load(), -1);
+    juce::MidiBuffer quiet;
+    rig.run(512, quiet);
+    EXPECT_FALSE(hasMessage(quiet, 0x90 | (processor.settings.midiDrumChannel.load() - 1), 39));
     EXPECT_EQ(processor.settings.selectedPart.load(), 3);
+    processor.status.recording = true; // the block may have ended it with the transport stopped
 
     // Nothing drains the live queue here: it fills, and the display says so.
     for (int i = 0; i < 200; ++i)
