@@ -157,11 +157,12 @@ public:
             case Control::PitchGlide: return s.pitch[part].load();
             case Control::Level: return s.level[part].load();
             case Control::Value:
+                // Clamped: a pattern shorter than a bar would read below 0.
                 if (! partEditShown_)
                 {
                     if (lengthShown_)
-                        return static_cast<float>(s.patternLength.load() / 16 - 1) / 7.0f;
-                    return static_cast<float>(s.bpm.load() - 20) / 280.0f;
+                        return clampUnit(static_cast<float>(s.patternLength.load() / 16 - 1) / 7.0f);
+                    return clampUnit(static_cast<float>(s.bpm.load() - 20) / 280.0f);
                 }
                 if (effectivePage() == 0)
                     return static_cast<float>(s.sample[part].load() - 1) / 206.0f;

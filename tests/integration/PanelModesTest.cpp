@@ -152,6 +152,39 @@ TEST_F(PanelModes, SongModePositionsFromDialAndPageKeys)
     EXPECT_FALSE(processor.settings.songMode.load());
 }
 
+TEST_F(PanelModes, SynthKnobWorksInEveryMode)
+{
+    struct Case
+    {
+        std::initializer_list<Key> sequence;
+        const char* name;
+    };
+    const Case cases[] = {
+        { {}, "pattern" },
+        { { { Control::PartEdit } }, "part edit" },
+        { { { Control::StepEdit } }, "step edit" },
+        { { { Control::Keyboard } }, "keyboard" },
+        { { { Control::Motion } }, "motion edit" },
+        { { { Control::Song } }, "song" },
+        { { { Control::Global } }, "global" },
+        { { { Control::Midi } }, "midi" },
+        { { down(Control::Shift) }, "shift held" },
+    };
+    for (const auto& c : cases)
+    {
+        PanelModel fresh { processor };
+        fresh.press(Control::SynthPart, 2, true);
+        for (const auto& k : c.sequence)
+            fresh.press(k.control, k.index, k.action != Key::Up);
+        fresh.setValue(Control::Cutoff, 0, 0.0f);
+        EXPECT_EQ(synthValue(11, synth::Parameter::Cutoff), 0) << c.name;
+        fresh.setValue(Control::Cutoff, 0, 1.0f);
+        EXPECT_EQ(synthValue(11, synth::Parameter::Cutoff), 127) << c.name;
+        EXPECT_FLOAT_EQ(fresh.value(Control::Cutoff, 0), 1.0f) << c.name;
+        fresh.press(Control::Pattern, 0, true);
+    }
+}
+
 TEST_F(PanelModes, RandomKeySequencesKeepTheProcessorInRange)
 {
     std::mt19937 random(1234);

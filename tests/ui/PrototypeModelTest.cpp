@@ -92,6 +92,7 @@ TEST_F(PrototypeFixture, PatternScreenShowsTempoOrLength)
     EXPECT_FLOAT_EQ(model.value(Control::Value, 0), 1.0f);
     processor.settings.patternLength = 8;
     EXPECT_EQ(model.snapshot().line2, "1 BARS");
+    EXPECT_EQ(model.value(Control::Value, 0), 0.0f);
     model.press(Control::Up, 0, true);
     EXPECT_EQ(model.snapshot().line1, "TEMPO");
 }
