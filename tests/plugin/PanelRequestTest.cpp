@@ -1,6 +1,8 @@
 // Parts played and released from the panel reach the audio thread through a
 // queue: every request of a block is taken, in order, each with its own note.
+#include "integration/IntegratedModel.h"
 #include "support/ProcessorRig.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -79,5 +81,56 @@ TEST(PanelRequests, AReleaseInItsTriggersBlockEndsTheNoteLater)
     // Carried out about 30 ms later, so the note sounds.
     EXPECT_NEAR(offAt, 1440, 2);
     EXPECT_EQ(noteOns(midi).size(), 2u);
+}
+TEST(PanelRequests, TakingRequestsNeitherLocksNorAllocates)
+{
+    kiv::test::ProcessorRig rig;
+    auto& p = rig.processor;
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize(4096);
+    p.processBlock(buffer, midi); // first block settles the published copies
+    midi.clear();
+    p.requestPanelTrigger(9, 64);
+    p.requestPanelTrigger(2, 38);
+    p.requestPanelRelease(9);
+    kiv::test::RealtimeCounts counts;
+    {
+        kiv::test::RealtimeGuard guard;
+        p.processBlock(buffer, midi);
+        counts = guard.counts();
+    }
+    EXPECT_EQ(counts.locks, 0);
+    EXPECT_EQ(counts.allocations, 0);
+}
+
+TEST(PanelSnapshotReads, TheStoreLockIsTakenOncePerSnapshot)
+{
+    KIVStudioProcessor p;
+    kiv::integration::IntegratedModel<KIVStudioProcessor> model(p);
+    using kiv::ui::Control;
+    struct Case
+    {
+        std::vector<Control> keys;
+        const char* name;
+    };
+    const Case cases[] = {
+        { {}, "drum part" },
+        { { Control::SynthPart, Control::StepEdit }, "step edit" },
+        { { Control::Motion, Control::DrumAccent }, "motion edit with accent" },
+        { { Control::Keyboard }, "keyboard" },
+    };
+    for (const auto& c : cases)
+    {
+        for (auto key : c.keys)
+            model.press(key, 0, true);
+        kiv::test::RealtimeCounts counts;
+        {
+            kiv::test::RealtimeGuard guard;
+            const auto snap = model.snapshot();
+            counts = guard.counts();
+        }
+        EXPECT_EQ(counts.locks, 1) << c.name;
+    }
 }
 } // namespace
