@@ -152,6 +152,38 @@ TEST_F(PanelModes, SongModePositionsFromDialAndPageKeys)
     EXPECT_FALSE(processor.settings.songMode.load());
 }
 
+TEST_F(PanelModes, RibbonAndSliderAreCapturedIntoAnArmedSong)
+{
+    auto songs = processor.copySongs();
+    songs.edit.positions.assign(2, {});
+    processor.replaceSongs(songs);
+    key(Control::SynthPart, 1);
+    model.setValue(Control::Ribbon, 0, 0.25f); // not in song mode: nothing to capture
+    key(Control::Song);
+    key(Control::PlayPause);
+    rig.run(4800);
+    ASSERT_GT(processor.currentSongBeat(), 0.0);
+    ASSERT_TRUE(processor.armSongCapture());
+    rig.run(4800);
+    model.setValue(Control::Ribbon, 0, 0.5f);
+    model.setValue(Control::Arpeggiator, 0, 0.75f);
+    rig.run(4800);
+    EXPECT_FLOAT_EQ(processor.settings.arpSliderPosition.load(), 0.75f);
+    processor.drainSongCapture();
+    ASSERT_TRUE(processor.finishSongCapture());
+
+    std::vector<song::Event> arp;
+    for (const auto& e : processor.copySongs().edit.events)
+        if (e.type == song::EventType::Arp)
+            arp.push_back(e);
+    ASSERT_EQ(arp.size(), 2u);
+    EXPECT_EQ(arp[0].part, 10);
+    EXPECT_EQ(arp[0].parameter, 1);
+    EXPECT_FLOAT_EQ(arp[0].value, 0.5f);
+    EXPECT_EQ(arp[1].parameter, 2);
+    EXPECT_FLOAT_EQ(arp[1].value, 0.75f);
+}
+
 TEST_F(PanelModes, SynthKnobWorksInEveryMode)
 {
     struct Case
