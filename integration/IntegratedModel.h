@@ -27,7 +27,8 @@ public:
     using Control = ui::Control;
 
     explicit IntegratedModel(Processor& p)
-        : processor(p), fallback(p), cachedLength(p.settings.patternLength.load())
+        : processor(p), fallback(p), cachedLength(p.settings.patternLength.load()),
+          overflowsAcknowledged(p.status.recordQueueOverflow.load())
     {
         heldKeyParts.fill(-1);
     }
@@ -142,6 +143,10 @@ private:
     int globalItem = 0;
     int midiItem = 0;
     bool ribbonTouched = false;
+    // Recording losses counted before the last REC press (or before the model
+    // existed): "REC QUEUE FULL" shows only for newer ones, so one overflow
+    // does not hide the mode title for the rest of the session.
+    int overflowsAcknowledged = 0;
 };
 
 template <typename Processor>

@@ -121,6 +121,7 @@ void IntegratedModel<Processor>::press(Control control, int index, bool down)
             return;
         case Control::Rec:
             protectedShown = false;
+            overflowsAcknowledged = st.recordQueueOverflow.load();
             if (stepRecording)
             {
                 stepRecording = false;

@@ -190,7 +190,7 @@ ui::Snapshot IntegratedModel<Processor>::snapshot() const
         snap.title = "PROTECTED";
     if (noTie)
         snap.title = "NO TIE";
-    if (st.recordQueueOverflow.load() > 0)
+    if (st.recordQueueOverflow.load() > overflowsAcknowledged)
         snap.title = "REC QUEUE FULL";
 
     using detail::lamp;

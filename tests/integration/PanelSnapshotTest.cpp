@@ -72,6 +72,20 @@ TEST_F(PanelSnapshot, LastMessageWins)
     EXPECT_EQ(snap().title, "REC QUEUE FULL");
 }
 
+TEST_F(PanelSnapshot, RecQueueFullLastsUntilTheNextRec)
+{
+    processor.status.recordQueueOverflow = 3;
+    EXPECT_EQ(snap().title, "REC QUEUE FULL");
+    key(Control::Rec);
+    EXPECT_EQ(snap().title, "PATTERN");
+    processor.status.recordQueueOverflow = 4;
+    EXPECT_EQ(snap().title, "REC QUEUE FULL");
+
+    // A model made later shows only losses after it was made.
+    PanelModel later { processor };
+    EXPECT_EQ(later.snapshot().title, "PATTERN");
+}
+
 TEST_F(PanelSnapshot, PlayingFollowsTheHostWhenSynced)
 {
     processor.status.running = true;
