@@ -16,6 +16,8 @@
 #include "plugin/HandOffQueues.h"
 #include "plugin/HostParameters.h"
 #include "plugin/MidiOutput.h"
+#include "plugin/PanelPatternView.h"
+#include "plugin/PanelRequestRing.h"
 #include "plugin/ProcessorSettings.h"
 #include "plugin/Published.h"
 #include "plugin/PublishedSong.h"
@@ -90,10 +92,11 @@ public:
     // Step-on flags of the current pattern, for the panel.
     std::array<std::array<std::atomic<bool>, kiv::plugin::kGridSteps>, kiv::plugin::kParts> stepGrid;
 
-    // Panel requests taken by the next block.
-    std::atomic<int> pendingTriggerPart { -1 };
-    std::atomic<int> pendingTriggerValue { 60 };
-    std::atomic<int> pendingReleasePart { -1 };
+    // Panel requests taken by the next block. Plays and releases queue in
+    // order (message thread only); a full queue drops the request and counts it.
+    bool requestPanelTrigger(int part, int note);
+    bool requestPanelRelease(int part);
+    int panelRequestsDropped() const { return panelRequestDrops.load(); }
     std::atomic<bool> resetRequest { false };
     kiv::dsp::TempoScanCommandRing tempoScanCommands;
 
@@ -145,6 +148,11 @@ public:
     void recordUiTempo(float tempo);
     bool recordStepEntry(int part, int step, int note);
     bool recordStepRestOrTie(int part, int step, bool tie);
+    // A live note's release for the recording (a note of -1: the part's last held note).
+    bool queueLivePatternRelease(int part);
+
+    // The panel's one read of the current pattern per paint (PanelRequests.cpp).
+    kiv::plugin::PanelPatternView panelPatternView(const kiv::plugin::PanelPatternQuery& query) const;
 
     // Synth sound edits from the panel, host, MIDI or motion.
     void setSynthParameter(int part, int parameter, int value);
@@ -250,6 +258,7 @@ private:
     void takeTempoScanCommands(Block& block);
     void takePanelTrigger(Block& block, int n);
     void takePanelRelease(int n);
+    void releasePanelPart(int part, int n);
     void takeLiveCapture(Block& block, int n);
     void takeKnobCapture(Block& block);
     double capturePosition(const Block& block, int n, bool wrapLoop) const;
@@ -350,6 +359,8 @@ private:
     kiv::plugin::LiveNoteRing liveNotes;
     kiv::plugin::KnobMoveRing knobMoves;
     kiv::plugin::PendingSlots pending;
+    kiv::plugin::PanelRequestRing panelRequests;
+    std::atomic<int> panelRequestDrops { 0 };
     std::atomic<bool> asyncUpdateRequested { false };
 
     // Engines and players, touched only by the audio thread once constructed.

@@ -171,36 +171,45 @@ void KIVStudioProcessor::takeTempoScanCommands(Block& block)
 
 void KIVStudioProcessor::takePanelTrigger(Block& block, int n)
 {
-    const int part = pendingTriggerPart.exchange(-1);
-    if (part < 0)
+    kiv::plugin::PanelRequest request;
+    while (panelRequests.pop(request))
+    {
+        const int part = request.part;
+        if (part < 0 || part >= kiv::plugin::kParts)
+            continue;
+        if (request.kind == kiv::plugin::PanelRequest::Release)
+        {
+            releasePanelPart(part, n);
+            continue;
+        }
+        if (part == runtime.delayedReleasePart)
+            runtime.delayedReleasePart = -1;
+        const int note = resolveTriggerNote(part, request.note);
+        trigger(part, note, block.drumBank, false, false);
+        emitMidiTrigger(part, note, n);
+        runtime.triggeredThisSample = part;
+    }
+}
+
+void KIVStudioProcessor::releasePanelPart(int part, int n)
+{
+    if (part < kiv::plugin::kFirstSynthPart || part >= kiv::plugin::kParts)
         return;
-    if (part == runtime.delayedReleasePart)
-        runtime.delayedReleasePart = -1;
-    const int value = pendingTriggerValue.load();
-    const int note = resolveTriggerNote(part, value);
-    trigger(part, note, block.drumBank, false, false);
-    emitMidiTrigger(part, note, n);
-    runtime.triggeredThisSample = part;
+    if (part == runtime.triggeredThisSample)
+    {
+        // A release in the same sample as its trigger would cut the note
+        // before it sounds; it is carried out about 30 ms later instead.
+        runtime.delayedReleasePart = part;
+        runtime.delayedReleaseCountdown = std::max(1, static_cast<int>(std::lround(sampleRate * 0.03)));
+    }
+    else
+    {
+        releaseSynthPart(part, n);
+    }
 }
 
 void KIVStudioProcessor::takePanelRelease(int n)
 {
-    const int part = pendingReleasePart.exchange(-1);
-    if (part >= kiv::plugin::kFirstSynthPart && part < kiv::plugin::kParts)
-    {
-        if (part == runtime.triggeredThisSample)
-        {
-            // A release in the same sample as its trigger would cut the note
-            // before it sounds; it is carried out about 30 ms later instead.
-            runtime.delayedReleasePart = part;
-            runtime.delayedReleaseCountdown = std::max(1, static_cast<int>(std::lround(sampleRate * 0.03)));
-        }
-        else
-        {
-            releaseSynthPart(part, n);
-        }
-    }
-
     if (runtime.delayedReleasePart >= kiv::plugin::kFirstSynthPart && runtime.delayedReleasePart < kiv::plugin::kParts)
     {
         const int countdown = runtime.delayedReleaseCountdown--;

@@ -86,8 +86,7 @@ struct Instrument
         const int first = (start + 1499) / 1500;
         if (first * 1500 < start + buffer.getNumSamples())
         {
-            processor.pendingTriggerPart = (first * 3) % kiv::plugin::kParts;
-            processor.pendingTriggerValue = 40 + first % 40;
+            processor.requestPanelTrigger((first * 3) % kiv::plugin::kParts, 40 + first % 40);
         }
         midi.clear();
         processor.processBlock(buffer, midi);
@@ -181,8 +180,8 @@ TEST(HostileInput, AfterAnOverloadTheInstrumentSoundsAsBeforeWithinAFewBlocks)
     Instrument quiet(44100.0, 512);
     setUp(loud);
     setUp(quiet);
-    loud.processor.pendingTriggerPart = kiv::plugin::kFirstSynthPart;
-    quiet.processor.pendingTriggerPart = kiv::plugin::kFirstSynthPart;
+    loud.processor.requestPanelTrigger(kiv::plugin::kFirstSynthPart, 60);
+    quiet.processor.requestPanelTrigger(kiv::plugin::kFirstSynthPart, 60);
 
     const auto overload = kHostileInputs[4].sample;
     const auto silence = kHostileInputs[0].sample;
@@ -225,7 +224,7 @@ TEST(HostileInput, ANonFiniteOutputSampleSilencesTheRestOfTheBlockAndIsCounted)
     // A broken level makes part 4's stand-in tone NaN from the sample its MIDI note arrives.
     i.processor.settings.level[3] = std::nanf("");
     i.buffer.clear();
-    i.processor.pendingTriggerPart = 0;
+    i.processor.requestPanelTrigger(0, 60);
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(10, 41, 0.8f), 100);
     i.processor.processBlock(i.buffer, midi);
@@ -250,7 +249,7 @@ TEST(HostileInput, ANonFiniteOutputSampleSilencesTheRestOfTheBlockAndIsCounted)
     for (int b = 0; b < 4; ++b)
     {
         if (b == 1)
-            i.processor.pendingTriggerPart = 0;
+            i.processor.requestPanelTrigger(0, 60);
         const auto& out = i.run(512 * (b + 2), silence, false);
         for (int n = 0; n < 512; ++n)
         {

@@ -118,7 +118,7 @@ TEST(MidiIn, MutedPartsMakeNoSoundAndSendNoMidi)
 {
     Rig rig;
     rig.processor.setPartMuted(9, true);
-    rig.processor.pendingTriggerPart = 9;
+    rig.processor.requestPanelTrigger(9, 60);
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> buffer(2, 2048);
     buffer.clear();
@@ -129,7 +129,7 @@ TEST(MidiIn, MutedPartsMakeNoSoundAndSendNoMidi)
     // A soloed part leaves the others silent.
     rig.processor.setPartMuted(9, false);
     rig.processor.setPartSoloed(10, true);
-    rig.processor.pendingTriggerPart = 9;
+    rig.processor.requestPanelTrigger(9, 60);
     juce::MidiBuffer soloed;
     buffer.clear();
     rig.processor.processBlock(buffer, soloed);

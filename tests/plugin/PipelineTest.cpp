@@ -152,7 +152,7 @@ TEST(Pipeline, MutedOrUnsoloedPartsStaySilent)
             h.processor.setPartMuted(part, c.muted);
             h.processor.setPartSoloed(part, c.soloed);
             h.processor.setPartSoloed(part == 3 ? 4 : 10, c.otherSoloed);
-            h.processor.pendingTriggerPart = part;
+            h.processor.requestPanelTrigger(part, 60);
             juce::MidiBuffer midi;
             const auto out = h.run(4800, midi);
             EXPECT_EQ(peak(out, 0, 4800) > 0.0f, c.audible) << part << " " << c.muted << c.soloed << c.otherSoloed;
@@ -232,7 +232,7 @@ TEST(Pipeline, RenderPartLeavesOnlyThatPartAudible)
     h.processor.status.running = true;
     EXPECT_EQ(peak(h.run(4800), 0, 4800), 0.0f);
 
-    h.processor.pendingTriggerPart = 3;
+    h.processor.requestPanelTrigger(3, 60);
     EXPECT_GT(peak(h.run(4800), 0, 4800), 0.0f);
 }
 
@@ -279,8 +279,7 @@ TEST(Pipeline, MasterClockAndNotesGoOutAsMidi)
 {
     Harness h;
     h.processor.status.running = true;
-    h.processor.pendingTriggerPart = 9;
-    h.processor.pendingTriggerValue = 60;
+    h.processor.requestPanelTrigger(9, 60);
     juce::MidiBuffer midi;
     h.run(512, midi);
     auto sent = messagesOf(midi);
@@ -299,8 +298,7 @@ TEST(Pipeline, MasterClockAndNotesGoOutAsMidi)
     Harness ext;
     ext.processor.settings.midiClockMode = 1;
     ext.processor.status.running = true;
-    ext.processor.pendingTriggerPart = 9;
-    ext.processor.pendingTriggerValue = 60;
+    ext.processor.requestPanelTrigger(9, 60);
     juce::MidiBuffer external;
     ext.run(512, external);
     sent = messagesOf(external);
@@ -312,9 +310,8 @@ TEST(Pipeline, MasterClockAndNotesGoOutAsMidi)
 TEST(Pipeline, ReleaseInTheSampleOfItsTriggerIsCarriedOutAbout30msLater)
 {
     Harness h;
-    h.processor.pendingTriggerPart = 9;
-    h.processor.pendingTriggerValue = 64;
-    h.processor.pendingReleasePart = 9;
+    h.processor.requestPanelTrigger(9, 64);
+    h.processor.requestPanelRelease(9);
     juce::MidiBuffer midi;
     h.run(2048, midi);
     const auto sent = messagesOf(midi);
@@ -414,7 +411,7 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
         midi.addEvent(juce::MidiMessage::noteOn(1, 62, 0.8f), 20);
         midi.addEvent(juce::MidiMessage::noteOff(1, 62), 300);
         midi.addEvent(juce::MidiMessage::controllerEvent(10, 7, 90), 40);
-        h.processor.pendingTriggerPart = 10;
+        h.processor.requestPanelTrigger(10, 60);
         h.processor.setPlayHead(synced ? &head : nullptr);
         head.info.setPpqPosition(ppq);
         ppq += 512 * 140.0 / (60.0 * 48000.0);

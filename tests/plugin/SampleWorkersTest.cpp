@@ -59,7 +59,7 @@ TEST(SampleWorkers, AnEmptyFolderPublishesAnEmptyBankAndHitsStillSound)
     EXPECT_EQ(p.drumLoadedCount(), 0);
 
     p.prepareToPlay(48000.0, 512);
-    p.pendingTriggerPart = 0;
+    p.requestPanelTrigger(0, 60);
     juce::AudioBuffer<float> buffer(2, 2048);
     buffer.clear();
     juce::MidiBuffer midi;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/Control.h"
+#include "ui/Snapshot.h"
+
+namespace kiv::ui
+{
+// What the panel drives: it draws from snapshot() and sends every user action
+// here. Used only on the message thread.
+class Model
+{
+public:
+    virtual ~Model() = default;
+
+    // The state to draw now; cheap enough for every paint.
+    virtual Snapshot snapshot() const = 0;
+    // Whether the element does anything now; the panel ignores it otherwise.
+    virtual bool available(Control control, int index) const = 0;
+    // Normalised 0..1 position of a knob, ribbon or slider; 0.5 without a value.
+    virtual float value(Control control, int index) const = 0;
+    // A key went down or up. Only held modifiers act on the release.
+    virtual void press(Control control, int index, bool down) = 0;
+    // A knob, ribbon or slider moved; the value is clamped to 0..1.
+    virtual void setValue(Control control, int index, float value) = 0;
+    // Starts the asynchronous choice of a drum WAV folder.
+    virtual void loadWavs() = 0;
+};
+
+// Normalised values are clamped; a NaN counts as 0.
+inline float clampUnit(float v)
+{
+    return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f;
+}
+} // namespace kiv::ui
