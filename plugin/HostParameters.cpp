@@ -105,3 +105,19 @@ void notifyHostParametersFromUi(const std::vector<KIVHostParameter*>& parameters
         }
     }
 }
+
+void announceRestoredHostParameters(const std::vector<KIVHostParameter*>& parameters)
+{
+    for (auto* parameter : parameters)
+    {
+        if (parameter == nullptr)
+            continue;
+        const float x = parameter->getValue();
+        if (std::abs(x - parameter->lastValue.load()) <= kChangeThreshold)
+            continue;
+        // Not a gesture and not an edit: the host only learns the value it
+        // now holds, as a state restore sets it.
+        parameter->lastValue.store(x);
+        parameter->sendValueChangedMessageToListeners(x);
+    }
+}

@@ -58,3 +58,8 @@ std::vector<KIVHostParameter*> registerHostParameters(KIVStudioProcessor& proces
 // gesture that ends on the fourth consecutive call without a change.
 // Message thread (the editor's timer).
 void notifyHostParametersFromUi(const std::vector<KIVHostParameter*>& parameters);
+
+// After a state restore: tells the host the value of every parameter that the
+// restore changed, so its automation lanes and generic editor show what the
+// instrument now holds (without a change gesture). Message thread.
+void announceRestoredHostParameters(const std::vector<KIVHostParameter*>& parameters);

@@ -126,4 +126,5 @@ void KIVStudioProcessor::applyRestoredState(kiv::state::RestoredState& restored,
     // The message thread reloads both folders, even when their paths did not change.
     forceFolderReload = true;
     requestAsyncUpdate();
+    announceRestoredHostParameters(hostParameters);
 }

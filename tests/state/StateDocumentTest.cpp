@@ -315,3 +315,26 @@ TEST(StateDocument, MissingChildrenKeepWhatTheInstanceHas)
     EXPECT_TRUE(p.settings.chain23);
     EXPECT_EQ(treeOf(saveState(p)).getChildWithName("Songs").getChild(1)["name"].toString(), "Keep");
 }
+
+TEST(StateDocument, TheHostHearsTheRestoredParameterValues)
+{
+    struct Listener : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged(int index, float value) override { changes.push_back({ index, value }); }
+        void parameterGestureChanged(int, bool) override { ++gestures; }
+        std::vector<std::pair<int, float>> changes;
+        int gestures = 0;
+    };
+    KIVStudioProcessor p;
+    Listener listener;
+    auto* tempo = p.getHostParameters()[4];
+    tempo->addListener(&listener);
+    p.getHostParameters()[0]->addListener(&listener);
+    restoreState(p, editedDocument([](juce::ValueTree& t) { t.setProperty("bpm", 200, nullptr); }));
+    ASSERT_EQ(listener.changes.size(), 1u); // the master volume did not change
+    EXPECT_EQ(listener.changes[0].first, tempo->getParameterIndex());
+    EXPECT_FLOAT_EQ(listener.changes[0].second, 180.0f / 280.0f);
+    EXPECT_EQ(listener.gestures, 0);
+    tempo->removeListener(&listener);
+    p.getHostParameters()[0]->removeListener(&listener);
+}
