@@ -18,10 +18,10 @@ const char* loadSlot(const std::filesystem::path& folder, int slot, Sample& samp
     // Only a regular file (or a link to one) is opened: a folder or a pipe of that name
     // would fail to read or block the loading thread for good.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    if (! std::filesystem::is_regular_file(path, error))
         return slotmessage::missingFile;
     FileByteSource source(path);
-    if (!source.isOpen())
+    if (! source.isOpen())
         return slotmessage::missingFile;
     return readWavSlot(source, sample);
 }

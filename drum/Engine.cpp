@@ -16,18 +16,15 @@ int chokedPart(int part) noexcept
 {
     switch (part)
     {
-    case 5: return 6;
-    case 6: return 5;
-    case 7: return 8;
-    case 8: return 7;
-    default: return -1;
+        case 5: return 6;
+        case 6: return 5;
+        case 7: return 8;
+        case 8: return 7;
+        default: return -1;
     }
 }
 
-bool isPositiveFinite(double value) noexcept
-{
-    return std::isfinite(value) && value > 0.0;
-}
+bool isPositiveFinite(double value) noexcept { return std::isfinite(value) && value > 0.0; }
 } // namespace
 
 void Engine::prepare(double sampleRate) noexcept
@@ -39,23 +36,19 @@ void Engine::prepare(double sampleRate) noexcept
 
 void Engine::reset() noexcept
 {
-    voices.fill(DrumVoice{});
-    rolls.fill(PendingRoll{});
+    voices.fill(DrumVoice {});
+    rolls.fill(PendingRoll {});
 }
 
-void Engine::setTempo(double bpm) noexcept
-{
-    currentTempo = isPositiveFinite(bpm) ? bpm : 120.0;
-}
+void Engine::setTempo(double bpm) noexcept { currentTempo = isPositiveFinite(bpm) ? bpm : 120.0; }
 
-void Engine::trigger(const Bank* bank, int part, const Parameters& parameters, bool accent,
-                     int accentAmount) noexcept
+void Engine::trigger(const Bank* bank, int part, const Parameters& parameters, bool accent, int accentAmount) noexcept
 {
     addVoice(bank, part, parameters, accent, accentAmount);
 }
 
-void Engine::triggerStep(const Bank* bank, int part, const Parameters& parameters, bool accent,
-                         int accentAmount, int rollCount, int stepSamples) noexcept
+void Engine::triggerStep(const Bank* bank, int part, const Parameters& parameters, bool accent, int accentAmount,
+                         int rollCount, int stepSamples) noexcept
 {
     addVoice(bank, part, parameters, accent, accentAmount);
     scheduleRoll(part, parameters, accent, accentAmount, rollCount, stepSamples);
@@ -87,8 +80,7 @@ DrumVoice& Engine::voiceToStart() noexcept
     return *oldest;
 }
 
-void Engine::addVoice(const Bank* bank, int part, const Parameters& parameters, bool accent,
-                      int accentAmount) noexcept
+void Engine::addVoice(const Bank* bank, int part, const Parameters& parameters, bool accent, int accentAmount) noexcept
 {
     if (bank == nullptr || part < 0 || part >= partCount)
         return;
@@ -99,7 +91,7 @@ void Engine::addVoice(const Bank* bank, int part, const Parameters& parameters, 
     choke(part);
 
     DrumVoice& voice = voiceToStart();
-    voice = DrumVoice{};
+    voice = DrumVoice {};
     voice.sample = slot;
     voice.part = part;
     voice.increment = slot->sampleRate / rate * std::exp2(pitchSemitones(parameters.pitch) / 12.0);
@@ -124,10 +116,10 @@ void Engine::addVoice(const Bank* bank, int part, const Parameters& parameters, 
     voice.rateFactor = modulationRateFactor(voice.modSpeed, voice.modBpmSync);
 }
 
-void Engine::scheduleRoll(int part, const Parameters& parameters, bool accent, int accentAmount,
-                          int rollCount, int stepSamples) noexcept
+void Engine::scheduleRoll(int part, const Parameters& parameters, bool accent, int accentAmount, int rollCount,
+                          int stepSamples) noexcept
 {
-    if (rollCount < 2 || rollCount > 4 || stepSamples < rollCount || !parameters.roll)
+    if (rollCount < 2 || rollCount > 4 || stepSamples < rollCount || ! parameters.roll)
         return;
     for (PendingRoll& roll : rolls)
     {
@@ -148,13 +140,12 @@ void Engine::scheduleRoll(int part, const Parameters& parameters, bool accent, i
 
 int Engine::activeVoices() const noexcept
 {
-    return int(std::count_if(voices.begin(), voices.end(),
-                             [](const DrumVoice& voice) { return voice.sample != nullptr; }));
+    return int(
+        std::count_if(voices.begin(), voices.end(), [](const DrumVoice& voice) { return voice.sample != nullptr; }));
 }
 
 int Engine::pendingRolls() const noexcept
 {
-    return int(std::count_if(rolls.begin(), rolls.end(),
-                             [](const PendingRoll& roll) { return roll.active; }));
+    return int(std::count_if(rolls.begin(), rolls.end(), [](const PendingRoll& roll) { return roll.active; }));
 }
 } // namespace kiv::drum

@@ -36,12 +36,11 @@ public:
     double sampleRate() const noexcept { return rate; }
 
     // Starts one voice. Ignored when the part is outside 0..8 or the slot is unusable.
-    void trigger(const Bank* bank, int part, const Parameters& parameters, bool accent,
-                 int accentAmount) noexcept;
+    void trigger(const Bank* bank, int part, const Parameters& parameters, bool accent, int accentAmount) noexcept;
     // Starts one voice, then schedules the rest of a roll of rollCount (2..4) hits spread
     // over stepSamples when the parameters ask for a roll.
-    void triggerStep(const Bank* bank, int part, const Parameters& parameters, bool accent,
-                     int accentAmount, int rollCount, int stepSamples) noexcept;
+    void triggerStep(const Bank* bank, int part, const Parameters& parameters, bool accent, int accentAmount,
+                     int rollCount, int stepSamples) noexcept;
 
     // Advances rolls and voices by one sample; frames is zeroed, then each part's output
     // is written into its own frame.
@@ -49,25 +48,24 @@ public:
     // renderParts per sample, the nine parts summed and added to what the buffers hold.
     void render(const Bank* bank, float* left, float* right, int count) noexcept;
     // As render, playing the events (sorted by offset) at their sample offsets.
-    void renderBlock(const Bank* bank, float* left, float* right, int count,
-                     const TriggerEvent* events, int eventCount) noexcept;
+    void renderBlock(const Bank* bank, float* left, float* right, int count, const TriggerEvent* events,
+                     int eventCount) noexcept;
 
     int activeVoices() const noexcept;
     int pendingRolls() const noexcept;
 
 private:
-    void addVoice(const Bank* bank, int part, const Parameters& parameters, bool accent,
-                  int accentAmount) noexcept;
+    void addVoice(const Bank* bank, int part, const Parameters& parameters, bool accent, int accentAmount) noexcept;
     void choke(int part) noexcept;
     DrumVoice& voiceToStart() noexcept;
-    void scheduleRoll(int part, const Parameters& parameters, bool accent, int accentAmount,
-                      int rollCount, int stepSamples) noexcept;
+    void scheduleRoll(int part, const Parameters& parameters, bool accent, int accentAmount, int rollCount,
+                      int stepSamples) noexcept;
     void advanceRolls(const Bank* bank) noexcept;
     void renderVoice(DrumVoice& voice, StereoFrame& frame) noexcept;
     void renderSummed(const Bank* bank, float& left, float& right) noexcept;
 
-    std::array<DrumVoice, voiceCount> voices{};
-    std::array<PendingRoll, rollSlotCount> rolls{};
+    std::array<DrumVoice, voiceCount> voices {};
+    std::array<PendingRoll, rollSlotCount> rolls {};
     double rate = 44100.0;
     double secondsPerSample = 1.0 / 44100.0;
     double currentTempo = 120.0;

@@ -12,7 +12,7 @@ void Engine::advanceRolls(const Bank* bank) noexcept
 {
     for (PendingRoll& roll : rolls)
     {
-        if (!roll.active)
+        if (! roll.active)
             continue;
         if (roll.countdown-- > 0)
             continue;
@@ -85,7 +85,7 @@ void Engine::renderVoice(DrumVoice& voice, StereoFrame& frame) noexcept
 
 void Engine::renderParts(const Bank* bank, Frames& frames) noexcept
 {
-    frames.fill(StereoFrame{});
+    frames.fill(StereoFrame {});
     advanceRolls(bank);
     for (DrumVoice& voice : voices)
         if (voice.sample != nullptr)
@@ -111,8 +111,8 @@ void Engine::render(const Bank* bank, float* left, float* right, int count) noex
         renderSummed(bank, left[k], right[k]);
 }
 
-void Engine::renderBlock(const Bank* bank, float* left, float* right, int count,
-                         const TriggerEvent* events, int eventCount) noexcept
+void Engine::renderBlock(const Bank* bank, float* left, float* right, int count, const TriggerEvent* events,
+                         int eventCount) noexcept
 {
     if (left == nullptr || right == nullptr || count <= 0)
         return;
@@ -126,8 +126,8 @@ void Engine::renderBlock(const Bank* bank, float* left, float* right, int count,
         {
             const TriggerEvent& event = events[next++];
             if (event.step)
-                triggerStep(bank, event.part, event.parameters, event.accent, event.accentAmount,
-                            event.rollCount, event.stepSamples);
+                triggerStep(bank, event.part, event.parameters, event.accent, event.accentAmount, event.rollCount,
+                            event.stepSamples);
             else
                 trigger(bank, event.part, event.parameters, event.accent, event.accentAmount);
         }

@@ -4,16 +4,15 @@
 
 namespace kiv::drum
 {
-FileByteSource::FileByteSource(const std::filesystem::path& path)
-    : stream(path, std::ios::binary)
+FileByteSource::FileByteSource(const std::filesystem::path& path) : stream(path, std::ios::binary)
 {
-    if (!stream.is_open())
+    if (! stream.is_open())
         return;
     stream.seekg(0, std::ios::end);
     const auto end = stream.tellg();
     stream.seekg(0, std::ios::beg);
     // A directory or other unreadable entry opens on some systems but has no length.
-    if (!stream || end < 0)
+    if (! stream || end < 0)
     {
         stream.clear();
         length = 0;
@@ -25,7 +24,7 @@ FileByteSource::FileByteSource(const std::filesystem::path& path)
 
 std::size_t FileByteSource::read(std::uint8_t* destination, std::size_t count) noexcept
 {
-    if (!opened || count == 0)
+    if (! opened || count == 0)
         return 0;
     stream.read(reinterpret_cast<char*>(destination), static_cast<std::streamsize>(count));
     const auto got = stream.gcount();
@@ -38,7 +37,7 @@ std::size_t FileByteSource::read(std::uint8_t* destination, std::size_t count) n
 
 bool FileByteSource::skip(std::uint64_t count) noexcept
 {
-    if (!opened)
+    if (! opened)
         return false;
     if (count > remaining())
     {

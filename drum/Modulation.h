@@ -32,23 +32,12 @@ inline double modulationValue(const DrumVoice& voice) noexcept
     double w = 0.0;
     switch (voice.modType)
     {
-    case modtype::saw:
-        w = 2.0 * phase - 1.0;
-        break;
-    case modtype::square:
-        w = phase < 0.5 ? 1.0 : -1.0;
-        break;
-    case modtype::triangle:
-        w = 1.0 - 4.0 * std::abs(phase - 0.5);
-        break;
-    case modtype::sampleAndHold:
-        w = voice.modHold;
-        break;
-    case modtype::envelope:
-        w = std::exp(-5.0 * voice.elapsed / voice.egTime);
-        break;
-    default:
-        break;
+        case modtype::saw: w = 2.0 * phase - 1.0; break;
+        case modtype::square: w = phase < 0.5 ? 1.0 : -1.0; break;
+        case modtype::triangle: w = 1.0 - 4.0 * std::abs(phase - 0.5); break;
+        case modtype::sampleAndHold: w = voice.modHold; break;
+        case modtype::envelope: w = std::exp(-5.0 * voice.elapsed / voice.egTime); break;
+        default: break;
     }
     return voice.modDepth / 63.0 * w;
 }

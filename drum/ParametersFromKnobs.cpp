@@ -16,9 +16,9 @@ int roundedKnob(double knob, double low, double high, double scale) noexcept
 }
 } // namespace
 
-Parameters parametersFromKnobs(int sample, double pitchKnob, int egTime, bool ampEg,
-                               double levelKnob, double panKnob, bool accentEnabled, int modType,
-                               int modDest, int modSpeed, int modDepth, bool modBpmSync) noexcept
+Parameters parametersFromKnobs(int sample, double pitchKnob, int egTime, bool ampEg, double levelKnob, double panKnob,
+                               bool accentEnabled, int modType, int modDest, int modSpeed, int modDepth,
+                               bool modBpmSync) noexcept
 {
     Parameters p;
     p.sample = sample;

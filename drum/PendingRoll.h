@@ -11,7 +11,7 @@ struct PendingRoll
     int part = 0;
     int remaining = 0; // hits still to play
     int countdown = 0; // samples until the next hit
-    int interval = 0;  // samples between hits
+    int interval = 0; // samples between hits
     int accentAmount = 0;
     bool accent = false;
     Parameters parameters;

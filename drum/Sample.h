@@ -13,10 +13,7 @@ struct Sample
     double sampleRate = 0.0; // 0 marks an empty slot
 
     // Every consumer applies this one test and treats any other slot as empty.
-    bool isUsable() const noexcept
-    {
-        return sampleRate > 0.0 && !left.empty() && left.size() == right.size();
-    }
+    bool isUsable() const noexcept { return sampleRate > 0.0 && ! left.empty() && left.size() == right.size(); }
 
     void clear() noexcept
     {

@@ -15,7 +15,7 @@ std::filesystem::path slotFilePath(const std::filesystem::path& folder, int slot
     // name, as the lookup rule asks.
     std::error_code error;
     const auto status = std::filesystem::symlink_status(padded, error);
-    if (!error && status.type() != std::filesystem::file_type::not_found)
+    if (! error && status.type() != std::filesystem::file_type::not_found)
         return padded;
 
     std::snprintf(name, sizeof name, "%d.wav", slot);

@@ -10,20 +10,11 @@ namespace kiv::drum
 {
 namespace
 {
-std::uint32_t readU16(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8);
-}
+std::uint32_t readU16(const std::uint8_t* p) { return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8); }
 
-std::uint32_t readU32(const std::uint8_t* p)
-{
-    return readU16(p) | (readU16(p + 2) << 16);
-}
+std::uint32_t readU32(const std::uint8_t* p) { return readU16(p) | (readU16(p + 2) << 16); }
 
-bool isId(const std::uint8_t* p, const char* id)
-{
-    return std::memcmp(p, id, 4) == 0;
-}
+bool isId(const std::uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
 
 struct Format
 {
@@ -81,21 +72,18 @@ const char* readChunks(ByteSource& source, Format& format, std::vector<std::uint
 
         if (inside && (size & 1u) != 0)
             inside = source.skip(1);
-        if (!inside)
+        if (! inside)
             return nullptr;
     }
 }
 
 bool isStereo16(const Format& format, const std::vector<std::uint8_t>& data)
 {
-    return format.tag == 1 && format.channels == 2 && format.bits == 16 && format.sampleRate != 0
-        && !data.empty() && data.size() % 4 == 0;
+    return format.tag == 1 && format.channels == 2 && format.bits == 16 && format.sampleRate != 0 && ! data.empty()
+           && data.size() % 4 == 0;
 }
 
-float sampleValue(const std::uint8_t* p)
-{
-    return float(std::int16_t(std::uint16_t(readU16(p)))) / 32768.0f;
-}
+float sampleValue(const std::uint8_t* p) { return float(std::int16_t(std::uint16_t(readU16(p)))) / 32768.0f; }
 } // namespace
 
 const char* readWavSlot(ByteSource& source, Sample& out) noexcept
@@ -103,14 +91,14 @@ const char* readWavSlot(ByteSource& source, Sample& out) noexcept
     out.clear();
 
     std::uint8_t riff[12];
-    if (source.read(riff, sizeof riff) < sizeof riff || !isId(riff, "RIFF") || !isId(riff + 8, "WAVE"))
+    if (source.read(riff, sizeof riff) < sizeof riff || ! isId(riff, "RIFF") || ! isId(riff + 8, "WAVE"))
         return slotmessage::invalidHeader;
 
     Format format;
     std::vector<std::uint8_t> data;
     if (const char* failure = readChunks(source, format, data))
         return failure;
-    if (!isStereo16(format, data))
+    if (! isStereo16(format, data))
         return slotmessage::unsupportedFormat;
 
     const std::size_t frames = data.size() / 4;

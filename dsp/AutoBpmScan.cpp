@@ -13,9 +13,9 @@ constexpr double kScanSeconds = 24.0;
 constexpr float kAverageRate = 0.00003f;
 constexpr float kThresholdOverAverage = 2.5f;
 constexpr float kMinThreshold = 0.035f;
-constexpr double kRetriggerSeconds = 0.16;  // peaks closer than this are the same hit
-constexpr double kShortestInterval = 0.2;   // 300 bpm
-constexpr double kLongestInterval = 3.0;    // 20 bpm
+constexpr double kRetriggerSeconds = 0.16; // peaks closer than this are the same hit
+constexpr double kShortestInterval = 0.2; // 300 bpm
+constexpr double kLongestInterval = 3.0; // 20 bpm
 constexpr int kVotes = 5;
 constexpr double kTolerance = 0.08;
 
@@ -30,7 +30,7 @@ void AutoBpmScan::prepare(double rate)
 void AutoBpmScan::reset()
 {
     const double rate = sampleRate;
-    *this = AutoBpmScan{};
+    *this = AutoBpmScan {};
     sampleRate = rate;
 }
 
@@ -88,12 +88,12 @@ void AutoBpmScan::acceptPeak()
 
 void AutoBpmScan::checkLastFive()
 {
-    std::array<double, kVotes> last{};
+    std::array<double, kVotes> last {};
     for (int i = 0; i < kVotes; ++i)
         last[std::size_t(i)] = intervals[(intervalCount - kVotes + std::uint64_t(i)) % kIntervals];
     std::sort(last.begin(), last.end());
     const double m = last[kVotes / 2];
-    if (!(m > 0.0))
+    if (! (m > 0.0))
         return;
     for (double d : last)
         if (std::fabs(d - m) > kTolerance * m)
@@ -109,8 +109,7 @@ bool AutoBpmScan::toggleScan(double& tempo)
 {
     switch (state)
     {
-        case AutoBpmState::Scanning:
-            return false;
+        case AutoBpmState::Scanning: return false;
         case AutoBpmState::Found:
             state = AutoBpmState::Idle;
             if (std::isfinite(bpm) && bpm >= 20.0 && bpm <= 300.0)
@@ -119,16 +118,14 @@ bool AutoBpmScan::toggleScan(double& tempo)
                 return true;
             }
             return false;
-        default:
-            start();
-            return false;
+        default: start(); return false;
     }
 }
 
 int AutoBpmScan::resultTenths() const
 {
     // bpm is a public field; keep a stray value from overflowing the conversion.
-    if (!std::isfinite(bpm))
+    if (! std::isfinite(bpm))
         return 0;
     return int(std::round(std::clamp(bpm, -1000.0, 1000.0) * 10.0));
 }

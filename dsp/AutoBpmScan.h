@@ -41,7 +41,7 @@ public:
     std::int64_t sampleCount = 0;
     std::int64_t lastOnset = -1;
     std::uint64_t intervalCount = 0;
-    std::array<double, kIntervals> intervals{};
+    std::array<double, kIntervals> intervals {};
     float average = 0.0f;
     float previous = 0.0f;
     AutoBpmState state = AutoBpmState::Idle;

@@ -20,14 +20,11 @@ void CountIn::start(double stepQuarters, int stepsPerPage, int metronomeMode)
     active = true;
 }
 
-void CountIn::clear()
-{
-    *this = CountIn{};
-}
+void CountIn::clear() { *this = CountIn {}; }
 
 bool CountIn::advance(double tempo, double sampleRate)
 {
-    if (!active || !std::isfinite(tempo) || !std::isfinite(sampleRate) || tempo == 0.0 || sampleRate == 0.0)
+    if (! active || ! std::isfinite(tempo) || ! std::isfinite(sampleRate) || tempo == 0.0 || sampleRate == 0.0)
         return false;
     if (elapsedQuarters < lengthQuarters - kEndTolerance)
     {

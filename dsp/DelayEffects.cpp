@@ -14,10 +14,7 @@ namespace
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-float monoOf(Stereo in)
-{
-    return (in.left + in.right) * 0.5f;
-}
+float monoOf(Stereo in) { return (in.left + in.right) * 0.5f; }
 
 // Repeat length of the slice effect in sixteenth notes, by edit 1.
 double sliceMultiplier(int b1)
@@ -27,8 +24,8 @@ double sliceMultiplier(int b1)
         int last;
         double multiplier;
     };
-    static constexpr Band kBands[] = { { 1, 128.0 }, { 5, 32.0 }, { 9, 16.0 },      { 13, 12.0 },
-                                       { 21, 8.0 },  { 25, 6.0 }, { 33, 4.0 },      { 37, 3.0 },
+    static constexpr Band kBands[] = { { 1, 128.0 },      { 5, 32.0 }, { 9, 16.0 },       { 13, 12.0 },
+                                       { 21, 8.0 },       { 25, 6.0 }, { 33, 4.0 },       { 37, 3.0 },
                                        { 41, 8.0 / 3.0 }, { 49, 2.0 }, { 53, 4.0 / 3.0 }, { 83, 1.0 } };
     for (const Band& band : kBands)
         if (b1 <= band.last)
@@ -93,8 +90,7 @@ Stereo EffectProcessor::processSliceRepeat(Stereo in, std::uint8_t b1, float e2,
         counter = 0;
         holdIndex = writeIndex;
     }
-    const double slice =
-        std::min((1.0 - 0.65 * (b1 % 4) / 3.0) * sixteenth / 2.0, static_cast<double>(period) / 2.0);
+    const double slice = std::min((1.0 - 0.65 * (b1 % 4) / 3.0) * sixteenth / 2.0, static_cast<double>(period) / 2.0);
     const auto frames = static_cast<std::uint64_t>(std::max(1.0, std::trunc(slice)));
     const std::uint64_t age = (writeIndex + n - holdIndex % n) % n;
     // Loops the frames that lay just before the capture point.

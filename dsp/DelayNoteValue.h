@@ -8,10 +8,7 @@ namespace kiv::dsp
 inline constexpr int kDelayNoteValues = 9;
 
 // Effect types 1 and 3 take their delay time from a note value.
-inline constexpr bool isTempoSyncedDelay(int type)
-{
-    return type == 1 || type == 3;
-}
+inline constexpr bool isTempoSyncedDelay(int type) { return type == 1 || type == 3; }
 
 // Which note value edit 1 (0..1) chooses.
 inline int delayNoteIndex(float e1)

@@ -13,25 +13,16 @@ namespace
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
 // Tempo for the synced effects: at least 20 beats per minute; a missing tempo counts as 120.
-double usableTempo(double tempo)
-{
-    return std::isfinite(tempo) ? std::max(tempo, 20.0) : 120.0;
-}
+double usableTempo(double tempo) { return std::isfinite(tempo) ? std::max(tempo, 20.0) : 120.0; }
 
-float finiteOrZero(float x)
-{
-    return std::isfinite(x) ? x : 0.0f;
-}
+float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
 
-bool isFinite(Stereo s)
-{
-    return std::isfinite(s.left) && std::isfinite(s.right);
-}
+bool isFinite(Stereo s) { return std::isfinite(s.left) && std::isfinite(s.right); }
 
 // A state that overflowed starts again from silence.
 void keepFinite(Stereo& s)
 {
-    if (!isFinite(s))
+    if (! isFinite(s))
         s = {};
 }
 
@@ -72,7 +63,7 @@ Stereo EffectProcessor::readDelay(double delay) const
 {
     const std::uint64_t n = delayLine.size();
     const double longest = static_cast<double>(n - 3);
-    if (!(delay >= 1.0))
+    if (! (delay >= 1.0))
         delay = 1.0;
     else if (delay > longest)
         delay = longest;
@@ -90,28 +81,28 @@ void EffectProcessor::keepStateFinite(std::uint8_t type)
     // Only what this type wrote can be new; the rest was checked when written.
     switch (type)
     {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 9: keepFinite(delayLine[writeIndex]); break;
-    case 6: keepFinite(phaserState); break;
-    case 8:
-    case 13:
-    case 14:
-    case 15:
-        keepFinite(filterLow);
-        keepFinite(filterBand);
-        keepFinite(filterHigh);
-        break;
-    case 10:
-        if (!std::isfinite(envelope))
-            envelope = 0.0f;
-        break;
-    case 12: keepFinite(crushHeld); break;
-    default: break;
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 9: keepFinite(delayLine[writeIndex]); break;
+        case 6: keepFinite(phaserState); break;
+        case 8:
+        case 13:
+        case 14:
+        case 15:
+            keepFinite(filterLow);
+            keepFinite(filterBand);
+            keepFinite(filterHigh);
+            break;
+        case 10:
+            if (! std::isfinite(envelope))
+                envelope = 0.0f;
+            break;
+        case 12: keepFinite(crushHeld); break;
+        default: break;
     }
 }
 
@@ -141,27 +132,27 @@ Stereo EffectProcessor::process(Stereo input, const EffectSettings& settings, do
     Stereo out = in;
     switch (type)
     {
-    case 0: out = processRoom(in, e1, e2); break;
-    case 1:
-    case 2:
-    case 3: out = processDelay(in, type, e1, e2, bpm); break;
-    case 4: out = processSliceRepeat(in, b1, e2, bpm); break;
-    case 5: out = processChorus(in, b1, e1, e2); break;
-    case 6: out = processPhaser(in, b1, e1, e2); break;
-    case 7: out = processRingModulator(in, e1, e2); break;
-    case 8: out = processVowel(in, e1, b2); break;
-    case 9: out = processPitchShifter(in, b1, e2); break;
-    case 10: out = processCompressor(in, e1, e2); break;
-    case 11: out = processDistortion(in, e1, e2); break;
-    case 12: out = processDecimator(in, e1, e2); break;
-    case 13: out = processEqualiser(in, b1, b2); break;
-    case 14: out = processResonantFilter(in, false, e1, e2); break;
-    case 15: out = processResonantFilter(in, true, e1, e2); break;
-    default: break;
+        case 0: out = processRoom(in, e1, e2); break;
+        case 1:
+        case 2:
+        case 3: out = processDelay(in, type, e1, e2, bpm); break;
+        case 4: out = processSliceRepeat(in, b1, e2, bpm); break;
+        case 5: out = processChorus(in, b1, e1, e2); break;
+        case 6: out = processPhaser(in, b1, e1, e2); break;
+        case 7: out = processRingModulator(in, e1, e2); break;
+        case 8: out = processVowel(in, e1, b2); break;
+        case 9: out = processPitchShifter(in, b1, e2); break;
+        case 10: out = processCompressor(in, e1, e2); break;
+        case 11: out = processDistortion(in, e1, e2); break;
+        case 12: out = processDecimator(in, e1, e2); break;
+        case 13: out = processEqualiser(in, b1, b2); break;
+        case 14: out = processResonantFilter(in, false, e1, e2); break;
+        case 15: out = processResonantFilter(in, true, e1, e2); break;
+        default: break;
     }
 
     keepStateFinite(type);
-    if (!isFinite(out))
+    if (! isFinite(out))
         out = {};
 
     if (lfoPhase >= kTwoPi)

@@ -19,9 +19,6 @@ inline constexpr int kEffectTypeCount = 16;
 inline constexpr std::uint8_t kEditMax = 127;
 
 // An edit byte as 0..1; bytes above 127 count as 127 so no formula leaves its range.
-inline float editFraction(std::uint8_t edit)
-{
-    return static_cast<float>(std::min(edit, kEditMax)) / 127.0f;
-}
+inline float editFraction(std::uint8_t edit) { return static_cast<float>(std::min(edit, kEditMax)) / 127.0f; }
 
 } // namespace kiv::dsp

@@ -35,39 +35,31 @@ double effectTailSeconds(const EffectSettings& settings, double tempo, double th
 
     switch (settings.type)
     {
-    case 0:
-        return dry ? 0.0 : repeat(0.043 + 0.061 * e1, 0.35 + 0.55 * e1, r);
-    case 1:
-    case 3:
-    {
-        if (dry)
-            return 0.0;
-        const double beatSeconds = 60.0 / (std::isfinite(tempo) ? std::max(tempo, 20.0) : 120.0);
-        const double h = std::min(beatSeconds * delayNoteBeats(editFraction(settings.edit1)), 4.0);
-        return repeat(h, 0.05 + 0.85 * e2, r);
-    }
-    case 2:
-        return dry ? 0.0 : repeat(0.001 + 0.36 * e1, 0.05 + 0.85 * e2, r);
-    case 4:
-        return 4.0;
-    case 5:
-        return repeat((0.006 - 0.005 * e2) + (0.012 - 0.01 * e2), 0.1 + 0.35 * e2, r);
-    case 6:
-        return 0.1;
-    case 8:
-    case 13:
-    case 14:
-    case 15:
-        return 0.2;
-    case 9:
-        return dry ? 0.0 : 0.25;
-    default:
-        return 0.0;
+        case 0: return dry ? 0.0 : repeat(0.043 + 0.061 * e1, 0.35 + 0.55 * e1, r);
+        case 1:
+        case 3:
+        {
+            if (dry)
+                return 0.0;
+            const double beatSeconds = 60.0 / (std::isfinite(tempo) ? std::max(tempo, 20.0) : 120.0);
+            const double h = std::min(beatSeconds * delayNoteBeats(editFraction(settings.edit1)), 4.0);
+            return repeat(h, 0.05 + 0.85 * e2, r);
+        }
+        case 2: return dry ? 0.0 : repeat(0.001 + 0.36 * e1, 0.05 + 0.85 * e2, r);
+        case 4: return 4.0;
+        case 5: return repeat((0.006 - 0.005 * e2) + (0.012 - 0.01 * e2), 0.1 + 0.35 * e2, r);
+        case 6: return 0.1;
+        case 8:
+        case 13:
+        case 14:
+        case 15: return 0.2;
+        case 9: return dry ? 0.0 : 0.25;
+        default: return 0.0;
     }
 }
 
-double effectChainTailSeconds(const std::array<EffectSettings, 3>& settings, bool chain12, bool chain23,
-                              double tempo, double thresholdDb)
+double effectChainTailSeconds(const std::array<EffectSettings, 3>& settings, bool chain12, bool chain23, double tempo,
+                              double thresholdDb)
 {
     const double t1 = effectTailSeconds(settings[0], tempo, thresholdDb);
     const double t2 = effectTailSeconds(settings[1], tempo, thresholdDb) + (chain12 ? t1 : 0.0);

@@ -13,7 +13,7 @@ double effectTailSeconds(const EffectSettings& settings, double tempo, double th
 
 // Tail of the three units with their chains: a chained unit's tail runs on through
 // the next one, and a unit feeding the next is heard only through it.
-double effectChainTailSeconds(const std::array<EffectSettings, 3>& settings, bool chain12, bool chain23,
-                              double tempo, double thresholdDb);
+double effectChainTailSeconds(const std::array<EffectSettings, 3>& settings, bool chain12, bool chain23, double tempo,
+                              double thresholdDb);
 
 } // namespace kiv::dsp

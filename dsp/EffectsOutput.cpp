@@ -11,10 +11,7 @@ namespace kiv::dsp
 namespace
 {
 
-Stereo operator+(Stereo a, Stereo b)
-{
-    return { a.left + b.left, a.right + b.right };
-}
+Stereo operator+(Stereo a, Stereo b) { return { a.left + b.left, a.right + b.right }; }
 
 Stereo& operator+=(Stereo& a, Stereo b)
 {
@@ -23,10 +20,7 @@ Stereo& operator+=(Stereo& a, Stereo b)
 }
 
 // Symmetric soft clip normalised so that full scale stays at full scale.
-float tube(float v, float drive)
-{
-    return std::tanh(drive * v) / std::tanh(drive);
-}
+float tube(float v, float drive) { return std::tanh(drive * v) / std::tanh(drive); }
 
 } // namespace
 

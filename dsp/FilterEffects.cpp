@@ -82,9 +82,8 @@ Stereo EffectProcessor::processEqualiser(Stereo in, std::uint8_t b1, std::uint8_
 
     const float gainLow = equaliserGain(b1);
     const float gainHigh = equaliserGain(b2);
-    const auto band = [&](float x, float low, float high) {
-        return gainLow * low + (high - low) + gainHigh * (x - high);
-    };
+    const auto band = [&](float x, float low, float high)
+    { return gainLow * low + (high - low) + gainHigh * (x - high); };
     return { band(in.left, filterLow.left, filterHigh.left), band(in.right, filterLow.right, filterHigh.right) };
 }
 
@@ -96,12 +95,13 @@ Stereo EffectProcessor::processResonantFilter(Stereo in, bool highPass, float e1
     const float dampingLimit = 0.95f * (4.0f - g * g) / (2.0f * g);
     const float d = std::min(1.8f - 1.65f * e2, dampingLimit);
 
-    const auto step = [&](float x, float& low, float& band) {
+    const auto step = [&](float x, float& low, float& band)
+    {
         const float newLow = low + g * band;
         const float high = x - newLow - d * band;
         band += g * high;
         low = newLow;
-        if (!keepFinite(low, band))
+        if (! keepFinite(low, band))
             return 0.0f;
         return highPass ? high : newLow;
     };

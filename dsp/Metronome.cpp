@@ -22,7 +22,7 @@ constexpr double kSilentBelow = 1.0e-30;
 
 double clampedTempo(double tempo)
 {
-    if (!std::isfinite(tempo))
+    if (! std::isfinite(tempo))
         return 120.0;
     return std::clamp(tempo, 20.0, 300.0);
 }
@@ -55,15 +55,9 @@ void Metronome::startWithCountIn(int barBeats)
     start(barBeats, barBeats * bars, bars > 0, bars == 0);
 }
 
-void Metronome::armForRecording(int barBeats)
-{
-    start(barBeats, 0, false, true);
-}
+void Metronome::armForRecording(int barBeats) { start(barBeats, 0, false, true); }
 
-void Metronome::armForPlay()
-{
-    start(beatsPerBar, 0, false, false);
-}
+void Metronome::armForPlay() { start(beatsPerBar, 0, false, false); }
 
 void Metronome::stop()
 {
@@ -79,21 +73,18 @@ bool Metronome::clicksNow() const
     switch (MetronomeMode(mode))
     {
         case MetronomeMode::On:
-        case MetronomeMode::OnIndividual:
-            return true;
+        case MetronomeMode::OnIndividual: return true;
         case MetronomeMode::Rec0:
         case MetronomeMode::Rec1:
-        case MetronomeMode::Rec2:
-            return countingIn || recording;
-        default:
-            return false;
+        case MetronomeMode::Rec2: return countingIn || recording;
+        default: return false;
     }
 }
 
 Metronome::Output Metronome::processSample(double tempo)
 {
     Output out;
-    if (!running)
+    if (! running)
         return out;
 
     const auto beat = static_cast<std::int64_t>(std::floor(beatPosition + kBeatEpsilon));
@@ -123,7 +114,7 @@ Metronome::Output Metronome::processSample(double tempo)
         double v = level * std::exp(-kDecayPerSecond * t) * std::sin(omega * t);
         if (std::fabs(v) < kSilentBelow)
             v = 0.0;
-        const Stereo click{float(v), float(v)};
+        const Stereo click { float(v), float(v) };
         if (MetronomeMode(mode) == MetronomeMode::OnIndividual)
             out.individual = click;
         else
@@ -138,7 +129,7 @@ Metronome::Output Metronome::processSample(double tempo)
 int Metronome::beatsPerBarFor(double stepQuarters, int stepsPerPage)
 {
     const double bar = stepQuarters * stepsPerPage;
-    if (!std::isfinite(bar))
+    if (! std::isfinite(bar))
         return 4;
     return int(std::clamp(std::round(bar), 1.0, 16.0));
 }

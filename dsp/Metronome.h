@@ -14,7 +14,7 @@ namespace kiv::dsp
 class Metronome
 {
 public:
-    static constexpr int kClickLength = 2048;  // samples; clickSample at or past this is silent
+    static constexpr int kClickLength = 2048; // samples; clickSample at or past this is silent
 
     struct Output
     {

@@ -8,12 +8,12 @@ namespace kiv::dsp
 // When the metronome clicks, and where.
 enum class MetronomeMode : std::uint8_t
 {
-    Off = 0,           // never
-    Rec0 = 1,          // while counting in or recording; no count-in
-    Rec1 = 2,          // as Rec0, with one bar of count-in
-    Rec2 = 3,          // as Rec0, with two bars of count-in
-    On = 4,            // always, on the main output
-    OnIndividual = 5,  // always, on the individual output instead of the main one
+    Off = 0, // never
+    Rec0 = 1, // while counting in or recording; no count-in
+    Rec1 = 2, // as Rec0, with one bar of count-in
+    Rec2 = 3, // as Rec0, with two bars of count-in
+    On = 4, // always, on the main output
+    OnIndividual = 5, // always, on the individual output instead of the main one
 };
 
 constexpr int kMetronomeModes = 6;

@@ -14,15 +14,9 @@ namespace
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // Crossfade weight of a pitch-shifter tap: zero where the tap jumps back, one midway.
-float tapWeight(float phase)
-{
-    return 1.0f - std::fabs(2.0f * phase - 1.0f);
-}
+float tapWeight(float phase) { return 1.0f - std::fabs(2.0f * phase - 1.0f); }
 
-float fractionOf(float x)
-{
-    return x - std::floor(x);
-}
+float fractionOf(float x) { return x - std::floor(x); }
 
 } // namespace
 

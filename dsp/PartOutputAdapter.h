@@ -15,7 +15,7 @@ struct PartRoute
 {
     bool individual = false;
     bool send = false;
-    std::uint8_t select = 0;  // effect 0..2
+    std::uint8_t select = 0; // effect 0..2
 };
 
 // Per-part routing in front of the effects and output stage. Per output sample:

@@ -42,10 +42,7 @@ public:
     }
 
     // Consumer side: drops every unread entry.
-    void discardAll()
-    {
-        readIndex_.store(writeIndex_.load(std::memory_order_acquire), std::memory_order_release);
-    }
+    void discardAll() { readIndex_.store(writeIndex_.load(std::memory_order_acquire), std::memory_order_release); }
 
     // Unread entries; exact only on a quiet ring, a snapshot otherwise.
     std::size_t size() const
@@ -58,9 +55,9 @@ public:
     static constexpr std::size_t capacity() { return Capacity; }
 
 private:
-    std::array<T, Capacity> slots_{};
-    std::atomic<std::uint32_t> writeIndex_{0};
-    std::atomic<std::uint32_t> readIndex_{0};
+    std::array<T, Capacity> slots_ {};
+    std::atomic<std::uint32_t> writeIndex_ { 0 };
+    std::atomic<std::uint32_t> readIndex_ { 0 };
 };
 
 } // namespace kiv::dsp

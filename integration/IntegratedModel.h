@@ -27,7 +27,9 @@ public:
     using Control = ui::Control;
 
     explicit IntegratedModel(Processor& p)
-        : processor(p), fallback(p), cachedLength(p.settings.patternLength.load()),
+        : processor(p),
+          fallback(p),
+          cachedLength(p.settings.patternLength.load()),
           overflowsAcknowledged(p.status.recordQueueOverflow.load())
     {
         heldKeyParts.fill(-1);

@@ -81,7 +81,8 @@ void IntegratedModel<Processor>::setValue(Control control, int index, float valu
                     const int tune = roundEven(100.0 * v) - 50;
                     s.masterTune = tune;
                     for (int synthPart = 9; synthPart < 14; ++synthPart)
-                        processor.setSynthParameter(synthPart, static_cast<int>(synth::Parameter::MasterTuneCents), tune);
+                        processor.setSynthParameter(synthPart, static_cast<int>(synth::Parameter::MasterTuneCents),
+                                                    tune);
                 }
                 else if (globalItem == 2)
                     s.protect = v >= 0.5f;
@@ -317,8 +318,7 @@ bool IntegratedModel<Processor>::available(Control control, int index) const
         case Control::Keyboard:
         case Control::MotionSeq:
         case Control::DrumAccent:
-        case Control::SynthAccent:
-            return true;
+        case Control::SynthAccent: return true;
         case Control::Rec:
         {
             const int shown = mode();
@@ -326,8 +326,7 @@ bool IntegratedModel<Processor>::available(Control control, int index) const
         }
         case Control::StepEdit: return synthSelected() && accentSelection < 0;
         case Control::Ribbon:
-        case Control::Motion:
-            return accentSelection < 0;
+        case Control::Motion: return accentSelection < 0;
         case Control::Arpeggiator: return accentSelection < 0 && synthSelected();
         default: break;
     }
@@ -351,8 +350,7 @@ bool IntegratedModel<Processor>::available(Control control, int index) const
         case Control::EditSelect:
         case Control::FxSelect:
         case Control::FxSend:
-        case Control::Write:
-            return true;
+        case Control::Write: return true;
         default: break;
     }
     if (drumSelected() && accentSelection < 0)
@@ -367,8 +365,7 @@ bool IntegratedModel<Processor>::available(Control control, int index) const
             case Control::ModDepth:
             case Control::ModType:
             case Control::BpmSync:
-            case Control::ModDest:
-                return true;
+            case Control::ModDest: return true;
             default: break;
         }
     }

@@ -8,10 +8,7 @@ namespace kiv::integration
 {
 namespace detail
 {
-inline juce::String padded(int value, int digits)
-{
-    return juce::String(value).paddedLeft('0', digits);
-}
+inline juce::String padded(int value, int digits) { return juce::String(value).paddedLeft('0', digits); }
 
 inline const char* metronomeName(int mode)
 {
@@ -21,15 +18,12 @@ inline const char* metronomeName(int mode)
 
 inline const char* midiItemName(int item)
 {
-    static constexpr const char* names[] = { "MIDI CLOCK", "MIDI CHANNEL", "NOTE RX", "PROGRAM RX",
+    static constexpr const char* names[] = { "MIDI CLOCK", "MIDI CHANNEL", "NOTE RX",   "PROGRAM RX",
                                              "CONTROL RX", "EXCLUSIVE RX", "BEND RANGE" };
     return names[std::clamp(item, 0, 6)];
 }
 
-inline int lamp(bool lit)
-{
-    return lit ? ui::LampLit : ui::LampOff;
-}
+inline int lamp(bool lit) { return lit ? ui::LampLit : ui::LampOff; }
 } // namespace detail
 
 template <typename Processor>

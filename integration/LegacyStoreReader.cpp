@@ -12,9 +12,9 @@ namespace
 
 using namespace kiv::seq;
 
-constexpr int kMagic = 0x53513431;  // "14QS" in file order
-constexpr juce::int64 kRecordBytes = 5 + 8 + 2 * kTracks + std::int64_t(kTracks) * kMaxSteps * 4
-                                     + std::int64_t(kMotionSlots) * (4 + 2 * kMaxSteps);
+constexpr int kMagic = 0x53513431; // "14QS" in file order
+constexpr juce::int64 kRecordBytes =
+    5 + 8 + 2 * kTracks + std::int64_t(kTracks) * kMaxSteps * 4 + std::int64_t(kMotionSlots) * (4 + 2 * kMaxSteps);
 constexpr juce::int64 kHeaderBytes = 4 + 4 + 1 + std::int64_t(kSets) * kSetSlots;
 constexpr std::size_t kBlockBytes = std::size_t(kHeaderBytes + (kPatterns + 1) * kRecordBytes);
 
@@ -29,7 +29,7 @@ int readUnsignedByte(juce::InputStream& in) { return int(std::uint8_t(in.readByt
 
 bool readLegacyPattern(juce::MemoryInputStream& in, Pattern& p)
 {
-    p = Pattern{};
+    p = Pattern {};
     // A short stream would read as zeros, and zeros pass for empty motion
     // slots: refuse a cut record up front instead.
     if (in.getNumBytesRemaining() < kRecordBytes)
@@ -41,8 +41,8 @@ bool readLegacyPattern(juce::MemoryInputStream& in, Pattern& p)
     const int swing = readUnsignedByte(in);
     const int rollType = readUnsignedByte(in);
     const double tempo = in.readDouble();
-    if (!inRange(length, 1, kPages) || !inRange(lastStep, 1, kStepsPerPage) || !inRange(beat, 0, 3)
-        || !inRange(swing, 50, 75) || !inRange(rollType, 2, 4) || !std::isfinite(tempo) || tempo < 20.0
+    if (! inRange(length, 1, kPages) || ! inRange(lastStep, 1, kStepsPerPage) || ! inRange(beat, 0, 3)
+        || ! inRange(swing, 50, 75) || ! inRange(rollType, 2, 4) || ! std::isfinite(tempo) || tempo < 20.0
         || tempo > 300.0)
         return false;
     p.length = std::uint8_t(length);
@@ -64,7 +64,7 @@ bool readLegacyPattern(juce::MemoryInputStream& in, Pattern& p)
             const bool trigger = in.readByte() != 0;
             const int note = readUnsignedByte(in);
             const int gate = in.readShort();
-            if (!inRange(note, 0, 127) || !inRange(gate, kMinGate, kMaxGate))
+            if (! inRange(note, 0, 127) || ! inRange(gate, kMinGate, kMaxGate))
                 return false;
             s.trigger = trigger ? 1 : 0;
             s.note = std::uint8_t(note);
@@ -78,7 +78,7 @@ bool readLegacyPattern(juce::MemoryInputStream& in, Pattern& p)
         const int target = readUnsignedByte(in);
         const int parameter = readUnsignedByte(in);
         const int mode = readUnsignedByte(in);
-        if (!inRange(target, 0, kMotionTargets - 1) || !inRange(parameter, 0, 127) || !inRange(mode, 0, 2))
+        if (! inRange(target, 0, kMotionTargets - 1) || ! inRange(parameter, 0, 127) || ! inRange(mode, 0, 2))
             return false;
         m.used = used ? 1 : 0;
         m.target = std::uint8_t(target);
@@ -87,7 +87,7 @@ bool readLegacyPattern(juce::MemoryInputStream& in, Pattern& p)
         for (auto& v : m.values)
         {
             const int value = in.readShort();
-            if (!inRange(value, -1, 127))
+            if (! inRange(value, -1, 127))
                 return false;
             v = std::int16_t(value);
         }
@@ -118,12 +118,12 @@ std::unique_ptr<Store> readLegacyStore(const juce::MemoryBlock& block)
         // with write(j), which leaves pattern j selected for the next one.
         for (int j = 0; j < kPatterns; ++j)
         {
-            if (!readLegacyPattern(in, store->editPattern()))
+            if (! readLegacyPattern(in, store->editPattern()))
                 return nullptr;
             store->write(j);
         }
         store->select(int(selected));
-        if (!readLegacyPattern(in, store->editPattern()))
+        if (! readLegacyPattern(in, store->editPattern()))
             return nullptr;
         store->compare(compare);
         return store;

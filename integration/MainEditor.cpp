@@ -4,17 +4,13 @@
 
 namespace kiv::integration
 {
-MainEditor::MainEditor(KIVStudioProcessor& p)
-    : juce::AudioProcessorEditor(p), processor(p)
+MainEditor::MainEditor(KIVStudioProcessor& p) : juce::AudioProcessorEditor(p), processor(p)
 {
     setSize(960, 540);
     startTimerHz(15);
 }
 
-MainEditor::~MainEditor()
-{
-    stopTimer();
-}
+MainEditor::~MainEditor() { stopTimer(); }
 
 void MainEditor::timerCallback()
 {
@@ -36,8 +32,8 @@ void MainEditor::paint(juce::Graphics& g)
     g.setFont(28.0f);
     g.drawText("KIV Studio", getLocalBounds().removeFromTop(80), juce::Justification::centred);
     g.setFont(16.0f);
-    const auto text = "Pattern " + juce::String(processor.settings.currentPattern.load() + 1).paddedLeft('0', 2)
-                      + "   " + juce::String(processor.settings.bpm.load()) + " BPM";
+    const auto text = "Pattern " + juce::String(processor.settings.currentPattern.load() + 1).paddedLeft('0', 2) + "   "
+                      + juce::String(processor.settings.bpm.load()) + " BPM";
     g.drawText(text, getLocalBounds().withTrimmedTop(80).removeFromTop(40), juce::Justification::centred);
 }
 } // namespace kiv::integration

@@ -14,5 +14,5 @@ enum class ClockMode : std::uint8_t
     Auto = 2,
 };
 
-inline constexpr std::array<const char*, 3> clockModeNames = {"INTERNAL", "EXTERNAL", "AUTO"};
+inline constexpr std::array<const char*, 3> clockModeNames = { "INTERNAL", "EXTERNAL", "AUTO" };
 } // namespace kiv::midi

@@ -30,13 +30,13 @@ struct Event
 {
     EventType type = EventType::NoteOn;
     int offset = 0;
-    int part = -1;       // 0..13, or -1 for an event of the whole instrument
-    int channel = -1;    // 1..16, or -1
-    int data1 = -1;      // note number for notes
-    int data2 = -1;      // velocity, controller value, 14-bit value, program or song number
-    int program = -1;    // reserved
-    Parameter parameter = Parameter::SynthMode;  // meaningful for Parameter events only
-    double tempo = 0.0;  // measured tempo of Clock events
+    int part = -1; // 0..13, or -1 for an event of the whole instrument
+    int channel = -1; // 1..16, or -1
+    int data1 = -1; // note number for notes
+    int data2 = -1; // velocity, controller value, 14-bit value, program or song number
+    int program = -1; // reserved
+    Parameter parameter = Parameter::SynthMode; // meaningful for Parameter events only
+    double tempo = 0.0; // measured tempo of Clock events
 };
 
 // How the router hands each event to its owner: a plain function and the owner's context.

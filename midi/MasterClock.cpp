@@ -23,7 +23,7 @@ void MasterClock::start(bool fromStart)
     running = true;
     pendingStop = false;
     pendingStart = fromStart;
-    pendingContinue = !fromStart;
+    pendingContinue = ! fromStart;
     if (fromStart)
         phase = 0.0;
 }
@@ -58,11 +58,11 @@ int MasterClock::render(int length, OutputWrite callback, void* context, double 
         pendingContinue = false;
     }
 
-    if (!(tempo > 0.0) || !(sampleRate > 0.0) || !running)
+    if (! (tempo > 0.0) || ! (sampleRate > 0.0) || ! running)
         return refused;
     const double interval = sampleRate * 60.0 / (tempo * 24.0);
     // A clock faster than one per sample cannot be sent (and would never leave the loop).
-    if (!(interval >= 1.0))
+    if (! (interval >= 1.0))
         return refused;
 
     while (phase < static_cast<double>(length))

@@ -12,7 +12,7 @@ struct MasterClock
     bool pendingStart = false;
     bool pendingContinue = false;
     bool pendingStop = false;
-    double phase = 0.0;  // samples until the next clock
+    double phase = 0.0; // samples until the next clock
 
     // Runs the clock; fromStart announces Start and sends the first clock at once,
     // otherwise Continue resumes the clock's phase.

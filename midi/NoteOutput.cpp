@@ -22,9 +22,9 @@ int sendNote(std::uint8_t kind, int channel, int note, int velocity, int offset,
 {
     if (write == nullptr)
         return 1;
-    const std::uint8_t message[3] = {static_cast<std::uint8_t>(kind | (channel - 1)),
-                                     static_cast<std::uint8_t>(std::clamp(note, 0, 127)),
-                                     static_cast<std::uint8_t>(velocity)};
+    const std::uint8_t message[3] = { static_cast<std::uint8_t>(kind | (channel - 1)),
+                                      static_cast<std::uint8_t>(std::clamp(note, 0, 127)),
+                                      static_cast<std::uint8_t>(velocity) };
     return write(context, message, 3, offset) ? 0 : 1;
 }
 } // namespace

@@ -14,7 +14,7 @@ namespace kiv::midi
 // refused.
 struct NoteOutput
 {
-    std::array<int, 5> lastSynthNote = {-1, -1, -1, -1, -1};
+    std::array<int, 5> lastSynthNote = { -1, -1, -1, -1, -1 };
 
     // Sends the note-on of a triggered part 0..13 (the caller has checked that it is audible),
     // releasing the synth part's previous note first. The note is held within 0..127.

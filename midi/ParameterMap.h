@@ -11,18 +11,15 @@ namespace kiv::midi
 constexpr int controlMapSize = 35;
 inline constexpr std::array<std::uint8_t, controlMapSize> defaultControlMap = {
     70, 14, 15, 89, 90, 87, 88, 82, 74, 71, 79, 84, 83, 5, 10, 75, 7, 86, // 0..17
-    85, 91, 81, 80,                                                       // 18..21
-    12, 92, 93, 20, 13, 94, 95, 21, 24, 25, 26, 22, 23,                   // 22..34
+    85, 91, 81, 80, // 18..21
+    12, 92, 93, 20, 13, 94, 95, 21, 24, 25, 26, 22, 23, // 22..34
 };
 
 // Drum part p owns the 32 NRPNs from drumNrpnBase + drumNrpnStride * p on the drum channel.
 constexpr int drumNrpnBase = 1184;
 constexpr int drumNrpnStride = 32;
 
-constexpr int drumNrpn(int part, int slot)
-{
-    return drumNrpnBase + drumNrpnStride * part + slot;
-}
+constexpr int drumNrpn(int part, int slot) { return drumNrpnBase + drumNrpnStride * part + slot; }
 
 // NRPN of the PCM wave and of the fine tuning, on any synth part's channel.
 constexpr int synthWaveNrpn = 1025;
@@ -36,8 +33,8 @@ struct NrpnTarget
 {
     bool found = false;
     Parameter parameter = Parameter::SynthMode;
-    int part = -1;             // the drum part for drum parameters, else -1
-    bool fourteenBit = false;  // value MSB * 128 + LSB, sent on CC 6 and on CC 38; else the MSB on CC 6 only
+    int part = -1; // the drum part for drum parameters, else -1
+    bool fourteenBit = false; // value MSB * 128 + LSB, sent on CC 6 and on CC 38; else the MSB on CC 6 only
 };
 
 // Looks an NRPN up in the drum channel's table (drum parameters and the global NRPNs).

@@ -8,10 +8,7 @@ namespace kiv::midi
 {
 namespace
 {
-bool isUsableRate(double rate)
-{
-    return std::isfinite(rate) && rate > 0.0;
-}
+bool isUsableRate(double rate) { return std::isfinite(rate) && rate > 0.0; }
 
 void emit(EventCallback callback, void* context, const Event& event)
 {
@@ -30,7 +27,7 @@ Event globalEvent(EventType type, int offset)
 
 void Router::reset()
 {
-    channelState.fill(ChannelState{});
+    channelState.fill(ChannelState {});
     program = 0;
     running = false;
     clockCount = 0;
@@ -95,27 +92,24 @@ void Router::processRealTime(std::uint8_t status, int offset, EventCallback call
 
     switch (status)
     {
-    case 0xF8:
-        processClock(offset, callback, context);
-        break;
-    case 0xFA:
-        running = true;
-        clockCount = 0;
-        lastClockSample = -1;
-        emit(callback, context, globalEvent(EventType::Start, offset));
-        break;
-    case 0xFB:
-        running = true;
-        lastClockSample = -1;
-        emit(callback, context, globalEvent(EventType::Continue, offset));
-        break;
-    case 0xFC:
-        running = false;
-        lastClockSample = -1;
-        emit(callback, context, globalEvent(EventType::Stop, offset));
-        break;
-    default:
-        break;
+        case 0xF8: processClock(offset, callback, context); break;
+        case 0xFA:
+            running = true;
+            clockCount = 0;
+            lastClockSample = -1;
+            emit(callback, context, globalEvent(EventType::Start, offset));
+            break;
+        case 0xFB:
+            running = true;
+            lastClockSample = -1;
+            emit(callback, context, globalEvent(EventType::Continue, offset));
+            break;
+        case 0xFC:
+            running = false;
+            lastClockSample = -1;
+            emit(callback, context, globalEvent(EventType::Stop, offset));
+            break;
+        default: break;
     }
 }
 
@@ -191,7 +185,7 @@ void Router::advance(int length, double rate, EventCallback callback, void* cont
     if (length > 0)
         totalSamples += static_cast<std::uint64_t>(length);
 
-    if (!isAuto())
+    if (! isAuto())
     {
         externalClock = false;
         samplesSinceClock = 0.0;

@@ -16,9 +16,9 @@ namespace kiv::midi
 // fields at the start of every block; drumNote and controlMap keep their defaults.
 struct Router
 {
-    std::array<std::uint8_t, 5> synthChannel = {1, 2, 3, 4, 5};
+    std::array<std::uint8_t, 5> synthChannel = { 1, 2, 3, 4, 5 };
     std::uint8_t drumChannel = 10;
-    std::array<std::uint8_t, 9> drumNote = {36, 38, 40, 41, 43, 42, 46, 49, 51};
+    std::array<std::uint8_t, 9> drumNote = { 36, 38, 40, 41, 43, 42, 46, 49, 51 };
     std::array<std::uint8_t, controlMapSize> controlMap = defaultControlMap;
     bool programEnabled = true;
     bool controlEnabled = true;
@@ -26,7 +26,7 @@ struct Router
     bool noteEnabled = true;
     ClockMode clockMode = ClockMode::Internal;
     int bendRange = 0;
-    std::array<ChannelState, 16> channelState{};
+    std::array<ChannelState, 16> channelState {};
     int program = 0;
     bool running = false;
     int clockCount = 0;
@@ -66,8 +66,7 @@ private:
 
     void processRealTime(std::uint8_t status, int offset, EventCallback callback, void* context);
     void processClock(int offset, EventCallback callback, void* context);
-    void processSystemCommon(const std::uint8_t* bytes, int length, int offset, EventCallback callback,
-                             void* context);
+    void processSystemCommon(const std::uint8_t* bytes, int length, int offset, EventCallback callback, void* context);
     void processChannel(std::uint8_t status, const std::uint8_t* data, int dataLength, int offset,
                         EventCallback callback, void* context);
     void processNote(bool on, int channel, int note, int velocity, int offset, EventCallback callback,

@@ -38,28 +38,24 @@ void Router::processChannel(std::uint8_t status, const std::uint8_t* data, int d
     const int channel = (status & 0x0F) + 1;
     switch (kind)
     {
-    case 0x80:
-    case 0x90:
-        if (noteEnabled)
-            processNote(kind == 0x90 && data[1] > 0, channel, data[0], data[1], offset, callback, context);
-        break;
-    case 0xB0:
-        processControl(channel, data[0], data[1], offset, callback, context);
-        break;
-    case 0xC0:
-        processProgram(channel, data[0], offset, callback, context);
-        break;
-    case 0xE0:
-        if (controlEnabled)
-        {
-            Event event = channelEvent(EventType::PitchBend, channel, offset);
-            event.data2 = data[0] | (data[1] << 7);
-            emitToSynthParts(event, channel, callback, context);
-        }
-        break;
-    default:
-        // Polyphonic and channel pressure are not used.
-        break;
+        case 0x80:
+        case 0x90:
+            if (noteEnabled)
+                processNote(kind == 0x90 && data[1] > 0, channel, data[0], data[1], offset, callback, context);
+            break;
+        case 0xB0: processControl(channel, data[0], data[1], offset, callback, context); break;
+        case 0xC0: processProgram(channel, data[0], offset, callback, context); break;
+        case 0xE0:
+            if (controlEnabled)
+            {
+                Event event = channelEvent(EventType::PitchBend, channel, offset);
+                event.data2 = data[0] | (data[1] << 7);
+                emitToSynthParts(event, channel, callback, context);
+            }
+            break;
+        default:
+            // Polyphonic and channel pressure are not used.
+            break;
     }
 }
 
@@ -95,7 +91,7 @@ void Router::processNote(bool on, int channel, int note, int velocity, int offse
 
 void Router::processProgram(int channel, int number, int offset, EventCallback callback, void* context)
 {
-    if (!programEnabled || channel != synthChannel[0])
+    if (! programEnabled || channel != synthChannel[0])
         return;
     const ChannelState& state = channelState[static_cast<std::size_t>(channel - 1)];
     if (state.bankMsb != 0 || state.bankLsb > 1)
@@ -108,8 +104,7 @@ void Router::processProgram(int channel, int number, int offset, EventCallback c
     emit(callback, context, event);
 }
 
-void Router::processControl(int channel, int controller, int value, int offset, EventCallback callback,
-                            void* context)
+void Router::processControl(int channel, int controller, int value, int offset, EventCallback callback, void* context)
 {
     ChannelState& state = channelState[static_cast<std::size_t>(channel - 1)];
     if (controller == 123)
@@ -121,7 +116,7 @@ void Router::processControl(int channel, int controller, int value, int offset, 
     }
     if (controller == 121)
     {
-        state = ChannelState{};
+        state = ChannelState {};
         Event event = channelEvent(EventType::ResetControllers, channel, offset);
         event.data2 = value;
         emitToSynthParts(event, channel, callback, context);
@@ -132,24 +127,22 @@ void Router::processControl(int channel, int controller, int value, int offset, 
         (controller == 0 ? state.bankMsb : state.bankLsb) = static_cast<std::uint8_t>(value);
         return;
     }
-    if (!controlEnabled)
+    if (! controlEnabled)
         return;
 
     switch (controller)
     {
-    case 99: state.nrpnMsb = static_cast<std::uint8_t>(value); break;
-    case 98: state.nrpnLsb = static_cast<std::uint8_t>(value); break;
-    case 6:
-        state.dataMsb = static_cast<std::uint8_t>(value);
-        processDataEntry(channel, true, offset, callback, context);
-        break;
-    case 38:
-        state.dataLsb = static_cast<std::uint8_t>(value);
-        processDataEntry(channel, false, offset, callback, context);
-        break;
-    default:
-        processMappedControl(channel, controller, value, offset, callback, context);
-        break;
+        case 99: state.nrpnMsb = static_cast<std::uint8_t>(value); break;
+        case 98: state.nrpnLsb = static_cast<std::uint8_t>(value); break;
+        case 6:
+            state.dataMsb = static_cast<std::uint8_t>(value);
+            processDataEntry(channel, true, offset, callback, context);
+            break;
+        case 38:
+            state.dataLsb = static_cast<std::uint8_t>(value);
+            processDataEntry(channel, false, offset, callback, context);
+            break;
+        default: processMappedControl(channel, controller, value, offset, callback, context); break;
     }
 }
 

@@ -20,7 +20,7 @@ enum class CursorAction : int
 
 struct CursorResult
 {
-    int action = 0;  // a CursorAction value
+    int action = 0; // a CursorAction value
     int offset = 0;
     std::int64_t position = 0;
     bool running = false;

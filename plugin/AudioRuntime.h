@@ -21,10 +21,10 @@ struct AudioRuntime
     std::uint64_t lastDrumBank = 0;
     std::uint64_t lastPcmBank = 0;
     std::uint64_t lastSongSnapshot = 0;
-    std::uint64_t lastSongEntry = 0;  // the entry whose tempo lock was adopted
-    std::uint64_t playerEntry = 0;    // the entry the song player plays
-    std::uint64_t playerLayout = 0;   // the positions and events its indices point into
-    int lastSelectedSong = -1;        // selection of the last snapshot seen
+    std::uint64_t lastSongEntry = 0; // the entry whose tempo lock was adopted
+    std::uint64_t playerEntry = 0; // the entry the song player plays
+    std::uint64_t playerLayout = 0; // the positions and events its indices point into
+    int lastSelectedSong = -1; // selection of the last snapshot seen
 
     int delayedReleasePart = -1;
     int delayedReleaseCountdown = 0;

@@ -23,7 +23,8 @@ void KIVStudioProcessor::beginBlock(Block& block, juce::AudioBuffer<float>& buff
     block.inputChannels = getTotalNumInputChannels();
 
     // MIDI settings for this block.
-    router.clockMode = static_cast<kiv::midi::ClockMode>(clampTo(declared::midiClockMode, settings.midiClockMode.load()));
+    router.clockMode =
+        static_cast<kiv::midi::ClockMode>(clampTo(declared::midiClockMode, settings.midiClockMode.load()));
     router.drumChannel = clampChannel(settings.midiDrumChannel.load());
     for (int s = 0; s < kiv::plugin::kSynthParts; ++s)
         router.synthChannel[static_cast<std::size_t>(s)] = clampChannel(settings.midiSynthChannel[s].load());

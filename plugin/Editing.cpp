@@ -85,7 +85,8 @@ void KIVStudioProcessor::loadSynthPcmFolder(const juce::String& path)
 
 bool KIVStudioProcessor::selectPatternSet(int set, int slot)
 {
-    const int pattern = [&] {
+    const int pattern = [&]
+    {
         const std::lock_guard<std::mutex> lock(storeMutex);
         return store->setSlot(set, slot);
     }();
@@ -147,12 +148,14 @@ bool KIVStudioProcessor::setStepGate(int part, int step, int gate)
 
 void KIVStudioProcessor::toggleStep(int part, int step)
 {
-    editCurrentPattern([&](kiv::seq::Pattern& p) {
-        if (part < 0 || part >= kiv::seq::kTracks || step < 0 || step >= kiv::seq::kMaxSteps)
-            return false;
-        const bool on = p.steps[static_cast<std::size_t>(part)][static_cast<std::size_t>(step)].trigger == 0;
-        return p.setTrigger(part, step, on);
-    });
+    editCurrentPattern(
+        [&](kiv::seq::Pattern& p)
+        {
+            if (part < 0 || part >= kiv::seq::kTracks || step < 0 || step >= kiv::seq::kMaxSteps)
+                return false;
+            const bool on = p.steps[static_cast<std::size_t>(part)][static_cast<std::size_t>(step)].trigger == 0;
+            return p.setTrigger(part, step, on);
+        });
 }
 
 kiv::seq::Step KIVStudioProcessor::stepCell(int part, int step) const
@@ -160,13 +163,11 @@ kiv::seq::Step KIVStudioProcessor::stepCell(int part, int step) const
     if (part < 0 || part >= kiv::seq::kTracks || step < 0 || step >= kiv::seq::kMaxSteps)
         return {};
     const std::lock_guard<std::mutex> lock(storeMutex);
-    return store->patternForPlay(store->current()).steps[static_cast<std::size_t>(part)][static_cast<std::size_t>(step)];
+    return store->patternForPlay(store->current())
+        .steps[static_cast<std::size_t>(part)][static_cast<std::size_t>(step)];
 }
 
-int KIVStudioProcessor::stepEnabled(int part, int step) const
-{
-    return stepCell(part, step).trigger;
-}
+int KIVStudioProcessor::stepEnabled(int part, int step) const { return stepCell(part, step).trigger; }
 
 int KIVStudioProcessor::patternMotionValue(int target, int parameter, int step) const
 {
@@ -178,9 +179,9 @@ bool KIVStudioProcessor::setPatternMotion(int target, int parameter, int mode, i
 {
     if (mode < 0 || mode > 2)
         return false;
-    return editCurrentPattern([&](kiv::seq::Pattern& p) {
-        return p.setMotion(target, parameter, static_cast<kiv::seq::MotionMode>(mode), step, value);
-    });
+    return editCurrentPattern(
+        [&](kiv::seq::Pattern& p)
+        { return p.setMotion(target, parameter, static_cast<kiv::seq::MotionMode>(mode), step, value); });
 }
 
 // --- pattern settings ---
@@ -201,18 +202,21 @@ int KIVStudioProcessor::arpCenterNote(int part) const
     if (part < kiv::plugin::kFirstSynthPart || part >= kiv::plugin::kParts)
         return 60;
     const std::lock_guard<std::mutex> lock(storeMutex);
-    return store->patternForPlay(store->current()).arpCenterNotes[static_cast<std::size_t>(part - kiv::plugin::kFirstSynthPart)];
+    return store->patternForPlay(store->current())
+        .arpCenterNotes[static_cast<std::size_t>(part - kiv::plugin::kFirstSynthPart)];
 }
 
 void KIVStudioProcessor::setPatternLength(int steps)
 {
     const int pages = steps <= 0 ? 1 : std::min((steps + 15) / 16, 8);
-    const bool changed = editCurrentPattern([&](kiv::seq::Pattern& p) {
-        // Both setters must run, so evaluate them before combining.
-        const bool length = p.setLength(pages);
-        const bool last = p.setLastStep(16);
-        return length && last;
-    });
+    const bool changed = editCurrentPattern(
+        [&](kiv::seq::Pattern& p)
+        {
+            // Both setters must run, so evaluate them before combining.
+            const bool length = p.setLength(pages);
+            const bool last = p.setLastStep(16);
+            return length && last;
+        });
     if (changed)
         publishSongs();
 }
@@ -221,10 +225,12 @@ bool KIVStudioProcessor::setPatternTempo(int tempo)
 {
     if (tempo < 20 || tempo > 300)
         return false;
-    const bool changed = editCurrentPattern([&](kiv::seq::Pattern& p) {
-        p.tempo = static_cast<double>(tempo);
-        return true;
-    });
+    const bool changed = editCurrentPattern(
+        [&](kiv::seq::Pattern& p)
+        {
+            p.tempo = static_cast<double>(tempo);
+            return true;
+        });
     if (changed)
         publishSongs();
     return changed;
@@ -234,11 +240,13 @@ void KIVStudioProcessor::toggleDrumRoll(int part)
 {
     if (part < 0 || part >= kiv::plugin::kDrumParts)
         return;
-    editCurrentPattern([&](kiv::seq::Pattern& p) {
-        auto& roll = p.rollParts[static_cast<std::size_t>(part)];
-        roll = ! roll;
-        return true;
-    });
+    editCurrentPattern(
+        [&](kiv::seq::Pattern& p)
+        {
+            auto& roll = p.rollParts[static_cast<std::size_t>(part)];
+            roll = ! roll;
+            return true;
+        });
 }
 
 bool KIVStudioProcessor::drumRollEnabled(int part) const
@@ -293,5 +301,6 @@ bool KIVStudioProcessor::recordStepRestOrTie(int part, int step, bool tie)
 {
     if (part < kiv::plugin::kFirstSynthPart || part >= kiv::plugin::kParts)
         return false;
-    return editCurrentPattern([&](kiv::seq::Pattern& p) { return tie ? p.recordTie(part, step) : p.recordRest(part, step); });
+    return editCurrentPattern([&](kiv::seq::Pattern& p)
+                              { return tie ? p.recordTie(part, step) : p.recordRest(part, step); });
 }

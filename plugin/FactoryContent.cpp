@@ -7,13 +7,7 @@ juce::File factoryContentFolder()
     return juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".local/share/KIV Studio");
 }
 
-juce::File factoryKitFolder()
-{
-    return factoryContentFolder().getChildFile("Factory Kit");
-}
+juce::File factoryKitFolder() { return factoryContentFolder().getChildFile("Factory Kit"); }
 
-juce::File factoryPcmFolder()
-{
-    return factoryContentFolder().getChildFile("Factory PCM");
-}
+juce::File factoryPcmFolder() { return factoryContentFolder().getChildFile("Factory PCM"); }
 } // namespace kiv::plugin

@@ -10,7 +10,7 @@ struct FallbackTone
     bool active = false;
     int part = 0;
     double elapsed = 0.0; // samples since the hit
-    double phase = 0.0;   // radians
+    double phase = 0.0; // radians
     double frequency = 0.0;
     float gain = 0.0f;
 };

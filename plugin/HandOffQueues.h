@@ -18,7 +18,7 @@ struct NoteRecord
     int part = 0;
     int note = 60;
     double start = 0.0; // quarters
-    double end = 0.0;   // quarters
+    double end = 0.0; // quarters
     bool held = false;
 };
 
@@ -79,10 +79,7 @@ struct PendingSlots
     std::atomic<int> patternSelection; // a pattern chosen by MIDI program change
 };
 
-inline int packPatternTempo(int pattern, int tempo)
-{
-    return ((pattern & 0xff) << 16) | (tempo & 0xffff);
-}
+inline int packPatternTempo(int pattern, int tempo) { return ((pattern & 0xff) << 16) | (tempo & 0xffff); }
 } // namespace kiv::plugin
 
 namespace kiv::plugin

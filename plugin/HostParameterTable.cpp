@@ -14,15 +14,12 @@ namespace
 using kiv::synth::Parameter;
 
 // Panel and host values meet by rounding to nearest, ties to even.
-int roundToInt(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
+int roundToInt(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 class Registrar
 {
 public:
-    explicit Registrar(KIVStudioProcessor& p) : processor(p) {}
+    explicit Registrar(KIVStudioProcessor& p) : processor(p) { }
 
     // A declared setting, bound over its declared range.
     void addDeclared(const kiv::plugin::SettingDeclaration& d, int index, const juce::String& id,
@@ -37,7 +34,8 @@ public:
             case kiv::plugin::SettingType::Float:
             {
                 auto& setting = d.floatAt(settings, index);
-                add(id, name, 0, [&setting, min, max] { return (setting.load() - min) / (max - min); },
+                add(
+                    id, name, 0, [&setting, min, max] { return (setting.load() - min) / (max - min); },
                     [&setting, min, max](float n) { setting.exchange(min + n * (max - min)); }, text);
                 break;
             }
@@ -46,16 +44,20 @@ public:
                 auto& setting = d.intAt(settings, index);
                 const int lo = static_cast<int>(d.min);
                 const int hi = static_cast<int>(d.max);
-                add(id, name, hi - lo + 1,
-                    [&setting, lo, hi] { return static_cast<float>(setting.load() - lo) / static_cast<float>(hi - lo); },
-                    [&setting, lo, hi](float n) { setting.exchange(lo + roundToInt(static_cast<double>(n) * (hi - lo))); },
+                add(
+                    id, name, hi - lo + 1,
+                    [&setting, lo, hi]
+                    { return static_cast<float>(setting.load() - lo) / static_cast<float>(hi - lo); },
+                    [&setting, lo, hi](float n)
+                    { setting.exchange(lo + roundToInt(static_cast<double>(n) * (hi - lo))); },
                     text);
                 break;
             }
             case kiv::plugin::SettingType::Bool:
             {
                 auto& setting = d.boolAt(settings, index);
-                add(id, name, 2, [&setting] { return setting.load() ? 1.0f : 0.0f; },
+                add(
+                    id, name, 2, [&setting] { return setting.load() ? 1.0f : 0.0f; },
                     [&setting](float n) { setting.exchange(n >= 0.5f); }, text);
                 break;
             }
@@ -70,14 +72,15 @@ public:
         const int max = spec.max;
         const int index = part - kiv::plugin::kFirstSynthPart;
         auto& owner = processor;
-        add(id, name, max - min + 1,
-            [&owner, index, parameter, min, max] {
+        add(
+            id, name, max - min + 1,
+            [&owner, index, parameter, min, max]
+            {
                 const int raw = owner.synthParts.get(index, static_cast<Parameter>(parameter));
                 return static_cast<float>(raw - min) / static_cast<float>(max - min);
             },
-            [&owner, part, parameter, min, max](float n) {
-                owner.setSynthParameter(part, parameter, min + roundToInt(static_cast<double>(max - min) * n));
-            },
+            [&owner, part, parameter, min, max](float n)
+            { owner.setSynthParameter(part, parameter, min + roundToInt(static_cast<double>(max - min) * n)); },
             kiv::plugin::valueTextOf(spec));
     }
 
@@ -107,7 +110,8 @@ std::vector<const SettingDeclaration*> hostParametersOf(std::initializer_list<Se
         if (d->hostId != nullptr && std::find(groups.begin(), groups.end(), d->group) != groups.end())
             out.push_back(d);
     std::stable_sort(out.begin(), out.end(),
-                     [](const SettingDeclaration* a, const SettingDeclaration* b) { return a->hostOrder < b->hostOrder; });
+                     [](const SettingDeclaration* a, const SettingDeclaration* b)
+                     { return a->hostOrder < b->hostOrder; });
     return out;
 }
 

@@ -21,10 +21,7 @@ double unit(float normalised)
     return std::isnan(normalised) ? 0.0 : std::clamp(static_cast<double>(normalised), 0.0, 1.0);
 }
 
-double decibelsOf(double gain)
-{
-    return 20.0 * std::log10(gain);
-}
+double decibelsOf(double gain) { return 20.0 * std::log10(gain); }
 
 // dB are shown to one decimal: half of that is how far past the top a typed
 // value may lie and still mean the top.
@@ -145,7 +142,8 @@ std::optional<float> ValueText::valueFor(const juce::String& typed) const
     const bool decibels = display == Display::Decibels;
     if (! (hi > lo))
         return std::nullopt;
-    auto ofStep = [this](double v) -> std::optional<float> {
+    auto ofStep = [this](double v) -> std::optional<float>
+    {
         if (v < lo || v > hi)
             return std::nullopt;
         return static_cast<float>((v - lo) / (hi - lo));

@@ -23,7 +23,7 @@ struct ValueText
     double lo = 0.0;
     double hi = 1.0;
     bool onFromHalf = false; // a bool setting: on from 0.5 up, as its setter stores it
-    bool ofFloat = false;    // a float setting, rounded to its steps where the instrument uses it
+    bool ofFloat = false; // a float setting, rounded to its steps where the instrument uses it
     const std::atomic<int>* effectType = nullptr; // EffectEdit1: the slot's effect type
 
     juce::String text(float normalised) const;

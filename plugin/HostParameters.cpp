@@ -30,10 +30,7 @@ KIVHostParameter::KIVHostParameter(const juce::String& id, const juce::String& d
 {
 }
 
-float KIVHostParameter::getValue() const
-{
-    return clampUnit(getter());
-}
+float KIVHostParameter::getValue() const { return clampUnit(getter()); }
 
 void KIVHostParameter::setValue(float newValue)
 {
@@ -46,30 +43,18 @@ void KIVHostParameter::setValue(float newValue)
     lastValue.store(getValue());
 }
 
-float KIVHostParameter::getDefaultValue() const
-{
-    return defaultValue;
-}
+float KIVHostParameter::getDefaultValue() const { return defaultValue; }
 
 int KIVHostParameter::getNumSteps() const
 {
     return numSteps > 0 ? numSteps : juce::AudioProcessor::getDefaultNumParameterSteps();
 }
 
-bool KIVHostParameter::isDiscrete() const
-{
-    return numSteps > 0;
-}
+bool KIVHostParameter::isDiscrete() const { return numSteps > 0; }
 
-juce::String KIVHostParameter::getLabel() const
-{
-    return valueText.label();
-}
+juce::String KIVHostParameter::getLabel() const { return valueText.label(); }
 
-juce::String KIVHostParameter::getText(float normalisedValue, int) const
-{
-    return valueText.text(normalisedValue);
-}
+juce::String KIVHostParameter::getText(float normalisedValue, int) const { return valueText.text(normalisedValue); }
 
 float KIVHostParameter::getValueForText(const juce::String& text) const
 {

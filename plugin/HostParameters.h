@@ -21,8 +21,8 @@ public:
     using Setter = std::function<void(float)>;
 
     // The default is the bound setting's value at this moment.
-    KIVHostParameter(const juce::String& id, const juce::String& name, int numSteps, Getter getter,
-                     Setter setter, kiv::plugin::ValueText valueText);
+    KIVHostParameter(const juce::String& id, const juce::String& name, int numSteps, Getter getter, Setter setter,
+                     kiv::plugin::ValueText valueText);
 
     float getValue() const override;
     void setValue(float newValue) override;

@@ -5,15 +5,9 @@
 
 #include <algorithm>
 
-const juce::String KIVStudioProcessor::getName() const
-{
-    return "KIV Studio";
-}
+const juce::String KIVStudioProcessor::getName() const { return "KIV Studio"; }
 
-juce::AudioProcessorEditor* KIVStudioProcessor::createEditor()
-{
-    return new kiv::integration::MainEditor(*this);
-}
+juce::AudioProcessorEditor* KIVStudioProcessor::createEditor() { return new kiv::integration::MainEditor(*this); }
 
 bool KIVStudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
@@ -53,4 +47,3 @@ std::unique_ptr<kiv::seq::Store> KIVStudioProcessor::copyPatternStore() const
     const std::lock_guard<std::mutex> lock(storeMutex);
     return kiv::integration::cloneStore(*store);
 }
-

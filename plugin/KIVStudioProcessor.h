@@ -67,9 +67,9 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
+    void setCurrentProgram(int) override { }
     const juce::String getProgramName(int) override { return "Pattern 01"; }
-    void changeProgramName(int, const juce::String&) override {}
+    void changeProgramName(int, const juce::String&) override { }
     double getTailLengthSeconds() const override;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
@@ -407,7 +407,7 @@ private:
     // thread itself never posts a message: that would lock and allocate).
     struct UpdatePoller : juce::Timer
     {
-        explicit UpdatePoller(KIVStudioProcessor& p) : owner(p) {}
+        explicit UpdatePoller(KIVStudioProcessor& p) : owner(p) { }
         void timerCallback() override;
         KIVStudioProcessor& owner;
     };

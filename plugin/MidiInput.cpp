@@ -65,10 +65,9 @@ void KIVStudioProcessor::handleMidiEvent(Block& block, const kiv::midi::Event& e
     const bool noteEvent = event.type == EventType::NoteOn || event.type == EventType::NoteOff;
     if (noteEvent && block.store != nullptr && ! settings.songMode.load() && event.part >= 0)
     {
-        const double position = block.hostSync
-                                    ? block.hostPpq + n * block.hostBpm / (sampleRate * 60.0)
-                                    : (playback.step + playback.phase)
-                                          * block.store->patternForPlay(playback.pattern).stepQuarters();
+        const double position = block.hostSync ? block.hostPpq + n * block.hostBpm / (sampleRate * 60.0)
+                                               : (playback.step + playback.phase)
+                                                     * block.store->patternForPlay(playback.pattern).stepQuarters();
         const double tempo = block.hostSync ? block.hostBpm : block.blockTempo;
         capturePatternNote(event.part, event.data1, event.type == EventType::NoteOff, playback.pattern, position,
                            sampleClock + static_cast<std::uint64_t>(n), tempo, block.store);
@@ -76,9 +75,7 @@ void KIVStudioProcessor::handleMidiEvent(Block& block, const kiv::midi::Event& e
 
     switch (event.type)
     {
-        case EventType::NoteOn:
-            trigger(event.part, event.data1, block.drumBank, false, false);
-            break;
+        case EventType::NoteOn: trigger(event.part, event.data1, block.drumBank, false, false); break;
         case EventType::NoteOff:
         case EventType::AllNotesOff:
             if (event.part >= kiv::plugin::kFirstSynthPart && event.part < kiv::plugin::kParts)
@@ -138,7 +135,6 @@ void KIVStudioProcessor::handleMidiEvent(Block& block, const kiv::midi::Event& e
                 holdSongPlayer(true);
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }

@@ -25,11 +25,21 @@ bool canGlide(int target, int parameter)
     {
         switch (parameter)
         {
-            case 2: case 3: case 5: case 6: case 7: case 8: case 9:
-            case 11: case 12: case 13: case 14: case 15: case 18: case 19:
-                return true;
-            default:
-                return false;
+            case 2:
+            case 3:
+            case 5:
+            case 6:
+            case 7:
+            case 8:
+            case 9:
+            case 11:
+            case 12:
+            case 13:
+            case 14:
+            case 15:
+            case 18:
+            case 19: return true;
+            default: return false;
         }
     }
     if (target >= 0 && target <= 8)
@@ -129,7 +139,8 @@ void KIVStudioProcessor::beginRecordedKnob(const kiv::song::Playback::Output& pl
     if (followsExternalClock)
     {
         // The glide was measured in MIDI clocks; it is played in samples.
-        const double tempo = router.measuredTempo > 0.0 ? router.measuredTempo : static_cast<double>(settings.bpm.load());
+        const double tempo =
+            router.measuredTempo > 0.0 ? router.measuredTempo : static_cast<double>(settings.bpm.load());
         length = length * sampleRate / (tempo * 24.0 / 60.0);
         length = std::clamp(length, 1.0, 2147483647.0);
     }
@@ -209,28 +220,83 @@ void KIVStudioProcessor::applyMidiParameter(int part, int parameter, int value)
                     updateSynthVoice(c.part);
                 }
                 break;
-            case S::PartPan: case S::DrumPan: if (partOk) settings.pan[c.part] = c.floatValue; break;
-            case S::PartLevel: case S::DrumLevel: if (partOk) settings.level[c.part] = c.floatValue; break;
-            case S::PartSend: if (partOk) settings.send[c.part] = c.intValue != 0; break;
-            case S::PartSelect: if (partOk) settings.select[c.part] = clampTo(declared::select, c.intValue); break;
-            case S::FxType: if (slotOk) settings.fxType[c.slot] = clampTo(declared::fxType, c.intValue); break;
-            case S::FxEdit1: if (slotOk) settings.fxEdit1[c.slot] = clampTo(declared::fxEdit1, c.intValue); break;
-            case S::FxEdit2: if (slotOk) settings.fxEdit2[c.slot] = clampTo(declared::fxEdit2, c.intValue); break;
+            case S::PartPan:
+            case S::DrumPan:
+                if (partOk)
+                    settings.pan[c.part] = c.floatValue;
+                break;
+            case S::PartLevel:
+            case S::DrumLevel:
+                if (partOk)
+                    settings.level[c.part] = c.floatValue;
+                break;
+            case S::PartSend:
+                if (partOk)
+                    settings.send[c.part] = c.intValue != 0;
+                break;
+            case S::PartSelect:
+                if (partOk)
+                    settings.select[c.part] = clampTo(declared::select, c.intValue);
+                break;
+            case S::FxType:
+                if (slotOk)
+                    settings.fxType[c.slot] = clampTo(declared::fxType, c.intValue);
+                break;
+            case S::FxEdit1:
+                if (slotOk)
+                    settings.fxEdit1[c.slot] = clampTo(declared::fxEdit1, c.intValue);
+                break;
+            case S::FxEdit2:
+                if (slotOk)
+                    settings.fxEdit2[c.slot] = clampTo(declared::fxEdit2, c.intValue);
+                break;
             case S::Chain12: settings.chain12 = c.intValue != 0; break;
             case S::Chain23: settings.chain23 = c.intValue != 0; break;
-            case S::DrumSample: if (drumOk) settings.sample[c.part] = clampTo(declared::sample, c.intValue); break;
-            case S::DrumPitch: if (partOk) settings.pitch[c.part] = clampTo(declared::pitch, c.floatValue); break;
-            case S::DrumEgTime: if (drumOk) settings.drumEgTime[c.part] = clampTo(declared::drumEgTime, c.intValue); break;
-            case S::DrumAmpEg: if (drumOk) settings.drumAmpEg[c.part] = c.intValue != 0 ? 1 : 0; break;
-            case S::PendingRoll: if (drumOk) pending.roll[static_cast<std::size_t>(c.part)] = c.intValue != 0 ? 1 : 0; break;
-            case S::DrumModType: if (drumOk) settings.drumModType[c.part] = clampTo(declared::drumModType, c.intValue); break;
-            case S::DrumModDepth: if (drumOk) settings.drumModDepth[c.part] = clampTo(declared::drumModDepth, c.intValue); break;
-            case S::DrumModSpeed: if (drumOk) settings.drumModSpeed[c.part] = clampTo(declared::drumModSpeed, c.intValue); break;
-            case S::DrumModDest: if (drumOk) settings.drumModDest[c.part] = clampTo(declared::drumModDest, c.intValue); break;
-            case S::DrumModBpmSync: if (drumOk) settings.drumModBpmSync[c.part] = c.intValue != 0; break;
+            case S::DrumSample:
+                if (drumOk)
+                    settings.sample[c.part] = clampTo(declared::sample, c.intValue);
+                break;
+            case S::DrumPitch:
+                if (partOk)
+                    settings.pitch[c.part] = clampTo(declared::pitch, c.floatValue);
+                break;
+            case S::DrumEgTime:
+                if (drumOk)
+                    settings.drumEgTime[c.part] = clampTo(declared::drumEgTime, c.intValue);
+                break;
+            case S::DrumAmpEg:
+                if (drumOk)
+                    settings.drumAmpEg[c.part] = c.intValue != 0 ? 1 : 0;
+                break;
+            case S::PendingRoll:
+                if (drumOk)
+                    pending.roll[static_cast<std::size_t>(c.part)] = c.intValue != 0 ? 1 : 0;
+                break;
+            case S::DrumModType:
+                if (drumOk)
+                    settings.drumModType[c.part] = clampTo(declared::drumModType, c.intValue);
+                break;
+            case S::DrumModDepth:
+                if (drumOk)
+                    settings.drumModDepth[c.part] = clampTo(declared::drumModDepth, c.intValue);
+                break;
+            case S::DrumModSpeed:
+                if (drumOk)
+                    settings.drumModSpeed[c.part] = clampTo(declared::drumModSpeed, c.intValue);
+                break;
+            case S::DrumModDest:
+                if (drumOk)
+                    settings.drumModDest[c.part] = clampTo(declared::drumModDest, c.intValue);
+                break;
+            case S::DrumModBpmSync:
+                if (drumOk)
+                    settings.drumModBpmSync[c.part] = c.intValue != 0;
+                break;
             case S::PendingSwing: pending.swing = std::clamp(c.intValue, 50, 75); break;
             case S::PendingRollType: pending.rollType = std::clamp(c.intValue, 2, 4); break;
-            case S::SynthAccentLevel: settings.synthAccentLevel = clampTo(declared::synthAccentLevel, c.intValue); break;
+            case S::SynthAccentLevel:
+                settings.synthAccentLevel = clampTo(declared::synthAccentLevel, c.intValue);
+                break;
             case S::DrumAccentLevel: settings.drumAccentLevel = clampTo(declared::drumAccentLevel, c.intValue); break;
             case S::SynthMutes:
                 for (int b = 0; b < kiv::plugin::kSynthParts; ++b)

@@ -8,13 +8,13 @@ namespace kiv::plugin
 // lock so that a paint never holds it more than once.
 struct PanelPatternQuery
 {
-    int part = -1;         // step cell of this part ...
-    int step = 0;          // ... at this storage step (0..127)
+    int part = -1; // step cell of this part ...
+    int step = 0; // ... at this storage step (0..127)
     int motionTarget = -1; // motion value of this target ...
-    int motionLane = 0;    // ... and lane at `step`
-    int flagsPart = -1;    // trigger flags of this track (e.g. an accent) ...
-    int page = 0;          // ... on this page
-    int rollPart = -1;     // roll flag of this drum part
+    int motionLane = 0; // ... and lane at `step`
+    int flagsPart = -1; // trigger flags of this track (e.g. an accent) ...
+    int page = 0; // ... on this page
+    int rollPart = -1; // roll flag of this drum part
 };
 
 struct PanelPatternView
@@ -25,7 +25,7 @@ struct PanelPatternView
     std::array<bool, 16> flags {};
     bool roll = false;
     int arpScale = 0;
-    int pages = 1;     // length in pages, 1..8
+    int pages = 1; // length in pages, 1..8
     int lastStep = 16; // steps per page, 1..16
 };
 } // namespace kiv::plugin

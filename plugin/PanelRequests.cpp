@@ -24,7 +24,8 @@ kiv::plugin::PanelPatternView KIVStudioProcessor::panelPatternView(const kiv::pl
         const int first = std::clamp(query.page, 0, 7) * 16;
         for (int i = 0; i < 16; ++i)
             view.flags[static_cast<std::size_t>(i)] =
-                pattern.steps[static_cast<std::size_t>(query.flagsPart)][static_cast<std::size_t>(first + i)].trigger != 0;
+                pattern.steps[static_cast<std::size_t>(query.flagsPart)][static_cast<std::size_t>(first + i)].trigger
+                != 0;
     }
     if (query.rollPart >= 0 && query.rollPart < kiv::plugin::kDrumParts)
         view.roll = pattern.rollParts[static_cast<std::size_t>(query.rollPart)];

@@ -24,8 +24,7 @@ juce::AudioProcessor::BusesProperties KIVStudioProcessor::declaredBuses()
         .withOutput("Individual 3/4", juce::AudioChannelSet::stereo(), false);
 }
 
-KIVStudioProcessor::KIVStudioProcessor()
-    : juce::AudioProcessor(declaredBuses())
+KIVStudioProcessor::KIVStudioProcessor() : juce::AudioProcessor(declaredBuses())
 {
     clearStepGrid();
     fallbackTones.silence();

@@ -11,7 +11,7 @@
 
 namespace kiv::plugin
 {
-constexpr int kParts = 14;      // drum parts 0..8, synth parts 9..13
+constexpr int kParts = 14; // drum parts 0..8, synth parts 9..13
 constexpr int kDrumParts = seq::kLastDrumPart + 1;
 constexpr int kSynthParts = seq::kSynthParts;
 constexpr int kFirstSynthPart = seq::kFirstSynthPart;
@@ -57,9 +57,9 @@ struct Settings
     std::array<std::atomic<bool>, kParts> send;
     std::array<std::atomic<int>, kParts> select;
 
-    std::array<std::atomic<int>, kEffects> fxType;   // state key "type"
-    std::array<std::atomic<int>, kEffects> fxEdit1;  // state key "edit1"
-    std::array<std::atomic<int>, kEffects> fxEdit2;  // state key "edit2"
+    std::array<std::atomic<int>, kEffects> fxType; // state key "type"
+    std::array<std::atomic<int>, kEffects> fxEdit1; // state key "edit1"
+    std::array<std::atomic<int>, kEffects> fxEdit2; // state key "edit2"
     std::atomic<bool> chain12;
     std::atomic<bool> chain23;
     std::atomic<int> selectedEffect; // state key "selected"
@@ -99,7 +99,7 @@ struct Settings
     std::atomic<bool> songMode;
     std::atomic<int> motionRecordPart;
 
-    std::atomic<float> tube;   // "VALVE FORCE"
+    std::atomic<float> tube; // "VALVE FORCE"
     std::atomic<float> master;
     std::atomic<float> audioInputLevel;
     std::atomic<bool> audioInThru;

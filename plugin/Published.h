@@ -19,7 +19,7 @@ public:
     struct Node
     {
         std::uint64_t generation = 0;
-        const T* value = nullptr;       // what the audio thread reads
+        const T* value = nullptr; // what the audio thread reads
         std::shared_ptr<const T> owner; // never touched by the audio thread
     };
 

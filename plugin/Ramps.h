@@ -18,7 +18,7 @@ struct Ramp
 
 struct Ramps
 {
-    std::array<Ramp, 24> motion {};       // pattern motion values gliding to the next step's value
+    std::array<Ramp, 24> motion {}; // pattern motion values gliding to the next step's value
     std::array<Ramp, 32> recordedKnob {}; // song knob moves being replayed
 
     void stopMotion()

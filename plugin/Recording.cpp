@@ -163,12 +163,30 @@ void KIVStudioProcessor::recordUiKnob(int part, int parameter, float value)
     {
         switch (parameter)
         {
-            case 1023: target = 16; motionParameter = 1; break;
-            case 1024: target = 16; motionParameter = 2; break;
-            case 1027: target = 17; motionParameter = 1; break;
-            case 1028: target = 17; motionParameter = 2; break;
-            case 1031: target = 18; motionParameter = 1; break;
-            case 1032: target = 18; motionParameter = 2; break;
+            case 1023:
+                target = 16;
+                motionParameter = 1;
+                break;
+            case 1024:
+                target = 16;
+                motionParameter = 2;
+                break;
+            case 1027:
+                target = 17;
+                motionParameter = 1;
+                break;
+            case 1028:
+                target = 17;
+                motionParameter = 2;
+                break;
+            case 1031:
+                target = 18;
+                motionParameter = 1;
+                break;
+            case 1032:
+                target = 18;
+                motionParameter = 2;
+                break;
             default: return;
         }
     }

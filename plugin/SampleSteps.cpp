@@ -11,10 +11,7 @@ namespace
 {
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 
-bool isFinite(kiv::dsp::Stereo s)
-{
-    return std::isfinite(s.left) && std::isfinite(s.right);
-}
+bool isFinite(kiv::dsp::Stereo s) { return std::isfinite(s.left) && std::isfinite(s.right); }
 } // namespace
 
 void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& buffer, int n)
@@ -23,9 +20,8 @@ void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& bu
     // B.1 The input sample; a non-finite one is silence and a finite one is
     // limited to +30 dBFS, so neither NaN nor a runaway value reaches the tempo
     // scan, the synth comb, the effects, the tube or the thru path.
-    const float x = block.inputChannels > 0 && buffer.getNumChannels() > 0
-                        ? kiv::dsp::boundedInput(buffer.getSample(0, n))
-                        : 0.0f;
+    const float x =
+        block.inputChannels > 0 && buffer.getNumChannels() > 0 ? kiv::dsp::boundedInput(buffer.getSample(0, n)) : 0.0f;
     const float inputGain = std::clamp(settings.audioInputLevel.load(), 0.0f, 2.0f);
 
     // B.2, B.3 Tempo scan.
@@ -71,11 +67,13 @@ void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& bu
         kiv::drum::Engine::Frames drums {};
         drumEngine.renderParts(block.drumBank, drums);
         for (int p = 0; p < kiv::plugin::kDrumParts; ++p)
-            frames[static_cast<std::size_t>(p)] = { drums[static_cast<std::size_t>(p)].left, drums[static_cast<std::size_t>(p)].right };
+            frames[static_cast<std::size_t>(p)] = { drums[static_cast<std::size_t>(p)].left,
+                                                    drums[static_cast<std::size_t>(p)].right };
     }
     renderFallbackTones(frames);
     for (int s = 0; s < kiv::plugin::kSynthParts; ++s)
-        frames[static_cast<std::size_t>(kiv::plugin::kFirstSynthPart + s)] = synthVoices[static_cast<std::size_t>(s)].render(inputGain * x);
+        frames[static_cast<std::size_t>(kiv::plugin::kFirstSynthPart + s)] =
+            synthVoices[static_cast<std::size_t>(s)].render(inputGain * x);
 
     // B.18 Stem export hears one part only.
     if (renderPart >= 0 && renderPart < kiv::plugin::kParts)
@@ -262,7 +260,8 @@ void KIVStudioProcessor::runMasterClock(Block& block, int n)
         runtime.clockApplied = run;
     }
     clockOffset = n;
-    const int refused = masterClock.render(1, &KIVStudioProcessor::writeClockMessage, this, sampleRate, block.blockTempo);
+    const int refused =
+        masterClock.render(1, &KIVStudioProcessor::writeClockMessage, this, sampleRate, block.blockTempo);
     for (int i = 0; i < refused; ++i)
         kiv::plugin::saturatingIncrement(status.midiOutDropped);
 }

@@ -4,18 +4,14 @@
 
 namespace kiv::plugin
 {
-SampleWorkers::SampleWorkers(const std::atomic<int>& blocks)
-    : activeBlocks(blocks)
+SampleWorkers::SampleWorkers(const std::atomic<int>& blocks) : activeBlocks(blocks)
 {
     // Empty banks are published up front so the audio thread never sees null.
     drum.publish(std::make_shared<const drum::Bank>(), activeBlocks);
     pcm.publish(std::make_shared<const synth::PcmBank>(), activeBlocks);
 }
 
-SampleWorkers::~SampleWorkers()
-{
-    stop();
-}
+SampleWorkers::~SampleWorkers() { stop(); }
 
 void SampleWorkers::start(MidiRollHooks hooks)
 {
@@ -76,7 +72,8 @@ void SampleWorkers::sampleWorkerLoop()
         bool load = false;
         {
             std::unique_lock<std::mutex> lock(sampleMutex);
-            const auto wanted = [this] {
+            const auto wanted = [this]
+            {
                 return sampleWorkerStop || drumLoadRequested
                        || (rollHooks.pending != nullptr && rollHooks.pending(rollHooks.context));
             };

@@ -26,7 +26,7 @@ public:
     struct MidiRollHooks
     {
         bool (*pending)(void* context) = nullptr; // any roll or swing edit waiting
-        void (*apply)(void* context) = nullptr;   // fold them into the store
+        void (*apply)(void* context) = nullptr; // fold them into the store
         void* context = nullptr;
     };
 

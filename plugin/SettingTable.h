@@ -24,32 +24,32 @@ enum class SettingType
 // Which tree of the state document holds the setting, and how many copies exist.
 enum class SettingGroup
 {
-    Root,        // the document's root; `count` copies keyed "<key>1".."<key>N" when above 1
-    Part,        // one per part 0..13, in each "Part" tree
-    DrumPart,    // one per drum part 0..8, in each drum part's "Part" tree
-    Effect,      // one per effect slot 0..2, in each "Effect" tree
-    Route,       // one per part 0..13, in each "Route" tree
+    Root, // the document's root; `count` copies keyed "<key>1".."<key>N" when above 1
+    Part, // one per part 0..13, in each "Part" tree
+    DrumPart, // one per drum part 0..8, in each drum part's "Part" tree
+    Effect, // one per effect slot 0..2, in each "Effect" tree
+    Route, // one per part 0..13, in each "Route" tree
     EffectState, // the "EffectState" tree's own properties
-    Working      // working state, not saved
+    Working // working state, not saved
 };
 
 // How a stored value is brought back into range when it is read.
 enum class ReadRule
 {
-    Clamp,      // clamped to min..max
-    Flag,       // 1 when above 0, else 0
-    ExportTail  // 0 stays 0; 1..2 become 2; 3..4 become 4; anything else 8
+    Clamp, // clamped to min..max
+    Flag, // 1 when above 0, else 0
+    ExportTail // 0 stays 0; 1..2 become 2; 3..4 become 4; anything else 8
 };
 
 // How a host shows the value to a musician. A bool setting always shows as OnOff.
 enum class Display
 {
-    Integer,    // the integer the instrument holds
-    Bpm,        // the integer with the unit "bpm"
-    Pan,        // "L63" .. "C" .. "R63"
-    OnOff,      // "On" / "Off"
-    Named,      // one name per integer value, from min up
-    Decibels,   // the gain in dB, "-inf dB" at 0
+    Integer, // the integer the instrument holds
+    Bpm, // the integer with the unit "bpm"
+    Pan, // "L63" .. "C" .. "R63"
+    OnOff, // "On" / "Off"
+    Named, // one name per integer value, from min up
+    Decibels, // the gain in dB, "-inf dB" at 0
     EffectEdit1 // the integer; for a tempo-synced delay with its note value
 };
 
@@ -68,7 +68,7 @@ struct SettingDeclaration
     // and per-slot ones; null when the setting is not a host parameter.
     const char* hostId = nullptr;
     const char* hostName = nullptr;
-    int hostOrder = -1;     // place among its group's host parameters
+    int hostOrder = -1; // place among its group's host parameters
     bool hostDrumOnly = false;
 
     // What the value shows as, from the same range. A float setting shown as
@@ -79,7 +79,7 @@ struct SettingDeclaration
     int displayMax = 0;
     std::span<const char* const> valueNames {};
 
-    int count = 1;          // copies of a root setting
+    int count = 1; // copies of a root setting
 
     // The setting's atomic for copy `index` (exactly one is set, by type).
     std::atomic<float>& (*floatAt)(Settings&, int) = nullptr;
@@ -104,8 +104,8 @@ namespace declared
 {
 extern const SettingDeclaration bpm, tube, master, audioInputLevel, audioInThru, globalMasterTune, globalProtect,
     globalArpReverse, page, patternLength, songMode, midiClockMode, midiDrumChannel, midiBendRange, midiNoteEnabled,
-    midiProgramEnabled, midiControlEnabled, midiExclusiveEnabled, midiSynthChannel, exportTailSeconds,
-    drumAccentLevel, synthAccentLevel, drumAccentMotion, synthAccentMotion, arpRibbonPosition, arpSliderPosition;
+    midiProgramEnabled, midiControlEnabled, midiExclusiveEnabled, midiSynthChannel, exportTailSeconds, drumAccentLevel,
+    synthAccentLevel, drumAccentMotion, synthAccentMotion, arpRibbonPosition, arpSliderPosition;
 extern const SettingDeclaration level, pitch, sample, pan, mute, solo;
 extern const SettingDeclaration drumEgTime, drumAmpEg, drumAccentEnabled, drumModType, drumModDest, drumModSpeed,
     drumModDepth, drumModBpmSync;

@@ -87,10 +87,7 @@ void KIVStudioProcessor::drainSongCapture()
         songCapture.drain();
 }
 
-bool KIVStudioProcessor::finishSongCapture(kiv::song::Song& song)
-{
-    return songCapture.finish(song, songBeat.load());
-}
+bool KIVStudioProcessor::finishSongCapture(kiv::song::Song& song) { return songCapture.finish(song, songBeat.load()); }
 
 bool KIVStudioProcessor::finishSongCapture()
 {
@@ -105,7 +102,4 @@ bool KIVStudioProcessor::finishSongCapture()
     return true;
 }
 
-void KIVStudioProcessor::abandonSongCapture()
-{
-    songCapture.abandon();
-}
+void KIVStudioProcessor::abandonSongCapture() { songCapture.abandon(); }

@@ -11,10 +11,7 @@
 
 namespace
 {
-bool isPlayablePart(int part)
-{
-    return part >= 0 && part < kiv::plugin::kParts;
-}
+bool isPlayablePart(int part) { return part >= 0 && part < kiv::plugin::kParts; }
 } // namespace
 
 void KIVStudioProcessor::takeSongSnapshot(Block& block)
@@ -199,7 +196,8 @@ void KIVStudioProcessor::seekSongToQuarter(Block& block, double quarter)
     {
         const int at = kiv::song::positionAt(starts, q);
         if (at >= 0
-            && songPlayer.seek(entry->song, *block.store, static_cast<std::size_t>(at), q - starts[static_cast<std::size_t>(at)]))
+            && songPlayer.seek(entry->song, *block.store, static_cast<std::size_t>(at),
+                               q - starts[static_cast<std::size_t>(at)]))
         {
             runtime.songPlaying = true;
             runtime.songEnded = false;

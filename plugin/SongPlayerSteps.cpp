@@ -11,22 +11,13 @@ using Output = kiv::song::Playback::Output;
 
 namespace
 {
-bool isPlayablePart(int part)
-{
-    return part >= 0 && part < kiv::plugin::kParts;
-}
+bool isPlayablePart(int part) { return part >= 0 && part < kiv::plugin::kParts; }
 
-bool isSynthPart(int part)
-{
-    return part >= kiv::plugin::kFirstSynthPart && part < kiv::plugin::kParts;
-}
+bool isSynthPart(int part) { return part >= kiv::plugin::kFirstSynthPart && part < kiv::plugin::kParts; }
 
 // A recorded value as the integer the settings take, without the undefined
 // conversion of a float beyond the int range.
-int truncated(float value)
-{
-    return static_cast<int>(std::clamp(value, -1.0e6f, 1.0e6f));
-}
+int truncated(float value) { return static_cast<int>(std::clamp(value, -1.0e6f, 1.0e6f)); }
 } // namespace
 
 void KIVStudioProcessor::collectSongOutput(void* context, const Output& output)
@@ -56,8 +47,8 @@ void KIVStudioProcessor::runSongPlayer(Block& block, int n)
     }
     else
     {
-        songPlayer.render(song, *block.store, 1, sampleRate, block.hostSync ? block.hostBpm : 0.0,
-                          &collectSongOutput, this);
+        songPlayer.render(song, *block.store, 1, sampleRate, block.hostSync ? block.hostBpm : 0.0, &collectSongOutput,
+                          this);
     }
     if (songPlayer.overflow || songOutputOverflow)
         kiv::plugin::saturatingIncrement(status.sequencerOverflow);
@@ -124,9 +115,7 @@ void KIVStudioProcessor::playSongPatternEvent(Block& block, const kiv::seq::Even
 {
     switch (e.type)
     {
-        case kiv::seq::EventType::Motion:
-            applyMotion(e);
-            break;
+        case kiv::seq::EventType::Motion: applyMotion(e); break;
         case kiv::seq::EventType::Release:
             if (isSynthPart(e.part))
                 releaseSynthPart(e.part, n);
@@ -140,8 +129,7 @@ void KIVStudioProcessor::playSongPatternEvent(Block& block, const kiv::seq::Even
                 emitMidiTrigger(e.part, note, n);
             }
             break;
-        case kiv::seq::EventType::Restart:
-            break;
+        case kiv::seq::EventType::Restart: break;
     }
 }
 
@@ -175,19 +163,14 @@ void KIVStudioProcessor::playSongEvent(Block& block, const Output& out, int n, b
                 trigger(part, static_cast<int>(std::lround(std::clamp(e.value, 0.0f, 127.0f))), block.drumBank, false,
                         accent);
             break;
-        case T::Knob:
-            beginRecordedKnob(out, block.followsExternalClock && ! block.hostSync);
-            break;
+        case T::Knob: beginRecordedKnob(out, block.followsExternalClock && ! block.hostSync); break;
         case T::Solo:
             if (isPlayablePart(part))
                 settings.solo[part] = e.value >= 0.5f;
             break;
-        case T::Key:
-            applySongKey(e);
-            break;
+        case T::Key: applySongKey(e); break;
         case T::Mute:
-        case T::Tempo:
-            break; // applied by the player and the first pass
+        case T::Tempo: break; // applied by the player and the first pass
     }
 }
 

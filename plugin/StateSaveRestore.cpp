@@ -65,7 +65,8 @@ void KIVStudioProcessor::applyRestoredState(kiv::state::RestoredState& restored,
 {
     using kiv::plugin::SettingGroup;
     const auto& from = *restored.settings;
-    const auto copyGroup = [&](SettingGroup group) {
+    const auto copyGroup = [&](SettingGroup group)
+    {
         for (const auto* d : kiv::plugin::settingTable())
             if (d->group == group)
                 for (int i = 0; i < d->copies(); ++i)

@@ -39,9 +39,10 @@ void KIVStudioProcessor::trigger(int part, int note, const kiv::drum::Bank* drum
         if (drumBank != nullptr && drumBank->usableSlot(slot) != nullptr)
         {
             const auto parameters = kiv::drum::parametersFromKnobs(
-                slot, settings.pitch[part].load(), settings.drumEgTime[part].load(), settings.drumAmpEg[part].load() != 0,
-                settings.level[part].load(), settings.pan[part].load(), settings.drumAccentEnabled[part].load(),
-                settings.drumModType[part].load(), settings.drumModDest[part].load(), settings.drumModSpeed[part].load(),
+                slot, settings.pitch[part].load(), settings.drumEgTime[part].load(),
+                settings.drumAmpEg[part].load() != 0, settings.level[part].load(), settings.pan[part].load(),
+                settings.drumAccentEnabled[part].load(), settings.drumModType[part].load(),
+                settings.drumModDest[part].load(), settings.drumModSpeed[part].load(),
                 settings.drumModDepth[part].load(), settings.drumModBpmSync[part].load());
             drumEngine.trigger(drumBank, part, parameters, accent, settings.drumAccentLevel.load());
             return;
@@ -85,12 +86,8 @@ void KIVStudioProcessor::dispatchPatternEvent(const kiv::seq::Event& event, int 
                 emitMidiTrigger(event.part, note, offset);
             }
             break;
-        case kiv::seq::EventType::Release:
-            releaseSynthPart(event.part, offset);
-            break;
-        case kiv::seq::EventType::Motion:
-            applyMotion(event);
-            break;
+        case kiv::seq::EventType::Release: releaseSynthPart(event.part, offset); break;
+        case kiv::seq::EventType::Motion: applyMotion(event); break;
         case kiv::seq::EventType::Restart:
             ramps.stopMotion();
             resetVoices(offset);
@@ -113,10 +110,7 @@ void KIVStudioProcessor::refreshSynthVoice(int part, const kiv::synth::PcmBank* 
     voice.update(patch, wave);
 }
 
-void KIVStudioProcessor::updateSynthVoice(int part)
-{
-    refreshSynthVoice(part, blockPcmBank);
-}
+void KIVStudioProcessor::updateSynthVoice(int part) { refreshSynthVoice(part, blockPcmBank); }
 
 void KIVStudioProcessor::setSynthParameter(int part, int parameter, int value)
 {

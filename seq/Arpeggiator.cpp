@@ -18,7 +18,7 @@ constexpr double kGateTolerance = 1e-9;
 
 float clampPosition(float v)
 {
-    return v >= 0.0f ? std::min(v, 1.0f) : 0.0f;  // NaN goes to 0
+    return v >= 0.0f ? std::min(v, 1.0f) : 0.0f; // NaN goes to 0
 }
 
 Event arpEvent(EventType type, int offset, int part, int note)
@@ -38,7 +38,7 @@ bool Arpeggiator::setPart(int newPart)
     if (newPart < 0 || newPart > kLastSynthPart)
         return false;
     // A release already pending names the part whose note sounds; keep it.
-    if (newPart != part && gateLeft > 0.0 && !releasePending)
+    if (newPart != part && gateLeft > 0.0 && ! releasePending)
     {
         releasePending = true;
         previousPart = part;
@@ -47,28 +47,22 @@ bool Arpeggiator::setPart(int newPart)
     return true;
 }
 
-void Arpeggiator::setPositions(float a, float b)
-{
-    positions = {clampPosition(a), clampPosition(b)};
-}
+void Arpeggiator::setPositions(float a, float b) { positions = { clampPosition(a), clampPosition(b) }; }
 
-void Arpeggiator::setRateControl(int which)
-{
-    rateControl = which != 0 ? 1 : 0;
-}
+void Arpeggiator::setRateControl(int which) { rateControl = which != 0 ? 1 : 0; }
 
 void Arpeggiator::setTouch(bool touch, bool keepPhase)
 {
     if (touch)
     {
-        if (!touching && !keepPhase)
+        if (! touching && ! keepPhase)
         {
             phase = 0.0;
             index = 0;
             stepDue = true;
         }
     }
-    else if (touching && gateLeft > 0.0 && !releasePending)
+    else if (touching && gateLeft > 0.0 && ! releasePending)
     {
         releasePending = true;
         previousPart = part;
@@ -99,7 +93,7 @@ int Arpeggiator::heldNoteAt(int n) const
         k += heldCount;
     for (int note = 0; note < 128; ++note)
     {
-        if (!held[static_cast<std::size_t>(note)])
+        if (! held[static_cast<std::size_t>(note)])
             continue;
         if (k == 0)
             return note;
@@ -127,10 +121,10 @@ void Arpeggiator::rephase()
     gateLeft = 0.0;
 }
 
-void Arpeggiator::render(const Pattern& pattern, int samples, double sampleRate, double tempo,
-                         EventCallback callback, void* context)
+void Arpeggiator::render(const Pattern& pattern, int samples, double sampleRate, double tempo, EventCallback callback,
+                         void* context)
 {
-    if (!(tempo > 0.0) || !std::isfinite(tempo) || !(sampleRate > 0.0) || samples < 1 || callback == nullptr)
+    if (! (tempo > 0.0) || ! std::isfinite(tempo) || ! (sampleRate > 0.0) || samples < 1 || callback == nullptr)
         return;
 
     const int which = rateControl != 0 ? 1 : 0;
@@ -146,7 +140,7 @@ void Arpeggiator::render(const Pattern& pattern, int samples, double sampleRate,
         gateLeft = 0.0;
         releasePending = false;
     }
-    if (!touching)
+    if (! touching)
         return;
 
     const double qps = tempo / (sampleRate * 60.0);

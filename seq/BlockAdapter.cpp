@@ -20,10 +20,10 @@ int orderRank(EventType type)
 {
     switch (type)
     {
-    case EventType::Restart: return 0;
-    case EventType::Motion: return 1;
-    case EventType::Release: return 2;
-    case EventType::Trigger: return 3;
+        case EventType::Restart: return 0;
+        case EventType::Motion: return 1;
+        case EventType::Release: return 2;
+        case EventType::Trigger: return 3;
     }
     return 3;
 }
@@ -41,10 +41,7 @@ double wrapIntoLoop(double pos, double start, double end)
     return start + r;
 }
 
-bool usableTempo(double tempo)
-{
-    return std::isfinite(tempo) && tempo > 0.0;
-}
+bool usableTempo(double tempo) { return std::isfinite(tempo) && tempo > 0.0; }
 
 } // namespace
 
@@ -125,13 +122,12 @@ void BlockAdapter::reset()
     lastBpm = 0.0;
 }
 
-void BlockAdapter::renderPiece(const Store& store, Playback& playback, int samples, double sampleRate,
-                               double tempo, Arpeggiator* arp)
+void BlockAdapter::renderPiece(const Store& store, Playback& playback, int samples, double sampleRate, double tempo,
+                               Arpeggiator* arp)
 {
     playback.render(store, samples, sampleRate, tempo, &BlockAdapter::append, this);
     if (arp != nullptr)
-        arp->render(store.patternForPlay(playback.pattern), samples, sampleRate, tempo,
-                    &BlockAdapter::appendArp, this);
+        arp->render(store.patternForPlay(playback.pattern), samples, sampleRate, tempo, &BlockAdapter::appendArp, this);
 }
 
 void BlockAdapter::prepareBlock(const Store& store, Playback& playback, int samples, double sampleRate,
@@ -144,17 +140,15 @@ void BlockAdapter::prepareBlock(const Store& store, Playback& playback, int samp
     stopped = false;
     restarted = restartPending;
     restartPending = false;
-    if (samples < 1 || !(sampleRate > 0.0) || !std::isfinite(sampleRate))
+    if (samples < 1 || ! (sampleRate > 0.0) || ! std::isfinite(sampleRate))
         return;
 
     // A pattern tempo that cannot be used (a damaged store) falls back to 120
     // so that position tracking stays finite.
     const double patternTempo = store.patternForPlay(playback.pattern).tempo;
-    const double tempo = usableTempo(transport.bpm) ? transport.bpm
-                         : usableTempo(patternTempo) ? patternTempo
-                                                     : 120.0;
+    const double tempo = usableTempo(transport.bpm) ? transport.bpm : usableTempo(patternTempo) ? patternTempo : 120.0;
 
-    if (!transport.hasPosition)
+    if (! transport.hasPosition)
     {
         // The sequencer's own transport keeps running.
         hostRunning = false;
@@ -170,7 +164,7 @@ void BlockAdapter::prepareBlock(const Store& store, Playback& playback, int samp
     }
 
     const double q = transport.positionQuarters;
-    if (!transport.isPlaying || !std::isfinite(q))
+    if (! transport.isPlaying || ! std::isfinite(q))
     {
         if (hostRunning)
         {
@@ -181,8 +175,8 @@ void BlockAdapter::prepareBlock(const Store& store, Playback& playback, int samp
         hadSamplePosition = false;
         baseOffset = 0;
         if (arp != nullptr)
-            arp->render(store.patternForPlay(playback.pattern), samples, sampleRate, tempo,
-                        &BlockAdapter::appendArp, this);
+            arp->render(store.patternForPlay(playback.pattern), samples, sampleRate, tempo, &BlockAdapter::appendArp,
+                        this);
         return;
     }
 
@@ -202,7 +196,7 @@ void BlockAdapter::prepareBlock(const Store& store, Playback& playback, int samp
     // ends where the host will be. Only a real move of the play head seeks.
     double pos = q;
     double rate = 1.0;
-    if (!hostRunning)
+    if (! hostRunning)
     {
         playback.start(playback.pattern);
         reposition(q, q);
@@ -215,7 +209,7 @@ void BlockAdapter::prepareBlock(const Store& store, Playback& playback, int samp
         // Even under a running sample clock, a difference this large is the
         // musical position itself moving (a host looping without loop points).
         const bool clockContinued = hostClockContinued(transport) && std::abs(error) <= kContinuedClockLimitQuarters;
-        if (!clockContinued && !(std::abs(error) <= tolerance))
+        if (! clockContinued && ! (std::abs(error) <= tolerance))
         {
             reposition(q, q);
             restarted = true;
@@ -225,7 +219,7 @@ void BlockAdapter::prepareBlock(const Store& store, Playback& playback, int samp
             // Playback's own position, never the host's rounded one: taking
             // that without moving playback would let the two drift apart.
             pos = expectedQuarters;
-            if (!clockContinued && std::abs(error) > 0.5 * quartersPerSample)
+            if (! clockContinued && std::abs(error) > 0.5 * quartersPerSample)
                 rate = std::clamp(1.0 + error / (samples * quartersPerSample), 0.5, 1.5);
         }
     }

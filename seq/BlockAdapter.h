@@ -21,17 +21,17 @@ constexpr int kBlockEvents = 1024;
 // offsets in the block, in a fixed buffer for the block pipeline.
 struct BlockAdapter
 {
-    std::array<Event, kBlockEvents> events{};
+    std::array<Event, kBlockEvents> events {};
     std::uint64_t count = 0;
-    double expectedQuarters = 0.0;  // where the host position should be at the next block
-    std::int32_t baseOffset = 0;    // offset of the sub-range being rendered
-    std::uint64_t readIndex = 0;    // next event handed out by takeDue
-    bool hostRunning = false;       // the host was playing in the previous block
-    bool overflow = false;          // an event was dropped in this block
-    bool restarted = false;         // playback was repositioned in this block
-    bool stopped = false;           // the host stopped in this block
-    bool restartPending = false;    // a loop wrap at the very end of the block
-    bool loopWrapped = false;       // a Restart event was emitted in this block
+    double expectedQuarters = 0.0; // where the host position should be at the next block
+    std::int32_t baseOffset = 0; // offset of the sub-range being rendered
+    std::uint64_t readIndex = 0; // next event handed out by takeDue
+    bool hostRunning = false; // the host was playing in the previous block
+    bool overflow = false; // an event was dropped in this block
+    bool restarted = false; // playback was repositioned in this block
+    bool stopped = false; // the host stopped in this block
+    bool restartPending = false; // a loop wrap at the very end of the block
+    bool loopWrapped = false; // a Restart event was emitted in this block
 
     // What the previous playing block saw of the host's sample clock and tempo.
     bool hadSamplePosition = false;
@@ -57,8 +57,8 @@ struct BlockAdapter
     static void appendArp(void* adapter, const Event& event);
 
 private:
-    void renderPiece(const Store& store, Playback& playback, int samples, double sampleRate,
-                     double tempo, Arpeggiator* arp);
+    void renderPiece(const Store& store, Playback& playback, int samples, double sampleRate, double tempo,
+                     Arpeggiator* arp);
     void appendRestart(int offset);
     bool hostClockContinued(const Transport& transport) const;
     void rememberHostClock(const Transport& transport, int samples);

@@ -11,7 +11,10 @@ namespace kiv::seq::bytes
 // that the bytes are there.
 inline unsigned load16(const std::uint8_t* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; }
 
-inline std::uint32_t load32(const std::uint8_t* p) { return std::uint32_t(load16(p)) | std::uint32_t(load16(p + 2)) << 16; }
+inline std::uint32_t load32(const std::uint8_t* p)
+{
+    return std::uint32_t(load16(p)) | std::uint32_t(load16(p + 2)) << 16;
+}
 
 inline double loadDouble(const std::uint8_t* p)
 {
@@ -47,7 +50,7 @@ inline void storeDouble(std::uint8_t* p, double value)
 class Reader
 {
 public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) { }
 
     std::size_t remaining() const { return size_ - position_; }
     bool overrun() const { return overrun_; }

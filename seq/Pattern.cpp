@@ -33,7 +33,7 @@ int Pattern::storageIndex(int timelineStep) const
 
 int Pattern::timelineIndex(int storageStep) const
 {
-    if (!validStep(storageStep))
+    if (! validStep(storageStep))
         return -1;
     const int page = storageStep / kStepsPerPage;
     const int inPage = storageStep % kStepsPerPage;
@@ -53,17 +53,17 @@ double Pattern::stepQuarters() const
 {
     switch (beat)
     {
-    case Beat::ThirtySecond: return 0.125;
-    case Beat::EighthTriplet: return 1.0 / 3.0;
-    case Beat::SixteenthTriplet: return 1.0 / 6.0;
-    case Beat::Sixteenth:
-    default: return 0.25;
+        case Beat::ThirtySecond: return 0.125;
+        case Beat::EighthTriplet: return 1.0 / 3.0;
+        case Beat::SixteenthTriplet: return 1.0 / 6.0;
+        case Beat::Sixteenth:
+        default: return 0.25;
     }
 }
 
 bool Pattern::setLength(int pages)
 {
-    if (!inRange(pages, 1, kPages))
+    if (! inRange(pages, 1, kPages))
         return false;
     length = std::uint8_t(pages);
     return true;
@@ -82,7 +82,7 @@ bool Pattern::setBeat(Beat value)
 
 bool Pattern::setLastStep(int value)
 {
-    if (!inRange(value, 1, kStepsPerPage))
+    if (! inRange(value, 1, kStepsPerPage))
         return false;
     lastStep = std::uint8_t(value);
     return true;
@@ -90,7 +90,7 @@ bool Pattern::setLastStep(int value)
 
 bool Pattern::setSwing(int value)
 {
-    if (!inRange(value, 50, 75))
+    if (! inRange(value, 50, 75))
         return false;
     swing = std::uint8_t(value);
     return true;
@@ -98,7 +98,7 @@ bool Pattern::setSwing(int value)
 
 bool Pattern::setRollType(int value)
 {
-    if (!inRange(value, 2, 4))
+    if (! inRange(value, 2, 4))
         return false;
     rollType = std::uint8_t(value);
     return true;
@@ -106,7 +106,7 @@ bool Pattern::setRollType(int value)
 
 bool Pattern::setArpScale(int value)
 {
-    if (!inRange(value, 0, 30))
+    if (! inRange(value, 0, 30))
         return false;
     arpScale = std::uint8_t(value);
     return true;
@@ -114,7 +114,7 @@ bool Pattern::setArpScale(int value)
 
 bool Pattern::setArpCenterNote(int part, int note)
 {
-    if (!isSynthPart(part) || !validNote(note))
+    if (! isSynthPart(part) || ! validNote(note))
         return false;
     arpCenterNotes[std::size_t(part - kFirstSynthPart)] = std::uint8_t(note);
     return true;
@@ -122,7 +122,7 @@ bool Pattern::setArpCenterNote(int part, int note)
 
 bool Pattern::setStep(int part, int storageStep, bool trigger, int note, int gate)
 {
-    if (!validPart(part) || !validStep(storageStep) || !validNote(note) || !validGate(gate))
+    if (! validPart(part) || ! validStep(storageStep) || ! validNote(note) || ! validGate(gate))
         return false;
     Step& s = steps[std::size_t(part)][std::size_t(storageStep)];
     s.trigger = trigger ? 1 : 0;
@@ -134,7 +134,7 @@ bool Pattern::setStep(int part, int storageStep, bool trigger, int note, int gat
 
 bool Pattern::setTrigger(int part, int storageStep, bool trigger)
 {
-    if (!validPart(part) || !validStep(storageStep))
+    if (! validPart(part) || ! validStep(storageStep))
         return false;
     Step& s = steps[std::size_t(part)][std::size_t(storageStep)];
     s.trigger = trigger ? 1 : 0;
@@ -144,7 +144,7 @@ bool Pattern::setTrigger(int part, int storageStep, bool trigger)
 
 bool Pattern::setNote(int part, int storageStep, int note)
 {
-    if (!isSynthPart(part) || !validStep(storageStep) || !validNote(note))
+    if (! isSynthPart(part) || ! validStep(storageStep) || ! validNote(note))
         return false;
     steps[std::size_t(part)][std::size_t(storageStep)].note = std::uint8_t(note);
     return true;
@@ -152,7 +152,7 @@ bool Pattern::setNote(int part, int storageStep, int note)
 
 bool Pattern::setGate(int part, int storageStep, int gate)
 {
-    if (!isSynthPart(part) || !validStep(storageStep) || !validGate(gate))
+    if (! isSynthPart(part) || ! validStep(storageStep) || ! validGate(gate))
         return false;
     steps[std::size_t(part)][std::size_t(storageStep)].gate = std::uint16_t(gate);
     return true;

@@ -7,12 +7,12 @@
 namespace kiv::seq
 {
 
-constexpr int kMaxSteps = 128;      // storage steps per part: 8 pages of 16
+constexpr int kMaxSteps = 128; // storage steps per part: 8 pages of 16
 constexpr int kPages = 8;
 constexpr int kStepsPerPage = 16;
-constexpr int kTracks = 16;         // sequencer parts 0..15
+constexpr int kTracks = 16; // sequencer parts 0..15
 constexpr int kMotionSlots = 24;
-constexpr int kMotionTargets = 19;  // parts 0..15 plus effects 1..3 (16..18)
+constexpr int kMotionTargets = 19; // parts 0..15 plus effects 1..3 (16..18)
 constexpr int kSynthParts = 5;
 
 constexpr int kFirstSynthPart = 9;
@@ -31,9 +31,9 @@ constexpr bool isSynthPart(int part) { return part >= kFirstSynthPart && part <=
 
 enum class MotionMode : std::uint8_t
 {
-    Off = 0,        // kept, not replayed
-    Smooth = 1,     // sent at each step start, gliding to the next step's value
-    OnTrigger = 2,  // sent whenever the target part triggers
+    Off = 0, // kept, not replayed
+    Smooth = 1, // sent at each step start, gliding to the next step's value
+    OnTrigger = 2, // sent whenever the target part triggers
 };
 
 enum class Beat : std::uint8_t
@@ -48,7 +48,7 @@ struct Step
 {
     std::uint8_t trigger = 0;
     std::uint8_t note = kDefaultNote;
-    std::uint16_t gate = kDefaultGate;  // hundredths of a step
+    std::uint16_t gate = kDefaultGate; // hundredths of a step
     std::uint8_t tie = 0;
 
     bool operator==(const Step&) const = default;
@@ -58,7 +58,7 @@ using MotionValues = std::array<std::int16_t, kMaxSteps>;
 
 constexpr MotionValues emptyMotionValues()
 {
-    MotionValues v{};
+    MotionValues v {};
     for (auto& x : v)
         x = -1;
     return v;
@@ -70,14 +70,14 @@ struct MotionSlot
     std::uint8_t target = 0;
     std::uint8_t parameter = 0;
     MotionMode mode = MotionMode::Smooth;
-    MotionValues values = emptyMotionValues();  // one per storage step; -1 = no value
+    MotionValues values = emptyMotionValues(); // one per storage step; -1 = no value
 
     bool operator==(const MotionSlot&) const = default;
 };
 
 constexpr std::array<bool, kTracks> allPartsOn()
 {
-    std::array<bool, kTracks> a{};
+    std::array<bool, kTracks> a {};
     for (auto& x : a)
         x = true;
     return a;
@@ -85,30 +85,30 @@ constexpr std::array<bool, kTracks> allPartsOn()
 
 struct Pattern
 {
-    std::array<std::array<Step, kMaxSteps>, kTracks> steps{};  // [part][storage step]
-    std::array<MotionSlot, kMotionSlots> motions{};
+    std::array<std::array<Step, kMaxSteps>, kTracks> steps {}; // [part][storage step]
+    std::array<MotionSlot, kMotionSlots> motions {};
     std::array<bool, kTracks> swingParts = allPartsOn();
-    std::array<bool, kTracks> rollParts{};
-    std::uint8_t length = 1;     // pages, 1..8
-    std::uint8_t lastStep = 16;  // steps per page, 1..16
+    std::array<bool, kTracks> rollParts {};
+    std::uint8_t length = 1; // pages, 1..8
+    std::uint8_t lastStep = 16; // steps per page, 1..16
     Beat beat = Beat::Sixteenth;
-    std::uint8_t swing = 50;     // percent, 50..75
-    std::uint8_t rollType = 2;   // hits per rolled step, 2..4
-    std::uint8_t arpScale = 0;   // 0..30
-    std::array<std::uint8_t, kSynthParts> arpCenterNotes = {60, 60, 60, 60, 60};
+    std::uint8_t swing = 50; // percent, 50..75
+    std::uint8_t rollType = 2; // hits per rolled step, 2..4
+    std::uint8_t arpScale = 0; // 0..30
+    std::array<std::uint8_t, kSynthParts> arpCenterNotes = { 60, 60, 60, 60, 60 };
     double tempo = 120.0;
 
     bool operator==(const Pattern&) const = default;
 
     // Queries. Storage index = page * 16 + step in page; timeline index counts
     // only the played steps, in playing order.
-    int timelineLength() const;  // length * lastStep (0 for a layout beyond 8 x 16)
+    int timelineLength() const; // length * lastStep (0 for a layout beyond 8 x 16)
     int storageIndex(int timelineStep) const;
     int timelineIndex(int storageStep) const;
     int pageStep(int page, int step) const;
     double stepQuarters() const;
     int motionValue(int target, int parameter, int storageStep) const;
-    int findMotionSlot(int target, int parameter) const;  // slot index or -1
+    int findMotionSlot(int target, int parameter) const; // slot index or -1
 
     // Setters: true when applied; out-of-range arguments change nothing.
     bool setLength(int pages);

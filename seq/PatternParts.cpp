@@ -7,7 +7,7 @@ bool Pattern::clearPart(int part)
 {
     if (part < 0 || part >= kTracks)
         return false;
-    steps[std::size_t(part)].fill(Step{});
+    steps[std::size_t(part)].fill(Step {});
     return clearMotions(part);
 }
 
@@ -39,7 +39,7 @@ bool Pattern::movePart(int part, int amount, bool wrap)
     for (int i = 0; i < n; ++i)
     {
         const int s = sourceOf(i);
-        track[std::size_t(storageIndex(i))] = s < 0 ? Step{} : oldTrack[std::size_t(storageIndex(s))];
+        track[std::size_t(storageIndex(i))] = s < 0 ? Step {} : oldTrack[std::size_t(storageIndex(s))];
     }
 
     for (MotionSlot& m : motions)

@@ -29,7 +29,7 @@ bool validMotionValue(int v) { return inRange(v, -1, 127); }
 
 bool validStep(int trigger, int gate, int tie)
 {
-    return validFlag(trigger) && validFlag(tie) && !(trigger == 1 && tie == 1) && validGate(gate);
+    return validFlag(trigger) && validFlag(tie) && ! (trigger == 1 && tie == 1) && validGate(gate);
 }
 
 unsigned partMask(const std::array<bool, kTracks>& parts)
@@ -51,22 +51,22 @@ void readPartMask(unsigned mask, std::array<bool, kTracks>& parts)
 
 bool fitsRecord(const Pattern& p)
 {
-    if (!validLength(p.length) || !validLastStep(p.lastStep) || !validBeat(int(p.beat)) || !validSwing(p.swing)
-        || !validRollType(p.rollType) || !validTempo(p.tempo) || !validArpScale(p.arpScale))
+    if (! validLength(p.length) || ! validLastStep(p.lastStep) || ! validBeat(int(p.beat)) || ! validSwing(p.swing)
+        || ! validRollType(p.rollType) || ! validTempo(p.tempo) || ! validArpScale(p.arpScale))
         return false;
     for (const auto note : p.arpCenterNotes)
-        if (!validNote(note))
+        if (! validNote(note))
             return false;
     for (const auto& part : p.steps)
         for (const Step& s : part)
-            if (!validStep(s.trigger, s.gate, s.tie))
+            if (! validStep(s.trigger, s.gate, s.tie))
                 return false;
     for (const MotionSlot& m : p.motions)
     {
-        if (!validFlag(m.used) || !validTarget(m.target) || !validMode(int(m.mode)))
+        if (! validFlag(m.used) || ! validTarget(m.target) || ! validMode(int(m.mode)))
             return false;
         for (const auto v : m.values)
-            if (!validMotionValue(v))
+            if (! validMotionValue(v))
                 return false;
     }
     return true;
@@ -115,7 +115,7 @@ void writeRecord(std::uint8_t* out, const Pattern& p)
 
 bool readRecord(bytes::Reader& in, int version, Pattern& p)
 {
-    p = Pattern{};
+    p = Pattern {};
     const std::size_t size = recordSize(version);
     const std::uint8_t* r = size != 0 ? in.take(size) : nullptr;
     if (r == nullptr)
@@ -127,8 +127,8 @@ bool readRecord(bytes::Reader& in, int version, Pattern& p)
     const int swing = r[3];
     const int rollType = r[4];
     const double tempo = bytes::loadDouble(r + 5);
-    if (!validLength(length) || !validLastStep(lastStep) || !validBeat(beat) || !validSwing(swing)
-        || !validRollType(rollType) || !validTempo(tempo))
+    if (! validLength(length) || ! validLastStep(lastStep) || ! validBeat(beat) || ! validSwing(swing)
+        || ! validRollType(rollType) || ! validTempo(tempo))
         return false;
     p.length = std::uint8_t(length);
     p.lastStep = std::uint8_t(lastStep);
@@ -142,12 +142,12 @@ bool readRecord(bytes::Reader& in, int version, Pattern& p)
 
     if (version >= 2)
     {
-        if (!validArpScale(r[0]))
+        if (! validArpScale(r[0]))
             return false;
         p.arpScale = r[0];
         for (std::size_t i = 0; i < kSynthParts; ++i)
         {
-            if (!validNote(r[1 + i]))
+            if (! validNote(r[1 + i]))
                 return false;
             p.arpCenterNotes[i] = r[1 + i];
         }
@@ -163,7 +163,7 @@ bool readRecord(bytes::Reader& in, int version, Pattern& p)
             const int trigger = r[0];
             const int gate = int(bytes::load16(r + 2));
             const int tie = hasTies ? r[4] : 0;
-            if (!validStep(trigger, gate, tie))
+            if (! validStep(trigger, gate, tie))
                 return false;
             s.trigger = std::uint8_t(trigger);
             s.note = r[1];
@@ -175,7 +175,7 @@ bool readRecord(bytes::Reader& in, int version, Pattern& p)
 
     for (MotionSlot& m : p.motions)
     {
-        if (!validFlag(r[0]) || !validTarget(r[1]) || !validMode(r[3]))
+        if (! validFlag(r[0]) || ! validTarget(r[1]) || ! validMode(r[3]))
             return false;
         m.used = r[0];
         m.target = r[1];
@@ -185,7 +185,7 @@ bool readRecord(bytes::Reader& in, int version, Pattern& p)
         for (auto& v : m.values)
         {
             const int value = std::int16_t(bytes::load16(r));
-            if (!validMotionValue(value))
+            if (! validMotionValue(value))
                 return false;
             v = std::int16_t(value);
             r += 2;

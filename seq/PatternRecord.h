@@ -14,7 +14,7 @@ namespace kiv::seq::record
 constexpr int kFirstVersion = 1;
 constexpr int kCurrentVersion = 3;
 
-constexpr std::size_t kSettingsBytes = 5 + 8 + 2 + 2;  // layout, tempo, swing and roll masks
+constexpr std::size_t kSettingsBytes = 5 + 8 + 2 + 2; // layout, tempo, swing and roll masks
 constexpr std::size_t kArpBytes = 1 + kSynthParts;
 constexpr std::size_t kMotionBytes = std::size_t(kMotionSlots) * (4 + 2 * kMaxSteps);
 
@@ -24,8 +24,8 @@ constexpr std::size_t recordSize(int version)
 {
     if (version < kFirstVersion || version > kCurrentVersion)
         return 0;
-    return kSettingsBytes + (version >= 2 ? kArpBytes : 0)
-           + std::size_t(kTracks) * kMaxSteps * stepBytes(version) + kMotionBytes;
+    return kSettingsBytes + (version >= 2 ? kArpBytes : 0) + std::size_t(kTracks) * kMaxSteps * stepBytes(version)
+           + kMotionBytes;
 }
 
 static_assert(recordSize(1) == 14449);

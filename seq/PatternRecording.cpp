@@ -10,7 +10,7 @@ bool Pattern::recordAtQuarter(int part, double quarter, int note, int gate)
 {
     if (part < 0 || part >= kTracks || note < 0 || note > 127 || gate < kMinGate || gate > kMaxGate)
         return false;
-    if (!std::isfinite(quarter))
+    if (! std::isfinite(quarter))
         return false;
     const int n = timelineLength();
     if (n <= 0)
@@ -19,7 +19,7 @@ bool Pattern::recordAtQuarter(int part, double quarter, int note, int gate)
     // Nearest step boundary, wrapped in floating point so that a far-away
     // quarter never overflows an integer conversion.
     const double nearest = std::floor(quarter / stepQuarters() + 0.5);
-    if (!std::isfinite(nearest))
+    if (! std::isfinite(nearest))
         return false;
     double wrapped = std::fmod(nearest, double(n));
     if (wrapped < 0.0)
@@ -38,11 +38,11 @@ bool Pattern::recordAtQuarter(int part, double quarter, int note, int gate)
 
 bool Pattern::recordHeldAtQuarter(int part, double startQuarter, double endQuarter, int note)
 {
-    if (!isSynthPart(part) || note < 0 || note > 127)
+    if (! isSynthPart(part) || note < 0 || note > 127)
         return false;
-    if (!std::isfinite(startQuarter) || !std::isfinite(endQuarter))
+    if (! std::isfinite(startQuarter) || ! std::isfinite(endQuarter))
         return false;
-    if (startQuarter < 0.0 || !(startQuarter < endQuarter))
+    if (startQuarter < 0.0 || ! (startQuarter < endQuarter))
         return false;
 
     // std::round rounds halves away from zero; clamp before converting so an
@@ -64,11 +64,11 @@ bool Pattern::recordRest(int part, int storageStep)
 
 bool Pattern::recordTie(int part, int storageStep)
 {
-    if (!isSynthPart(part))
+    if (! isSynthPart(part))
         return false;
     const int t = timelineIndex(storageStep);
     if (t <= 0)
-        return false;  // outside the played range, or the first step: nothing to tie to
+        return false; // outside the played range, or the first step: nothing to tie to
 
     auto& track = steps[std::size_t(part)];
     for (int i = t - 1; i >= 0; --i)
@@ -84,12 +84,12 @@ bool Pattern::recordTie(int part, int storageStep)
         st.tie = 1;
         return true;
     }
-    return false;  // only ties before this step: no note to continue
+    return false; // only ties before this step: no note to continue
 }
 
 bool Pattern::shiftNotes(int part, int semitones)
 {
-    if (!isSynthPart(part) || semitones < -24 || semitones > 24)
+    if (! isSynthPart(part) || semitones < -24 || semitones > 24)
         return false;
     for (Step& st : steps[std::size_t(part)])
         st.note = std::uint8_t(std::clamp(int(st.note) + semitones, 0, 127));

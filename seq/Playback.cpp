@@ -20,10 +20,7 @@ constexpr double kSeekTolerance = 1e-9;
 // release by floating-point rounding.
 constexpr double kGateTolerance = 1e-9;
 
-bool isTripletBeat(Beat beat)
-{
-    return beat == Beat::EighthTriplet || beat == Beat::SixteenthTriplet;
-}
+bool isTripletBeat(Beat beat) { return beat == Beat::EighthTriplet || beat == Beat::SixteenthTriplet; }
 
 // Swing delay of a part's hit as a fraction of the step: only odd steps of a
 // page swing, and triplet beats never do.
@@ -51,18 +48,15 @@ int hitsPerStep(const Pattern& p, int part)
 // k / r for the hit k of r hits (r = 1..4); a table keeps divisions off the
 // per-sample path.
 constexpr double kHitFractions[5][4] = {
-    {0.0, 0.0, 0.0, 0.0},
-    {0.0, 0.0, 0.0, 0.0},
-    {0.0, 1.0 / 2.0, 0.0, 0.0},
-    {0.0, 1.0 / 3.0, 2.0 / 3.0, 0.0},
-    {0.0, 1.0 / 4.0, 2.0 / 4.0, 3.0 / 4.0},
+    { 0.0, 0.0, 0.0, 0.0 },
+    { 0.0, 0.0, 0.0, 0.0 },
+    { 0.0, 1.0 / 2.0, 0.0, 0.0 },
+    { 0.0, 1.0 / 3.0, 2.0 / 3.0, 0.0 },
+    { 0.0, 1.0 / 4.0, 2.0 / 4.0, 3.0 / 4.0 },
 };
 
 // Phase inside the step at which hit k of r is due.
-double hitPhase(double swing, int hit, int hits)
-{
-    return swing + (1.0 - swing) * kHitFractions[hits][hit];
-}
+double hitPhase(double swing, int hit, int hits) { return swing + (1.0 - swing) * kHitFractions[hits][hit]; }
 
 bool anySolo(const std::array<bool, kPlayableParts>& soloed)
 {
@@ -72,10 +66,7 @@ bool anySolo(const std::array<bool, kPlayableParts>& soloed)
     return false;
 }
 
-int clampNote(int note)
-{
-    return std::clamp(note, 0, 127);
-}
+int clampNote(int note) { return std::clamp(note, 0, 127); }
 
 Event releaseEvent(int offset, int part)
 {
@@ -118,14 +109,11 @@ void Playback::stop()
     clearRollsAndGates();
 }
 
-void Playback::seekToQuarter(const Store& store, double quarter)
-{
-    seekToQuarter(store, quarter, quarter);
-}
+void Playback::seekToQuarter(const Store& store, double quarter) { seekToQuarter(store, quarter, quarter); }
 
 void Playback::seekToQuarter(const Store& store, double quarter, double unplayedFrom)
 {
-    if (!std::isfinite(quarter))
+    if (! std::isfinite(quarter))
         return;
     const Pattern& p = store.patternForPlay(pattern);
     const int n = p.timelineLength();
@@ -201,15 +189,9 @@ bool Playback::setChain(int set, int first, int last)
     return true;
 }
 
-void Playback::clearChain()
-{
-    chainSet = -1;
-}
+void Playback::clearChain() { chainSet = -1; }
 
-void Playback::setTranspose(int semitones)
-{
-    transpose = std::clamp(semitones, -24, 24);
-}
+void Playback::setTranspose(int semitones) { transpose = std::clamp(semitones, -24, 24); }
 
 bool Playback::setMute(int part, bool on)
 {
@@ -223,7 +205,7 @@ bool Playback::setSolo(int part, bool on, bool additive)
 {
     if (part < 0 || part >= kPlayableParts)
         return false;
-    if (on && !additive)
+    if (on && ! additive)
         soloed.fill(false);
     soloed[static_cast<std::size_t>(part)] = on;
     return true;
@@ -251,7 +233,7 @@ bool Playback::isAudible(int part) const
         return false;
     if (anySolo(soloed))
         return soloed[static_cast<std::size_t>(part)];
-    return !muted[static_cast<std::size_t>(part)];
+    return ! muted[static_cast<std::size_t>(part)];
 }
 
 void Playback::advanceToNextPattern(const Store& store)
@@ -272,11 +254,11 @@ void Playback::advanceToNextPattern(const Store& store)
         pattern = p;
 }
 
-void Playback::render(const Store& store, int samples, double sampleRate, double tempoOverride,
-                      EventCallback callback, void* context)
+void Playback::render(const Store& store, int samples, double sampleRate, double tempoOverride, EventCallback callback,
+                      void* context)
 {
     wrapped = false;
-    if (!playing || paused || samples < 1 || !(sampleRate > 0.0) || callback == nullptr)
+    if (! playing || paused || samples < 1 || ! (sampleRate > 0.0) || callback == nullptr)
         return;
 
     for (int s = 0; s < samples; ++s)
@@ -284,8 +266,8 @@ void Playback::render(const Store& store, int samples, double sampleRate, double
         const Pattern& p = store.patternForPlay(pattern);
         const int n = p.timelineLength();
         const double tempo = tempoOverride > 0.0 ? tempoOverride : p.tempo;
-        if (n <= 0 || !std::isfinite(tempo) || !(tempo > 0.0))
-            continue;  // nothing playable: hold the position
+        if (n <= 0 || ! std::isfinite(tempo) || ! (tempo > 0.0))
+            continue; // nothing playable: hold the position
         const double stepQuarters = p.stepQuarters();
 
         if (step < 0 || step >= n)
@@ -305,9 +287,9 @@ void Playback::render(const Store& store, int samples, double sampleRate, double
             const std::size_t nextSt = static_cast<std::size_t>(p.storageIndex((step + 1) % n));
             for (const MotionSlot& slot : p.motions)
             {
-                const bool stepMotion = slot.mode == MotionMode::Smooth
-                                        || (slot.mode != MotionMode::Off && slot.target >= kTracks);
-                if (slot.used != 1 || !stepMotion)
+                const bool stepMotion =
+                    slot.mode == MotionMode::Smooth || (slot.mode != MotionMode::Off && slot.target >= kTracks);
+                if (slot.used != 1 || ! stepMotion)
                     continue;
                 const int v = slot.values[st];
                 if (v < 0)
@@ -336,8 +318,8 @@ void Playback::render(const Store& store, int samples, double sampleRate, double
             bool gateTracked = false;
             if (l < kPlayableParts)
             {
-                const bool audible = solo ? soloed[li] : !muted[li];
-                if (!audible)
+                const bool audible = solo ? soloed[li] : ! muted[li];
+                if (! audible)
                 {
                     if (isSynthPart(l) && gateLeft[li] > 0.0)
                     {

@@ -10,7 +10,7 @@ namespace kiv::seq
 
 class Store;
 
-constexpr int kPlayableParts = 14;  // parts 0..13 take mute and solo
+constexpr int kPlayableParts = 14; // parts 0..13 take mute and solo
 
 // The pattern playback cursor: which pattern and step play, what follows at
 // the pattern end (a queued pattern or a chain of set slots), mute and solo,
@@ -19,18 +19,18 @@ constexpr int kPlayableParts = 14;  // parts 0..13 take mute and solo
 struct Playback
 {
     std::int32_t pattern = 0;
-    std::int32_t queued = -1;     // takes over at the end of the playing pattern
-    std::int32_t step = 0;        // timeline step
-    std::int32_t transpose = 0;   // semitones added to synth notes
+    std::int32_t queued = -1; // takes over at the end of the playing pattern
+    std::int32_t step = 0; // timeline step
+    std::int32_t transpose = 0; // semitones added to synth notes
     std::int32_t chainSet = -1;
     std::int32_t chainFirst = 0;
     std::int32_t chainLast = 0;
-    std::int32_t chainSlot = -1;  // slot last played in the chain
-    double phase = 0.0;           // position inside the step, 0..1
-    std::array<std::uint8_t, 16> rollCount{};
-    std::array<double, 16> gateLeft{};  // quarters until the held synth note ends
-    std::array<bool, kPlayableParts> muted{};
-    std::array<bool, kPlayableParts> soloed{};
+    std::int32_t chainSlot = -1; // slot last played in the chain
+    double phase = 0.0; // position inside the step, 0..1
+    std::array<std::uint8_t, 16> rollCount {};
+    std::array<double, 16> gateLeft {}; // quarters until the held synth note ends
+    std::array<bool, kPlayableParts> muted {};
+    std::array<bool, kPlayableParts> soloed {};
     bool playing = false;
     bool paused = false;
     bool stepStart = true;
@@ -60,8 +60,8 @@ struct Playback
 
     // Runs the given number of samples, calling back for each event with its
     // offset inside the run. A tempo override above 0 replaces the pattern's tempo.
-    void render(const Store& store, int samples, double sampleRate, double tempoOverride,
-                EventCallback callback, void* context);
+    void render(const Store& store, int samples, double sampleRate, double tempoOverride, EventCallback callback,
+                void* context);
 
 private:
     void clearRollsAndGates();

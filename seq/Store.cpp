@@ -15,7 +15,7 @@ bool validSetSlot(int set, int slot) { return set >= 0 && set < kSets && slot >=
 
 // Read in place of a pattern number that is out of range, so that a bad number
 // from a song or a message plays silence instead of reading past the arrays.
-const Pattern kEmptyPattern{};
+const Pattern kEmptyPattern {};
 
 bool compatibleParts(int a, int b)
 {
@@ -28,9 +28,7 @@ bool compatibleParts(int a, int b)
 
 } // namespace
 
-Store::Store()
-    : stored_(std::make_unique<Pattern[]>(kPatterns)),
-      edit_(std::make_unique<Pattern[]>(kPatterns))
+Store::Store() : stored_(std::make_unique<Pattern[]>(kPatterns)), edit_(std::make_unique<Pattern[]>(kPatterns))
 {
     for (auto& set : sets_)
         for (int k = 0; k < kSetSlots; ++k)
@@ -41,29 +39,20 @@ Store::~Store() = default;
 
 const Pattern& Store::patternForPlay(int p) const
 {
-    if (!validPattern(p))
+    if (! validPattern(p))
         return kEmptyPattern;
     return (compare_ && p == current_) ? stored_[std::size_t(p)] : edit_[std::size_t(p)];
 }
 
-const Pattern& Store::storedPattern(int p) const
-{
-    return validPattern(p) ? stored_[std::size_t(p)] : kEmptyPattern;
-}
+const Pattern& Store::storedPattern(int p) const { return validPattern(p) ? stored_[std::size_t(p)] : kEmptyPattern; }
 
-const Pattern& Store::editPattern(int p) const
-{
-    return validPattern(p) ? edit_[std::size_t(p)] : kEmptyPattern;
-}
+const Pattern& Store::editPattern(int p) const { return validPattern(p) ? edit_[std::size_t(p)] : kEmptyPattern; }
 
-Pattern& Store::editPattern()
-{
-    return edit_[std::size_t(current_)];
-}
+Pattern& Store::editPattern() { return edit_[std::size_t(current_)]; }
 
 bool Store::select(int p)
 {
-    if (compare_ || !validPattern(p))
+    if (compare_ || ! validPattern(p))
         return false;
     edit_[std::size_t(current_)] = stored_[std::size_t(current_)];
     current_ = p;
@@ -73,7 +62,7 @@ bool Store::select(int p)
 
 bool Store::write(int p)
 {
-    if (compare_ || !validPattern(p))
+    if (compare_ || ! validPattern(p))
         return false;
     stored_[std::size_t(p)] = edit_[std::size_t(current_)];
     if (p != current_)
@@ -91,7 +80,7 @@ bool Store::compare(bool on)
 
 bool Store::copyPattern(int from, int to)
 {
-    if (compare_ || !validPattern(from) || !validPattern(to))
+    if (compare_ || ! validPattern(from) || ! validPattern(to))
         return false;
     stored_[std::size_t(to)] = stored_[std::size_t(from)];
     edit_[std::size_t(to)] = stored_[std::size_t(to)];
@@ -100,16 +89,17 @@ bool Store::copyPattern(int from, int to)
 
 bool Store::copyPart(int sourcePattern, int sourcePart, int destinationPart)
 {
-    if (compare_ || !validPattern(sourcePattern))
+    if (compare_ || ! validPattern(sourcePattern))
         return false;
     if (sourcePart < 0 || sourcePart >= kTracks || destinationPart < 0 || destinationPart >= kTracks)
         return false;
 
-    const Pattern& source = sourcePattern == current_ ? edit_[std::size_t(current_)] : stored_[std::size_t(sourcePattern)];
+    const Pattern& source =
+        sourcePattern == current_ ? edit_[std::size_t(current_)] : stored_[std::size_t(sourcePattern)];
     Pattern& destination = edit_[std::size_t(current_)];
     const auto& sourceSteps = source.steps[std::size_t(sourcePart)];
 
-    if (!compatibleParts(sourcePart, destinationPart))
+    if (! compatibleParts(sourcePart, destinationPart))
     {
         // Only the rhythm carries over between different kinds of part.
         auto& destSteps = destination.steps[std::size_t(destinationPart)];
@@ -142,7 +132,7 @@ bool Store::copyPart(int sourcePattern, int sourcePart, int destinationPart)
 
     if (needed > freeSlots)
     {
-        result.motions = oldMotions;  // keep the part's old motion rather than a partial copy
+        result.motions = oldMotions; // keep the part's old motion rather than a partial copy
     }
     else
     {
@@ -164,7 +154,7 @@ bool Store::copyPart(int sourcePattern, int sourcePart, int destinationPart)
 
 bool Store::assignSet(int set, int slot, int p)
 {
-    if (!validSetSlot(set, slot) || !validPattern(p))
+    if (! validSetSlot(set, slot) || ! validPattern(p))
         return false;
     sets_[std::size_t(set)][std::size_t(slot)] = std::uint8_t(p);
     return true;
@@ -172,14 +162,14 @@ bool Store::assignSet(int set, int slot, int p)
 
 int Store::setSlot(int set, int slot) const
 {
-    if (!validSetSlot(set, slot))
+    if (! validSetSlot(set, slot))
         return -1;
     return sets_[std::size_t(set)][std::size_t(slot)];
 }
 
 bool Store::selectSet(int set, int slot)
 {
-    if (compare_ || !validSetSlot(set, slot))
+    if (compare_ || ! validSetSlot(set, slot))
         return false;
     return select(sets_[std::size_t(set)][std::size_t(slot)]);
 }

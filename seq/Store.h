@@ -31,9 +31,9 @@ public:
     // Out-of-range p yields an empty default pattern.
     const Pattern& patternForPlay(int p) const;
 
-    const Pattern& storedPattern(int p) const;  // empty default pattern when p is out of range
-    const Pattern& editPattern(int p) const;    // likewise
-    Pattern& editPattern();                     // working copy of the selected pattern
+    const Pattern& storedPattern(int p) const; // empty default pattern when p is out of range
+    const Pattern& editPattern(int p) const; // likewise
+    Pattern& editPattern(); // working copy of the selected pattern
     int current() const { return current_; }
     bool isCompare() const { return compare_; }
     const SetTable& sets() const { return sets_; }
@@ -57,7 +57,7 @@ public:
 private:
     std::unique_ptr<Pattern[]> stored_;
     std::unique_ptr<Pattern[]> edit_;
-    SetTable sets_{};
+    SetTable sets_ {};
     std::int32_t current_ = 0;
     bool compare_ = false;
 };

@@ -15,7 +15,7 @@ namespace kiv::seq
 namespace
 {
 
-constexpr char kMagic[8] = {'K', 'I', 'V', 'S', 'E', 'Q', '0', '1'};
+constexpr char kMagic[8] = { 'K', 'I', 'V', 'S', 'E', 'Q', '0', '1' };
 constexpr std::size_t kHeaderBytes = 16;
 constexpr std::size_t kSetBytes = std::size_t(kSets) * kSetSlots;
 constexpr std::size_t kCrcBytes = 4;
@@ -49,7 +49,7 @@ struct Header
     int version = 0;
     int selected = 0;
     bool compare = false;
-    Store::SetTable sets{};
+    Store::SetTable sets {};
 };
 
 bool readHeader(bytes::Reader& in, int expectedVersion, Header& header)
@@ -69,7 +69,7 @@ bool readHeader(bytes::Reader& in, int expectedVersion, Header& header)
     for (auto& set : header.sets)
         for (auto& slot : set)
             slot = in.u8();
-    return !in.overrun();
+    return ! in.overrun();
 }
 
 // Fills a fresh store from the records; the caller swaps it in only when
@@ -80,18 +80,18 @@ bool readPatterns(bytes::Reader& in, const Header& header, Store& fresh)
     // write(i), which leaves pattern i selected for the next one.
     for (int i = 0; i < kPatterns; ++i)
     {
-        if (!record::readRecord(in, header.version, fresh.editPattern()))
+        if (! record::readRecord(in, header.version, fresh.editPattern()))
             return false;
         fresh.write(i);
     }
     fresh.select(header.selected);
-    if (!record::readRecord(in, header.version, fresh.editPattern()))
+    if (! record::readRecord(in, header.version, fresh.editPattern()))
         return false;
     for (int set = 0; set < kSets; ++set)
         for (int slot = 0; slot < kSetSlots; ++slot)
             fresh.assignSet(set, slot, header.sets[std::size_t(set)][std::size_t(slot)]);
     fresh.compare(header.compare);
-    return !in.overrun();
+    return ! in.overrun();
 }
 
 } // namespace
@@ -99,10 +99,10 @@ bool readPatterns(bytes::Reader& in, const Header& header, Store& fresh)
 std::vector<std::uint8_t> encodePatternStore(const Store& store)
 {
     const int selected = store.current();
-    if (selected < 0 || selected >= kPatterns || !record::fitsRecord(store.editPattern(selected)))
+    if (selected < 0 || selected >= kPatterns || ! record::fitsRecord(store.editPattern(selected)))
         return {};
     for (int p = 0; p < kPatterns; ++p)
-        if (!record::fitsRecord(store.storedPattern(p)))
+        if (! record::fitsRecord(store.storedPattern(p)))
             return {};
 
     constexpr std::size_t size = blockSize(record::kCurrentVersion);
@@ -150,7 +150,7 @@ bool decodePatternStore(const void* data, std::size_t size, Store& target)
 
     bytes::Reader in(block, size - kCrcBytes);
     Header header;
-    if (!readHeader(in, version, header))
+    if (! readHeader(in, version, header))
         return false;
 
     // The checksum is checked before the scratch store (about 10 MB) is made,
@@ -161,7 +161,7 @@ bool decodePatternStore(const void* data, std::size_t size, Store& target)
     try
     {
         auto fresh = std::make_unique<Store>();
-        if (!readPatterns(in, header, *fresh) || in.remaining() != 0)
+        if (! readPatterns(in, header, *fresh) || in.remaining() != 0)
             return false;
         target.swap(*fresh);
         return true;

@@ -15,7 +15,7 @@ struct Moment
 {
     double quarter = 0.0;
     double second = 0.0;
-    bool placed = false;  // false for an event outside the song's positions
+    bool placed = false; // false for an event outside the song's positions
 };
 
 // Song time and real time of every event, walking the positions with the
@@ -31,7 +31,7 @@ std::vector<Moment> placeEvents(const Song& song, const Timeline& timeline)
     for (std::size_t i = 0; i < song.positions.size(); ++i)
     {
         const bool patternChanged = i > 0 && song.positions[i].pattern != song.positions[i - 1].pattern;
-        if (i == 0 || (!song.tempoLock && patternChanged))
+        if (i == 0 || (! song.tempoLock && patternChanged))
             tempo = timeline.tempos[i];
         const double start = timeline.starts[i];
         const double length = timeline.starts[i + 1] - start;
@@ -39,10 +39,10 @@ std::vector<Moment> placeEvents(const Song& song, const Timeline& timeline)
         for (; e < events.size() && events[e].position <= i; ++e)
         {
             if (events[e].position != i)
-                continue;  // out of order: left unplaced
+                continue; // out of order: left unplaced
             const double b = std::clamp(events[e].beat, cursor, std::max(length, cursor));
             seconds += (b - cursor) * 60.0 / tempo;
-            moments[e] = {start + b, seconds, true};
+            moments[e] = { start + b, seconds, true };
             rules::applyTempo(events[e], tempo);
             cursor = b;
         }
@@ -61,7 +61,7 @@ std::uint32_t keyOf(const Event& e)
 AutomationPlan buildAutomationPlan(const Song& song, const Timeline& timeline)
 {
     AutomationPlan plan(song.events.size());
-    if (!timeline.matches(song))
+    if (! timeline.matches(song))
         return plan;
 
     const std::vector<Moment> moments = placeEvents(song, timeline);
@@ -70,7 +70,7 @@ AutomationPlan buildAutomationPlan(const Song& song, const Timeline& timeline)
     for (std::size_t k = song.events.size(); k-- > 0;)
     {
         const Event& e = song.events[k];
-        if (e.type != EventType::Knob || !moments[k].placed)
+        if (e.type != EventType::Knob || ! moments[k].placed)
             continue;
         const std::uint32_t key = keyOf(e);
         const auto found = next.find(key);

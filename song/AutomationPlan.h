@@ -12,8 +12,8 @@ struct AutomationLink
 {
     bool linked = false;
     float targetValue = 0.0f;
-    double quarters = 0.0;  // song time to the next event, never negative
-    double seconds = 0.0;   // real time to it under the song's tempo rules and "Tempo" events
+    double quarters = 0.0; // song time to the next event, never negative
+    double seconds = 0.0; // real time to it under the song's tempo rules and "Tempo" events
 
     bool operator==(const AutomationLink&) const = default;
 };

@@ -12,10 +12,10 @@ constexpr int kSongs = 64;
 // The 64 stored songs and the copy of the selected one being edited.
 struct Bank
 {
-    std::array<Song, kSongs> songs{};
-    Song edit{};
+    std::array<Song, kSongs> songs {};
+    Song edit {};
     std::uint8_t selected = 0;
-    bool dirty = false;  // the edit song differs from the stored one
+    bool dirty = false; // the edit song differs from the stored one
 
     // slot 0..63: edit = copy of songs[slot], selected = slot, dirty cleared.
     bool select(int slot);

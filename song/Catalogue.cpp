@@ -7,7 +7,7 @@ namespace kiv::song
 namespace
 {
 
-const PatternInfo kDefaultInfo{};
+const PatternInfo kDefaultInfo {};
 
 } // namespace
 
@@ -20,7 +20,7 @@ const PatternInfo& infoOf(const Catalogue& catalogue, int pattern)
 
 Catalogue catalogFromStore(const seq::Store& store)
 {
-    Catalogue catalogue{};
+    Catalogue catalogue {};
     for (int p = 0; p < seq::kPatterns; ++p)
     {
         const seq::Pattern& pattern = store.patternForPlay(p);

@@ -18,7 +18,7 @@ enum class EventType : std::uint8_t
 };
 
 constexpr int kEventTypes = 8;
-constexpr int kFirstEventPart = -1;  // -1: a song-wide event
+constexpr int kFirstEventPart = -1; // -1: a song-wide event
 constexpr int kLastEventPart = 15;
 constexpr double kMinTempo = 20.0;
 constexpr double kMaxTempo = 300.0;
@@ -45,10 +45,10 @@ constexpr bool isEventPart(int part) { return part >= kFirstEventPart && part <=
 // One recorded song event, at a beat inside one of the song's positions.
 struct Event
 {
-    double beat = 0.0;          // quarters from the start of its position
+    double beat = 0.0; // quarters from the start of its position
     std::uint16_t position = 0; // index into the song's positions
     EventType type = EventType::Drum;
-    std::int16_t part = -1;     // -1 for song-wide events, else 0..15
+    std::int16_t part = -1; // -1 for song-wide events, else 0..15
     std::int16_t parameter = 0;
     float value = 0.0f;
 

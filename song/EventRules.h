@@ -11,15 +11,12 @@
 namespace kiv::song::rules
 {
 
-inline bool isTempo(double bpm)
-{
-    return std::isfinite(bpm) && bpm >= kMinTempo && bpm <= kMaxTempo;
-}
+inline bool isTempo(double bpm) { return std::isfinite(bpm) && bpm >= kMinTempo && bpm <= kMaxTempo; }
 
 // A "Tempo" event with a usable value sets the tempo.
 inline bool applyTempo(const Event& e, double& tempo)
 {
-    if (e.type != EventType::Tempo || !isTempo(e.value))
+    if (e.type != EventType::Tempo || ! isTempo(e.value))
         return false;
     tempo = e.value;
     return true;

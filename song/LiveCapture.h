@@ -40,8 +40,8 @@ public:
     // timeline is not the song's, or the time is outside the song.
     bool arm(const Song& song, const Timeline& timeline, double time)
     {
-        if (armed.load() || song.positions.empty() || !timeline.matches(song) || !(time >= 0.0)
-            || !(time < timeline.length()))
+        if (armed.load() || song.positions.empty() || ! timeline.matches(song) || ! (time >= 0.0)
+            || ! (time < timeline.length()))
             return false;
         waitForWriters();
         take(false);
@@ -54,7 +54,7 @@ public:
     // Any thread; wait-free apart from compare-and-swap retries.
     void push(double time, EventType type, int part, int parameter, float value) noexcept
     {
-        if (!armed.load())
+        if (! armed.load())
             return;
         writers.fetch_add(1);
         // The pass may have ended between the first look and the announcement;
@@ -76,11 +76,11 @@ public:
     // song changed. Always disarms.
     bool finish(Song& song, double now)
     {
-        if (!armed.exchange(false))
+        if (! armed.exchange(false))
             return false;
         waitForWriters();
         take(true);
-        if (dropped.load() > 0 || !std::isfinite(now) || !recorder.valid || recorder.passStart >= now)
+        if (dropped.load() > 0 || ! std::isfinite(now) || ! recorder.valid || recorder.passStart >= now)
         {
             recorder.drop();
             return false;
@@ -109,7 +109,7 @@ public:
 private:
     struct Slot
     {
-        std::atomic<std::uint64_t> sequence{0};  // the ring's turn counter for this slot
+        std::atomic<std::uint64_t> sequence { 0 }; // the ring's turn counter for this slot
         double time = 0.0;
         std::int32_t part = 0;
         std::int32_t parameter = 0;
@@ -142,7 +142,7 @@ private:
             }
             else if (lead < 0)
             {
-                dropped.fetch_add(1);  // full: the consumer has not freed this slot yet
+                dropped.fetch_add(1); // full: the consumer has not freed this slot yet
                 return;
             }
             else
@@ -161,7 +161,7 @@ private:
             Slot& slot = slots[cursor & kMask];
             if (slot.sequence.load(std::memory_order_acquire) != cursor + 1)
                 return;
-            if (!readCursor.compare_exchange_weak(cursor, cursor + 1, std::memory_order_relaxed))
+            if (! readCursor.compare_exchange_weak(cursor, cursor + 1, std::memory_order_relaxed))
                 continue;
             const double time = slot.time;
             const EventType type = slot.type;
@@ -170,7 +170,7 @@ private:
             const float value = slot.value;
             slot.sequence.store(cursor + Capacity, std::memory_order_release);
             ++cursor;
-            if (record && !recorder.capture(time, type, part, parameter, value))
+            if (record && ! recorder.capture(time, type, part, parameter, value))
                 dropped.fetch_add(1);
         }
     }
@@ -182,11 +182,11 @@ private:
     }
 
     std::array<Slot, Capacity> slots;
-    std::atomic<std::uint64_t> writeCursor{0};
-    std::atomic<std::uint64_t> readCursor{0};
-    std::atomic<std::uint32_t> writers{0};
-    std::atomic<std::uint64_t> dropped{0};  // captures lost in this pass
-    std::atomic<bool> armed{false};
+    std::atomic<std::uint64_t> writeCursor { 0 };
+    std::atomic<std::uint64_t> readCursor { 0 };
+    std::atomic<std::uint32_t> writers { 0 };
+    std::atomic<std::uint64_t> dropped { 0 }; // captures lost in this pass
+    std::atomic<bool> armed { false };
 };
 
 // The ring the processor uses.

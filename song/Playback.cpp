@@ -19,8 +19,8 @@ constexpr double kDueTolerance = 1e-9;
 // A recorded hit or note of a part takes the place of the pattern's own.
 bool replacesPatternPart(const Event& e)
 {
-    const bool hit = e.type == EventType::Drum || e.type == EventType::Keyboard
-                     || (e.type == EventType::Arp && e.parameter == 0);
+    const bool hit =
+        e.type == EventType::Drum || e.type == EventType::Keyboard || (e.type == EventType::Arp && e.parameter == 0);
     return hit && e.part >= 0 && e.part < seq::kTracks;
 }
 
@@ -106,7 +106,7 @@ void Playback::enter(const Song& song, const seq::Store& store, int offset, Call
     const bool first = position == 0;
     const bool patternChanged = first || here.pattern != song.positions[position - 1].pattern;
 
-    if (!keepTempo)
+    if (! keepTempo)
     {
         if (song.tempoLock)
         {
@@ -120,7 +120,7 @@ void Playback::enter(const Song& song, const seq::Store& store, int offset, Call
     }
     keepTempo = false;
 
-    if (!keepMutes && catalogue != nullptr && (forceMutes || (!song.muteHold && patternChanged)))
+    if (! keepMutes && catalogue != nullptr && (forceMutes || (! song.muteHold && patternChanged)))
         mutes = infoOf(*catalogue, here.pattern).mutes;
     keepMutes = false;
     forceMutes = false;
@@ -131,14 +131,14 @@ void Playback::enter(const Song& song, const seq::Store& store, int offset, Call
     enterPending = false;
 }
 
-void Playback::render(const Song& song, const seq::Store& store, int samples, double sampleRate,
-                      double tempoOverride, Callback callback, void* context)
+void Playback::render(const Song& song, const seq::Store& store, int samples, double sampleRate, double tempoOverride,
+                      Callback callback, void* context)
 {
     renderRange(song, store, samples, 0, sampleRate, tempoOverride, callback, context);
 }
 
-void Playback::renderAtOffset(const Song& song, const seq::Store& store, int samples, int offset,
-                              double sampleRate, double tempoOverride, Callback callback, void* context)
+void Playback::renderAtOffset(const Song& song, const seq::Store& store, int samples, int offset, double sampleRate,
+                              double tempoOverride, Callback callback, void* context)
 {
     if (samples < 0 || offset < 0 || callback == nullptr || std::int64_t(offset) + samples > INT_MAX)
         return;
@@ -165,11 +165,11 @@ void Playback::glideOf(const Song& song, std::size_t index, double sampleRate, O
     if (plan == nullptr || plan->size() != song.events.size() || index >= plan->size())
         return;
     const AutomationLink& link = (*plan)[index];
-    if (!link.linked || !(link.seconds > 0.0))
+    if (! link.linked || ! (link.seconds > 0.0))
         return;
     out.glide = true;
     out.glideTarget = link.targetValue;
-    const double samples = std::round(link.seconds * sampleRate);  // halves away from zero
+    const double samples = std::round(link.seconds * sampleRate); // halves away from zero
     out.glideSamples = std::int32_t(std::clamp(samples, 1.0, double(INT_MAX)));
 }
 
@@ -177,7 +177,7 @@ void Playback::renderRange(const Song& song, const seq::Store& store, int sample
                            double tempoOverride, Callback callback, void* context)
 {
     overflow = false;
-    if (!active || paused || !(sampleRate > 0.0) || samples < 1 || callback == nullptr
+    if (! active || paused || ! (sampleRate > 0.0) || samples < 1 || callback == nullptr
         || position >= song.positions.size())
         return;
 
@@ -200,8 +200,7 @@ void Playback::renderRange(const Song& song, const seq::Store& store, int sample
         std::uint16_t sampleMutes = mutes;
         std::uint16_t replacedParts = 0;
         std::size_t due = nextEvent;
-        while (due < events.size() && events[due].position == position
-               && events[due].beat <= beat + kDueTolerance)
+        while (due < events.size() && events[due].position == position && events[due].beat <= beat + kDueTolerance)
         {
             const Event& e = events[due];
             if (replacesPatternPart(e))

@@ -28,7 +28,7 @@ struct Playback
     // One thing that happened while a song played, at a sample offset.
     struct Output
     {
-        std::uint8_t kind = 0;      // 0 position entered, 1 pattern event, 2 song event
+        std::uint8_t kind = 0; // 0 position entered, 1 pattern event, 2 song event
         std::int32_t offset = 0;
         std::int32_t position = 0;
         std::int32_t pattern = 0;
@@ -37,7 +37,7 @@ struct Playback
         std::uint16_t mutes = 0;
         seq::Event patternEvent {};
         Event songEvent {};
-        bool glide = false;         // "Knob" events: glide from this value to glideTarget
+        bool glide = false; // "Knob" events: glide from this value to glideTarget
         float glideTarget = 0.0f;
         std::int32_t glideSamples = 1;
     };
@@ -51,20 +51,20 @@ struct Playback
     using Callback = void (*)(void* context, const Output& output);
 
     seq::Playback sequencer;
-    std::uint64_t position = 0;   // position being played
-    std::uint64_t nextEvent = 0;  // first song event not yet emitted
-    double beat = 0.0;            // quarters elapsed inside the position
-    double tempo = 120.0;         // bpm in force
-    std::uint16_t mutes = 0;      // part-mute mask in force, bit i = part i
+    std::uint64_t position = 0; // position being played
+    std::uint64_t nextEvent = 0; // first song event not yet emitted
+    double beat = 0.0; // quarters elapsed inside the position
+    double tempo = 120.0; // bpm in force
+    std::uint16_t mutes = 0; // part-mute mask in force, bit i = part i
     bool active = false;
-    bool paused = false;          // set by seek; the owner clears it (and the sequencer's) to resume
+    bool paused = false; // set by seek; the owner clears it (and the sequencer's) to resume
     bool enterPending = false;
-    bool forceMutes = false;      // the next entry takes the catalogue mutes even on the same pattern
-    bool keepTempo = false;       // the next entry keeps the tempo (after a seek)
-    bool keepMutes = false;       // the next entry keeps the mutes (after a seek)
-    const AutomationPlan* plan = nullptr;   // the song's plan, or none: no glides
-    const Catalogue* catalogue = nullptr;   // or none: position mutes are not looked up
-    bool overflow = false;        // the last render dropped pattern events
+    bool forceMutes = false; // the next entry takes the catalogue mutes even on the same pattern
+    bool keepTempo = false; // the next entry keeps the tempo (after a seek)
+    bool keepMutes = false; // the next entry keeps the mutes (after a seek)
+    const AutomationPlan* plan = nullptr; // the song's plan, or none: no glides
+    const Catalogue* catalogue = nullptr; // or none: position mutes are not looked up
+    bool overflow = false; // the last render dropped pattern events
 
     // Plays the song from the start of a position; an out-of-range position
     // leaves the player inactive.

@@ -17,18 +17,18 @@ constexpr double kEventTolerance = 1e-9;
 // that matters, but plays (silently) the hits due at its phase.
 constexpr double kInstantRate = 1e12;
 
-void ignoreEvent(void*, const seq::Event&) {}
+void ignoreEvent(void*, const seq::Event&) { }
 
 } // namespace
 
 bool Playback::seek(const Song& song, const seq::Store& store, std::size_t at, double target)
 {
-    if (at >= song.positions.size() || !std::isfinite(target))
+    if (at >= song.positions.size() || ! std::isfinite(target))
         return false;
     const seq::Pattern& pattern = store.patternForPlay(song.positions[at].pattern);
     const double stepQuarters = pattern.stepQuarters();
     const int steps = pattern.timelineLength();
-    if (!(stepQuarters > 0.0) || steps < 1 || !(target >= 0.0) || !(target < stepQuarters * steps))
+    if (! (stepQuarters > 0.0) || steps < 1 || ! (target >= 0.0) || ! (target < stepQuarters * steps))
         return false;
     // A beat within rounding of the pattern end is at its end, not inside it.
     const double wholeSteps = std::floor(target / stepQuarters + kStepTolerance);
@@ -59,14 +59,14 @@ bool Playback::seek(const Song& song, const seq::Store& store, std::size_t at, d
     {
         const int p = song.positions[i].pattern;
         const bool patternChanged = i == 0 || p != song.positions[i - 1].pattern;
-        if (catalogue != nullptr && (i == 0 || (!song.muteHold && patternChanged)))
+        if (catalogue != nullptr && (i == 0 || (! song.muteHold && patternChanged)))
             mutes = infoOf(*catalogue, p).mutes;
-        if (!song.tempoLock && patternChanged)
+        if (! song.tempoLock && patternChanged)
             tempo = store.patternForPlay(p).tempo;
         for (; nextEvent < events.size() && events[nextEvent].position <= i; ++nextEvent)
         {
             const Event& e = events[nextEvent];
-            if (i == at && !(e.beat < target - kEventTolerance))
+            if (i == at && ! (e.beat < target - kEventTolerance))
                 break;
             rules::applyMute(e, mutes);
             rules::applyTempo(e, tempo);

@@ -19,28 +19,29 @@ bool recordedType(const std::vector<EventType>& types, EventType type)
 
 } // namespace
 
-bool Song::recordPass(double start, double end, const std::vector<EventType>& types,
-                      const std::vector<Event>& pass, const std::vector<double>& starts)
+bool Song::recordPass(double start, double end, const std::vector<EventType>& types, const std::vector<Event>& pass,
+                      const std::vector<double>& starts)
 {
-    if (!(start >= 0.0) || !(start < end) || starts.size() != positions.size() + 1)
+    if (! (start >= 0.0) || ! (start < end) || starts.size() != positions.size() + 1)
         return false;
 
     for (const Event& e : pass)
     {
-        if (e.position >= positions.size() || !std::isfinite(e.beat) || !std::isfinite(e.value)
-            || !isEventPart(e.part))
+        if (e.position >= positions.size() || ! std::isfinite(e.beat) || ! std::isfinite(e.value)
+            || ! isEventPart(e.part))
             return false;
         const double positionStart = starts[e.position];
         const double length = starts[std::size_t(e.position) + 1] - positionStart;
-        if (!(e.beat >= 0.0) || !(e.beat < length))
+        if (! (e.beat >= 0.0) || ! (e.beat < length))
             return false;
         const double at = positionStart + e.beat;
-        if (!(at >= start - kRoundTrip) || !(at < end))
+        if (! (at >= start - kRoundTrip) || ! (at < end))
             return false;
     }
 
-    const auto replaced = [&](const Event& e) {
-        if (e.position >= positions.size() || !recordedType(types, e.type))
+    const auto replaced = [&](const Event& e)
+    {
+        if (e.position >= positions.size() || ! recordedType(types, e.type))
             return false;
         const double at = starts[e.position] + e.beat;
         return at >= start && at < end;
@@ -53,7 +54,7 @@ bool Song::recordPass(double start, double end, const std::vector<EventType>& ty
     std::vector<Event> merged;
     merged.reserve(events.size() - replacedCount + pass.size());
     for (const Event& e : events)
-        if (!replaced(e))
+        if (! replaced(e))
             merged.push_back(e);
     merged.insert(merged.end(), pass.begin(), pass.end());
     std::stable_sort(merged.begin(), merged.end(), eventBefore);

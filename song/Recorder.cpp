@@ -25,10 +25,10 @@ bool Recorder::capture(double time, EventType type, int part, int parameter, flo
 {
     // Past the song's end there is no position to record into: such an event
     // is left out, and the pass before it is kept.
-    if (valid && !starts.empty() && std::isfinite(time) && time >= starts.back() && time >= passStart)
+    if (valid && ! starts.empty() && std::isfinite(time) && time >= starts.back() && time >= passStart)
         return true;
-    if (!valid || !std::isfinite(time) || time < passStart || starts.empty() || !(time < starts.back())
-        || !std::isfinite(value) || !isEventPart(part) || events.size() >= kMaxEvents
+    if (! valid || ! std::isfinite(time) || time < passStart || starts.empty() || ! (time < starts.back())
+        || ! std::isfinite(value) || ! isEventPart(part) || events.size() >= kMaxEvents
         || parameter < std::numeric_limits<std::int16_t>::min() || parameter > std::numeric_limits<std::int16_t>::max())
         return false;
     const int index = positionAt(starts, time);

@@ -10,12 +10,12 @@ namespace kiv::song
 // (position, beat) events against the timeline the pass was armed with.
 struct Recorder
 {
-    std::vector<double> starts;    // the timeline's position starts
-    std::vector<Event> events;     // the pass
-    std::vector<EventType> types;  // each type recorded in the pass, in order of first use
-    double passStart = 0.0;        // quarters
-    double lastTime = 0.0;         // latest captured time
-    bool valid = false;            // the pass may still be merged
+    std::vector<double> starts; // the timeline's position starts
+    std::vector<Event> events; // the pass
+    std::vector<EventType> types; // each type recorded in the pass, in order of first use
+    double passStart = 0.0; // quarters
+    double lastTime = 0.0; // latest captured time
+    bool valid = false; // the pass may still be merged
 
     // A new pass from `time` over a timeline with these starts.
     void begin(const std::vector<double>& timelineStarts, double time);

@@ -17,14 +17,14 @@ constexpr std::size_t kMaxEvents = 20000;
 // `events` stays sorted by (position, beat), equal keys in insertion order.
 struct Song
 {
-    std::string name = "Untitled";  // at most 8 bytes once written to the bank
+    std::string name = "Untitled"; // at most 8 bytes once written to the bank
     double tempo = 120.0;
-    bool tempoLock = false;         // the song tempo overrides the patterns' tempos
-    bool muteHold = false;          // part mutes carry over between positions
-    std::uint8_t nextSong = 0;      // 0..63
+    bool tempoLock = false; // the song tempo overrides the patterns' tempos
+    bool muteHold = false; // part mutes carry over between positions
+    std::uint8_t nextSong = 0; // 0..63
     bool nextSongEnabled = false;
-    std::vector<Position> positions;  // at most 256
-    std::vector<Event> events;        // at most 20000
+    std::vector<Position> positions; // at most 256
+    std::vector<Event> events; // at most 20000
 
     bool operator==(const Song&) const = default;
 
@@ -43,7 +43,7 @@ struct Song
     // event of a type in `types` is replaced by `pass`; everything else stays.
     // `starts` is the song's timeline starts. Refused whole (nothing changed)
     // when any new event is invalid or the song would hold too many events.
-    bool recordPass(double start, double end, const std::vector<EventType>& types,
-                    const std::vector<Event>& pass, const std::vector<double>& starts);
+    bool recordPass(double start, double end, const std::vector<EventType>& types, const std::vector<Event>& pass,
+                    const std::vector<double>& starts);
 };
 } // namespace kiv::song

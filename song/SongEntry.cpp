@@ -31,7 +31,7 @@ SongEntry makeEntry(const Song& song, const Catalogue& catalogue)
 
 int nextSongNumber(const Song& song)
 {
-    if (!song.nextSongEnabled || song.nextSong >= kSongs)
+    if (! song.nextSongEnabled || song.nextSong >= kSongs)
         return -1;
     return song.nextSong;
 }

@@ -17,7 +17,7 @@ bool acceptable(const Song& song, const Event& event)
 
 bool Song::appendEvent(const Event& event)
 {
-    if (!acceptable(*this, event))
+    if (! acceptable(*this, event))
         return false;
     events.push_back(event);
     return true;
@@ -25,7 +25,7 @@ bool Song::appendEvent(const Event& event)
 
 bool Song::addEvent(const Event& event)
 {
-    if (!acceptable(*this, event))
+    if (! acceptable(*this, event))
         return false;
     // The list is kept sorted, so inserting after every equal key is the same as
     // appending and sorting stably, without sorting 20000 events per insert.
@@ -34,9 +34,6 @@ bool Song::addEvent(const Event& event)
     return true;
 }
 
-void Song::sortEvents()
-{
-    std::stable_sort(events.begin(), events.end(), eventBefore);
-}
+void Song::sortEvents() { std::stable_sort(events.begin(), events.end(), eventBefore); }
 
 } // namespace kiv::song

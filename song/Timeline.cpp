@@ -22,11 +22,11 @@ Timeline buildTimeline(const Song& song, const Catalogue& catalogue)
         const PatternInfo& info = infoOf(catalogue, pattern);
         const bool patternChanged = i == 0 || pattern != song.positions[i - 1].pattern;
 
-        if (!song.tempoLock && patternChanged)
+        if (! song.tempoLock && patternChanged)
             tempo = info.tempo;
         timeline.tempos.push_back(tempo);
 
-        if (i == 0 || (!song.muteHold && patternChanged))
+        if (i == 0 || (! song.muteHold && patternChanged))
             mask = info.mutes;
         timeline.mutes.push_back(mask);
 
@@ -38,7 +38,7 @@ Timeline buildTimeline(const Song& song, const Catalogue& catalogue)
 
 int positionAt(const std::vector<double>& starts, double quarter)
 {
-    if (starts.size() < 2 || !std::isfinite(quarter) || quarter < starts.front() || !(quarter < starts.back()))
+    if (starts.size() < 2 || ! std::isfinite(quarter) || quarter < starts.front() || ! (quarter < starts.back()))
         return -1;
     // The last start at or before the time; a position of zero length is passed over.
     const auto after = std::upper_bound(starts.begin(), starts.end(), quarter);

@@ -13,7 +13,7 @@ namespace kiv::song
 // the song's rules give each position.
 struct Timeline
 {
-    std::vector<double> starts{0.0};
+    std::vector<double> starts { 0.0 };
     std::vector<double> tempos;
     std::vector<std::uint16_t> mutes;
 

@@ -117,8 +117,8 @@ bool readSong(const juce::ValueTree& tree, Song& song, int& slot)
         int pattern = -1;
         int offset = 99;
         if (song.positions.size() >= kMaxPositions || ! readInt(child, "pattern", -1, pattern)
-            || ! readInt(child, "noteOffset", 99, offset) || pattern < 0 || pattern > 255
-            || offset < kMinNoteOffset || offset > kMaxNoteOffset)
+            || ! readInt(child, "noteOffset", 99, offset) || pattern < 0 || pattern > 255 || offset < kMinNoteOffset
+            || offset > kMaxNoteOffset)
             return false;
         song.positions.push_back({ static_cast<std::uint16_t>(pattern), static_cast<std::int8_t>(offset) });
     }

@@ -167,9 +167,7 @@ bool readSequencer(const juce::ValueTree& tree, RestoredState& out)
         case 2:
             out.store = std::make_unique<seq::Store>();
             return seq::decodePatternStore(block->getData(), block->getSize(), *out.store);
-        case 1:
-            out.store = integration::readLegacyStore(*block);
-            return out.store != nullptr;
+        case 1: out.store = integration::readLegacyStore(*block); return out.store != nullptr;
         default: return false;
     }
 }

@@ -27,7 +27,7 @@ struct SavedState
     std::array<synth::PartState, plugin::kSynthParts> synthParts {};
     StepGrid grid {};
     PatternMutes patternMutes {};
-    juce::ValueTree songs;             // the "Songs" tree
+    juce::ValueTree songs; // the "Songs" tree
     std::vector<std::uint8_t> sequencer; // the "KIVSEQ01" block
     juce::String folder;
     juce::String synthPcmFolder;
@@ -42,9 +42,9 @@ struct RestoredState
     std::array<synth::Patch, plugin::kSynthParts> patches {};
     std::array<bool, plugin::kSynthParts> patchSaved {}; // the part's own patch was in the document
     StepGrid grid {};
-    std::unique_ptr<seq::Store> store;          // decoded, or rebuilt from the step grid of an old document
+    std::unique_ptr<seq::Store> store; // decoded, or rebuilt from the step grid of an old document
     PatternMutes patternMutes {};
-    std::unique_ptr<song::Bank> songs;          // null when the document holds none
+    std::unique_ptr<song::Bank> songs; // null when the document holds none
     juce::String folder;
     juce::String synthPcmFolder;
 };

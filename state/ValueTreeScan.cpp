@@ -10,7 +10,7 @@ namespace
 class Scanner
 {
 public:
-    Scanner(const std::uint8_t* bytes, std::size_t size) : at(bytes), end(bytes + size) {}
+    Scanner(const std::uint8_t* bytes, std::size_t size) : at(bytes), end(bytes + size) { }
 
     // One tree: its type name, its properties, then its children.
     bool tree(int depthLeft)
@@ -76,11 +76,22 @@ private:
             return true;
         switch (*at)
         {
-            case 1: if (bytes != 5) return false; break;             // int
-            case 2: case 3: if (bytes != 1) return false; break;     // true, false
-            case 4: case 6: if (bytes != 9) return false; break;     // double, 64-bit int
-            case 7: return false;                                     // array
-            default: break;                                           // string, binary, void
+            case 1:
+                if (bytes != 5)
+                    return false;
+                break; // int
+            case 2:
+            case 3:
+                if (bytes != 1)
+                    return false;
+                break; // true, false
+            case 4:
+            case 6:
+                if (bytes != 9)
+                    return false;
+                break; // double, 64-bit int
+            case 7: return false; // array
+            default: break; // string, binary, void
         }
         at += bytes;
         return true;

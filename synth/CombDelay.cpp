@@ -16,7 +16,7 @@ double CombDelay::process(double excitation, double combFrequency, double q, dou
     const double output = q * delayed + excitation;
     float stored = static_cast<float>(std::clamp(0.92 * q * delayed + excitation, -4.0, 4.0));
     // A decaying loop would otherwise settle into denormal floats; NaN never enters the loop.
-    if (!(std::abs(stored) >= 1e-30f))
+    if (! (std::abs(stored) >= 1e-30f))
         stored = 0.0f;
     line[static_cast<std::size_t>(write)] = stored;
     write = (write + 1) % length;

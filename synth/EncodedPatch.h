@@ -12,7 +12,7 @@ namespace kiv::synth
 struct EncodedPatch
 {
     int version = -1;
-    std::array<int, parameterCount> values{};
+    std::array<int, parameterCount> values {};
 };
 
 constexpr int encodedPatchVersion = 1;

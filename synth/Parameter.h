@@ -46,9 +46,9 @@ constexpr bool isValid(Parameter parameter)
 enum class ParameterDisplay
 {
     Integer, // the integer itself
-    Pan,     // left, centre or right of centre
-    OnOff,   // a switch, 0 off
-    Named    // one name per value, from the bottom of the range up
+    Pan, // left, centre or right of centre
+    OnOff, // a switch, 0 off
+    Named // one name per value, from the bottom of the range up
 };
 
 struct ParameterSpec

@@ -46,14 +46,14 @@ Patch PartState::snapshot() const
 
 std::array<int, parameterCount> PartState::defaultValues()
 {
-    PartState state{{}};
-    state.load(Patch{});
+    PartState state { {} };
+    state.load(Patch {});
     return state.values;
 }
 
 int clampForPart(const PartState& state, Parameter parameter, int value)
 {
-    if (!isValid(parameter))
+    if (! isValid(parameter))
         return value;
     const int mode = std::clamp(state.get(Parameter::Mode), 0, 15);
     const ParameterSpec range = bounds(parameter, mode);

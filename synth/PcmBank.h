@@ -74,7 +74,7 @@ public:
 private:
     static PcmWave emptyWave() noexcept
     {
-        PcmWave wave{};
+        PcmWave wave {};
         wave.data = nullptr;
         wave.frameCount = 0;
         wave.sampleRate = 44100.0;

@@ -21,10 +21,10 @@ void loadNumberedFiles(PcmBank& bank, const fs::path& folder, std::vector<std::s
     for (int w = 1; w <= PcmBank::waveCount; ++w)
     {
         fs::path file = folder / (PcmBank::pad3(w) + ".wav");
-        if (!pathExists(file))
+        if (! pathExists(file))
         {
             file = folder / (std::to_string(w) + ".wav");
-            if (!pathExists(file))
+            if (! pathExists(file))
                 continue;
         }
         PcmBank::Zone zone;
@@ -58,14 +58,14 @@ void loadMapRow(PcmBank& bank, const fs::path& canonicalFolder, const PcmMapRow&
     PcmBank::Zone zone;
     zone.lowKey = row.low;
     zone.highKey = row.high;
-    if (check != PcmFolderPathCheck::Inside || !PcmBank::readWave(resolved, zone, row.root))
+    if (check != PcmFolderPathCheck::Inside || ! PcmBank::readWave(resolved, zone, row.root))
     {
         messages.push_back("Cannot decode " + row.file);
         return;
     }
     if (row.loopStart != 0 || row.loopEnd != 0)
     {
-        if (!(row.loopStart < row.loopEnd && std::size_t(row.loopEnd) <= zone.samples.size()))
+        if (! (row.loopStart < row.loopEnd && std::size_t(row.loopEnd) <= zone.samples.size()))
         {
             messages.push_back("Invalid loop for wave " + std::to_string(row.wave));
             return;
@@ -82,7 +82,7 @@ void loadMap(PcmBank& bank, const fs::path& folder, const fs::path& mapFile, std
     std::ifstream in;
     if (fs::is_regular_file(mapFile, error))
         in.open(mapFile, std::ios::binary);
-    if (!in.is_open())
+    if (! in.is_open())
     {
         messages.push_back("Cannot open pcm-map.csv");
         return;
@@ -99,17 +99,14 @@ void loadMap(PcmBank& bank, const fs::path& folder, const fs::path& mapFile, std
         const PcmMapLine parsed = parsePcmMapLine(line);
         switch (parsed.kind)
         {
-        case PcmMapLineKind::Skipped:
-            break;
-        case PcmMapLineKind::Invalid:
-            messages.push_back("Invalid pcm-map.csv row " + std::to_string(lineNumber));
-            break;
-        case PcmMapLineKind::OutOfRange:
-            messages.push_back("Out-of-range pcm-map.csv row " + std::to_string(lineNumber));
-            break;
-        case PcmMapLineKind::Row:
-            loadMapRow(bank, canonicalFolder, parsed.row, lineNumber, messages);
-            break;
+            case PcmMapLineKind::Skipped: break;
+            case PcmMapLineKind::Invalid:
+                messages.push_back("Invalid pcm-map.csv row " + std::to_string(lineNumber));
+                break;
+            case PcmMapLineKind::OutOfRange:
+                messages.push_back("Out-of-range pcm-map.csv row " + std::to_string(lineNumber));
+                break;
+            case PcmMapLineKind::Row: loadMapRow(bank, canonicalFolder, parsed.row, lineNumber, messages); break;
         }
     }
 }
@@ -124,7 +121,7 @@ PcmBank::LoadResult PcmBank::loadFolder(const std::filesystem::path& folder)
         try
         {
             // An empty path names no folder; it must not fall back to the working directory.
-            if (!folder.empty())
+            if (! folder.empty())
             {
                 const fs::path mapFile = folder / "pcm-map.csv";
                 if (pathExists(mapFile))
@@ -140,7 +137,7 @@ PcmBank::LoadResult PcmBank::loadFolder(const std::filesystem::path& folder)
         bank->bindWaves();
         for (const auto& zones : bank->waves)
         {
-            if (!zones.empty())
+            if (! zones.empty())
                 ++result.wavesLoaded;
             result.zonesLoaded += int(zones.size());
         }

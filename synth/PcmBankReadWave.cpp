@@ -11,10 +11,10 @@ bool PcmBank::readWave(const std::filesystem::path& file, Zone& zone, int rootOv
     {
         // Only plain files: opening a pipe or device would block or never end.
         std::error_code error;
-        if (!std::filesystem::is_regular_file(file, error))
+        if (! std::filesystem::is_regular_file(file, error))
             return false;
         std::ifstream in(file, std::ios::binary);
-        if (!in)
+        if (! in)
             return false;
         in.seekg(0, std::ios::end);
         const std::streamoff size = in.tellg();
@@ -27,7 +27,7 @@ bool PcmBank::readWave(const std::filesystem::path& file, Zone& zone, int rootOv
             return false;
 
         PcmWavAudio audio;
-        if (!decodePcmWav(bytes, audio))
+        if (! decodePcmWav(bytes, audio))
             return false;
 
         zone.samples = std::move(audio.samples);

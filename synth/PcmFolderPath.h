@@ -7,7 +7,7 @@ namespace kiv::synth
 {
 enum class PcmFolderPathCheck
 {
-    Inside,  // the file exists and its real path lies under the folder
+    Inside, // the file exists and its real path lies under the folder
     Outside, // the name resolves, through links or otherwise, to a place outside the folder
     Missing, // the name does not resolve to anything
 };

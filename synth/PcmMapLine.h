@@ -19,9 +19,9 @@ struct PcmMapRow
 
 enum class PcmMapLineKind
 {
-    Skipped,    // empty, a comment or the header
-    Row,        // a row that passed the parse and range rules
-    Invalid,    // a field missing or not an integer
+    Skipped, // empty, a comment or the header
+    Row, // a row that passed the parse and range rules
+    Invalid, // a field missing or not an integer
     OutOfRange, // a value or the file path outside the rules
 };
 

@@ -15,21 +15,14 @@ struct ChunkRef
     bool found = false;
 };
 
-std::uint32_t readU16(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8);
-}
+std::uint32_t readU16(const std::uint8_t* p) { return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8); }
 
 std::uint32_t readU32(const std::uint8_t* p)
 {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
-         | (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 
-bool isId(const std::uint8_t* p, const char* id)
-{
-    return std::memcmp(p, id, 4) == 0;
-}
+bool isId(const std::uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
 
 bool isSupportedFormat(std::uint32_t tag, std::uint32_t bits)
 {
@@ -44,22 +37,18 @@ bool decodeSample(const std::uint8_t* p, std::uint32_t tag, std::uint32_t bits, 
 {
     switch (bits)
     {
-    case 8:
-        value = (double(p[0]) - 128.0) / 128.0;
-        return true;
-    case 16:
-        value = double(std::int16_t(readU16(p))) / 32768.0;
-        return true;
-    case 24:
-    {
-        std::int32_t v = std::int32_t(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16));
-        if (v & 0x800000)
-            v -= 0x1000000;
-        value = double(v) / 8388608.0;
-        return true;
-    }
-    default:
-        break;
+        case 8: value = (double(p[0]) - 128.0) / 128.0; return true;
+        case 16: value = double(std::int16_t(readU16(p))) / 32768.0; return true;
+        case 24:
+        {
+            std::int32_t v =
+                std::int32_t(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16));
+            if (v & 0x800000)
+                v -= 0x1000000;
+            value = double(v) / 8388608.0;
+            return true;
+        }
+        default: break;
     }
     const std::uint32_t raw = readU32(p);
     if (tag == 1)
@@ -80,7 +69,7 @@ bool decodePcmWav(std::span<const std::uint8_t> bytes, PcmWavAudio& out) noexcep
     if (size < pcmwav::minFileBytes || size > pcmwav::maxFileBytes)
         return false;
     const std::uint8_t* base = bytes.data();
-    if (!isId(base, "RIFF") || !isId(base + 8, "WAVE"))
+    if (! isId(base, "RIFF") || ! isId(base + 8, "WAVE"))
         return false;
 
     ChunkRef fmt, data, smpl;
@@ -93,14 +82,14 @@ bool decodePcmWav(std::span<const std::uint8_t> bytes, PcmWavAudio& out) noexcep
         if (chunkSize > size - body)
             return false;
         if (isId(header, "fmt ") && chunkSize >= 16)
-            fmt = {body, chunkSize, true};
+            fmt = { body, chunkSize, true };
         else if (isId(header, "data"))
-            data = {body, chunkSize, true};
+            data = { body, chunkSize, true };
         else if (isId(header, "smpl") && chunkSize >= 36)
-            smpl = {body, chunkSize, true};
+            smpl = { body, chunkSize, true };
         pos = body + chunkSize + (chunkSize & 1);
     }
-    if (!fmt.found || !data.found)
+    if (! fmt.found || ! data.found)
         return false;
 
     const std::uint8_t* f = base + fmt.offset;
@@ -108,7 +97,7 @@ bool decodePcmWav(std::span<const std::uint8_t> bytes, PcmWavAudio& out) noexcep
     const std::uint32_t channels = readU16(f + 2);
     const std::uint32_t rate = readU32(f + 4);
     const std::uint32_t bits = readU16(f + 14);
-    if (!isSupportedFormat(tag, bits) || channels < 1 || channels > 2)
+    if (! isSupportedFormat(tag, bits) || channels < 1 || channels > 2)
         return false;
     if (rate < pcmwav::minSampleRate || rate > pcmwav::maxSampleRate)
         return false;
@@ -136,7 +125,7 @@ bool decodePcmWav(std::span<const std::uint8_t> bytes, PcmWavAudio& out) noexcep
         for (std::uint32_t c = 0; c < channels; ++c, p += bytesPerSample)
         {
             double value = 0.0;
-            if (!decodeSample(p, tag, bits, value))
+            if (! decodeSample(p, tag, bits, value))
                 return false;
             sum += value;
         }

@@ -14,21 +14,12 @@ namespace
 constexpr double silenceThreshold = 0.00003;
 constexpr double releaseSeconds = 0.004;
 
-bool isEmpty(const PcmWave* wave)
-{
-    return wave == nullptr || wave->data == nullptr || wave->frameCount == 0;
-}
+bool isEmpty(const PcmWave* wave) { return wave == nullptr || wave->data == nullptr || wave->frameCount == 0; }
 
-double clampUnit(double value)
-{
-    return std::clamp(value, 0.0, 1.0);
-}
+double clampUnit(double value) { return std::clamp(value, 0.0, 1.0); }
 } // namespace
 
-Voice::Voice()
-{
-    refreshDerived();
-}
+Voice::Voice() { refreshDerived(); }
 
 void Voice::setSampleRate(double rate)
 {
@@ -44,7 +35,7 @@ void Voice::setTempo(double bpm)
 
 void Voice::reset()
 {
-    patch = Patch{};
+    patch = Patch {};
     pcmWave = nullptr;
     note = 69;
     tempo = defaultTempo;
@@ -61,7 +52,7 @@ void Voice::reset()
     phases.fill(0.0);
     delay.clear();
     delay.write = 0;
-    random = Random{};
+    random = Random {};
     active = false;
     gate = false;
     refreshDerived();
@@ -98,7 +89,7 @@ bool Voice::needsClearForPcm(const Patch& next, const PcmWave* wave) const
 {
     // A PCM mode without a usable wave plays only what the comb holds; entering it (or
     // losing the wave) must not replay a stale loop.
-    return isPcmMode(next.mode) && isEmpty(wave) && (!isPcmMode(patch.mode) || wave != pcmWave);
+    return isPcmMode(next.mode) && isEmpty(wave) && (! isPcmMode(patch.mode) || wave != pcmWave);
 }
 
 void Voice::takeWave(const PcmWave* wave)
@@ -135,7 +126,7 @@ void Voice::noteOn(int newNote, const Patch& newPatch, double newTempo, const Pc
     }
     updateTargetFrequency();
 
-    if (!legatoStart)
+    if (! legatoStart)
     {
         pcmPosition = 0.0;
         filterState.reset();
@@ -182,26 +173,26 @@ double Voice::modulation(double dt, double tau)
 
     switch (patch.modType)
     {
-    case 0: return 2.0 * p - 1.0;
-    case 1: return p < 0.5 ? 1.0 : -1.0;
-    case 2: return 1.0 - 4.0 * std::abs(p - 0.5);
-    case 3:
-        if (p > modPhase)
-            randomHold = random.next();
-        return randomHold;
-    case 4:
-    {
-        // Past e^-700 the value would only turn subnormal on a long-held note.
-        const double x = time / tau;
-        return x < 700.0 ? std::exp(-x) : 0.0;
-    }
-    default: return 0.0;
+        case 0: return 2.0 * p - 1.0;
+        case 1: return p < 0.5 ? 1.0 : -1.0;
+        case 2: return 1.0 - 4.0 * std::abs(p - 0.5);
+        case 3:
+            if (p > modPhase)
+                randomHold = random.next();
+            return randomHold;
+        case 4:
+        {
+            // Past e^-700 the value would only turn subnormal on a long-held note.
+            const double x = time / tau;
+            return x < 700.0 ? std::exp(-x) : 0.0;
+        }
+        default: return 0.0;
     }
 }
 
 dsp::Stereo Voice::render(float inputSample)
 {
-    if (!active)
+    if (! active)
         return {};
 
     const double input = std::isfinite(inputSample) ? inputSample : 0.0;
@@ -211,7 +202,7 @@ dsp::Stereo Voice::render(float inputSample)
     const double env = patch.ampEgDecay ? std::exp(-time / d.tau) : 0.0;
     if (patch.ampEgDecay)
         amp = env;
-    else if (!gate)
+    else if (! gate)
         amp *= d.releaseFactor;
     if (amp < silenceThreshold)
     {
@@ -242,16 +233,20 @@ dsp::Stereo Voice::render(float inputSample)
         const double offset = std::trunc(m * depth * 2.0);
         switch (patch.modDest)
         {
-        case 0: f *= std::exp2(2.0 * amount); break;
-        case 1: lvl = std::clamp(1.0 + amount, 0.0, 2.0); break;
-        case 2: panPos = std::clamp(panPos + amount, -1.0, 1.0); break;
-        case 3: e1 = static_cast<int>(std::clamp(e1 + offset, double(edit1Range.min), double(edit1Range.max))); break;
-        case 4: e2 = static_cast<int>(std::clamp(e2 + offset, double(edit2Range.min), double(edit2Range.max))); break;
-        case 5:
-            cut = static_cast<int>(std::clamp(cut + offset, 0.0, 127.0));
-            cutoffMoved = true;
-            break;
-        default: break;
+            case 0: f *= std::exp2(2.0 * amount); break;
+            case 1: lvl = std::clamp(1.0 + amount, 0.0, 2.0); break;
+            case 2: panPos = std::clamp(panPos + amount, -1.0, 1.0); break;
+            case 3:
+                e1 = static_cast<int>(std::clamp(e1 + offset, double(edit1Range.min), double(edit1Range.max)));
+                break;
+            case 4:
+                e2 = static_cast<int>(std::clamp(e2 + offset, double(edit2Range.min), double(edit2Range.max)));
+                break;
+            case 5:
+                cut = static_cast<int>(std::clamp(cut + offset, 0.0, 127.0));
+                cutoffMoved = true;
+                break;
+            default: break;
         }
     }
 
@@ -269,7 +264,7 @@ dsp::Stereo Voice::render(float inputSample)
     time += dt;
 
     y *= lvl * amp * d.levelGain;
-    return {static_cast<float>(y * std::sqrt((1.0 - panPos) * 0.5)),
-            static_cast<float>(y * std::sqrt((1.0 + panPos) * 0.5))};
+    return { static_cast<float>(y * std::sqrt((1.0 - panPos) * 0.5)),
+             static_cast<float>(y * std::sqrt((1.0 + panPos) * 0.5)) };
 }
 } // namespace kiv::synth

@@ -96,8 +96,8 @@ private:
         double upwardRatio = 1.0;
         double wideRatio = 1.0;
         double secondOfThree = 1.0;
-        std::array<double, 4> chord{};
-        std::array<double, 6> unison{};
+        std::array<double, 4> chord {};
+        std::array<double, 6> unison {};
     };
 
     double modulation(double dt, double tau);
@@ -126,7 +126,7 @@ private:
     double noiseSmooth = 0.0;
     double randomHold = 0.0;
     double holdCounter = 0.0;
-    std::array<double, 6> phases{};
+    std::array<double, 6> phases {};
     CombDelay delay;
     Random random;
     bool active = false;

@@ -65,126 +65,123 @@ double Voice::oscillator(double f, int e1, int e2, double input)
 
     switch (patch.mode)
     {
-    case 0:
-    {
-        const int shape = std::clamp(w, 0, 3);
-        const double a = waveform(shape, e1, advance(0, f), random);
-        const double b = waveform(shape, e1, advance(1, f * r.signedRatio), random);
-        return 0.5 * (a + b);
-    }
-    case 1:
-    {
-        const double group = groupShape(w, advance(0, f), random);
-        const double sub = subShape(w, advance(1, f * r.signedRatio), random);
-        return (1.0 - q) * group + q * sub;
-    }
-    case 2:
-    {
-        const int shape = std::clamp(w, 0, 3);
-        double sum = 0.0;
-        for (int n = 0; n < 4; ++n)
-            sum += plainShape(shape, advance(n, f * r.chord[static_cast<std::size_t>(n)]), random);
-        return sum * 0.25;
-    }
-    case 3:
-    {
-        const int wave = std::clamp(w, 0, 15);
-        const int count = wave % 4 + 3;
-        const int shape = wave / 4;
-        double sum = 0.0;
-        for (int j = 0; j < count; ++j)
-            sum += plainShape(shape, advance(j, f * r.unison[static_cast<std::size_t>(j)]), random);
-        return sum / count;
-    }
-    case 4:
-    {
-        const double a = groupShape(w, advance(0, f), random);
-        const double b = subShape(w, advance(1, f * r.signedRatio), random);
-        return (1.0 - q) * a + q * a * b;
-    }
-    case 5:
-    {
-        const double slave = phases[1];
-        const double out = waveform(std::clamp(w, 0, 3), e1, slave, random);
-        const double master = phases[0];
-        advance(0, f);
-        advance(1, f * r.upwardRatio);
-        if (phases[0] < master)
-            phases[1] = 0.0;
-        return out;
-    }
-    case 6:
-    {
-        const double modulator = subShape(w, advance(1, f * r.signedRatio), random);
-        const double phase = advance(0, f) + q * modulator * 0.5;
-        return groupShape(w, phase - std::floor(phase), random);
-    }
-    case 7:
-    {
-        const double modulator = sineShape(advance(1, 0.25 * f * r.wideRatio));
-        const double phase = advance(0, f) + q * modulator * 0.5;
-        return plainShape(std::clamp(w, 0, 3), phase - std::floor(phase), random);
-    }
-    case 8:
-    {
-        const double saw = sawShape(advance(0, f));
-        const double triangle = triangleShape(advance(1, f * r.signedRatio));
-        const double x = (saw + triangle) * 0.5 * (10.0 * q + 1.0);
-        return (w & 1) == 0 ? std::tanh(x) : std::sin(x);
-    }
-    case 9:
-    {
-        const int shape = std::clamp(w, 0, 3);
-        const double a = plainShape(shape, advance(0, f), random);
-        const double b = plainShape(shape, advance(1, 0.25 * f * r.secondOfThree), random);
-        const double c = plainShape(shape, advance(2, 0.25 * f * r.wideRatio), random);
-        return (a + b + c) / 3.0;
-    }
-    case 10:
-    {
-        const double excitation = plainShape(std::clamp(w, 0, 4), advance(0, f), random);
-        return delay.process(excitation, f * r.upwardRatio, q, sampleRate);
-    }
-    case 11:
-    {
-        const double f1 = 500.0 + 4.0 * e2;
-        const double f2 = 1300.0 + 12.0 * e1 + 5.0 * e2;
-        const double base = std::max(f, 50.0);
-        const double p = advance(0, f);
-        return 0.5 * (sineShape(p * f1 / base) + sineShape(p * f2 / base));
-    }
-    case 12:
-    {
-        const double period = std::max(0, e1) * 50.0 + 1.0;
-        if (holdCounter >= period)
+        case 0:
         {
-            randomHold = random.next();
-            holdCounter = 0.0;
+            const int shape = std::clamp(w, 0, 3);
+            const double a = waveform(shape, e1, advance(0, f), random);
+            const double b = waveform(shape, e1, advance(1, f * r.signedRatio), random);
+            return 0.5 * (a + b);
         }
-        holdCounter += 1.0;
-        noiseSmooth += (randomHold - noiseSmooth) * 0.06;
-        const double b = std::clamp((e2 + 63) / 126.0, 0.0, 1.0);
-        return (1.0 - b) * noiseSmooth + b * (randomHold - noiseSmooth);
-    }
-    case 13:
-        return delay.process(pcmSample(f), f * r.upwardRatio, q, sampleRate);
-    case 14:
-    {
-        const double x = pcmSample(f);
-        const double b = std::clamp(e2 / 127.0, 0.0, 1.0);
-        return std::tanh(std::sin(std::numbers::pi * x * (5.0 * b + 1.0)) * b + x * (12.0 * q + 1.0));
-    }
-    case 15:
-        return delay.process(input, f * r.upwardRatio, q, sampleRate);
-    default:
-        return 0.0;
+        case 1:
+        {
+            const double group = groupShape(w, advance(0, f), random);
+            const double sub = subShape(w, advance(1, f * r.signedRatio), random);
+            return (1.0 - q) * group + q * sub;
+        }
+        case 2:
+        {
+            const int shape = std::clamp(w, 0, 3);
+            double sum = 0.0;
+            for (int n = 0; n < 4; ++n)
+                sum += plainShape(shape, advance(n, f * r.chord[static_cast<std::size_t>(n)]), random);
+            return sum * 0.25;
+        }
+        case 3:
+        {
+            const int wave = std::clamp(w, 0, 15);
+            const int count = wave % 4 + 3;
+            const int shape = wave / 4;
+            double sum = 0.0;
+            for (int j = 0; j < count; ++j)
+                sum += plainShape(shape, advance(j, f * r.unison[static_cast<std::size_t>(j)]), random);
+            return sum / count;
+        }
+        case 4:
+        {
+            const double a = groupShape(w, advance(0, f), random);
+            const double b = subShape(w, advance(1, f * r.signedRatio), random);
+            return (1.0 - q) * a + q * a * b;
+        }
+        case 5:
+        {
+            const double slave = phases[1];
+            const double out = waveform(std::clamp(w, 0, 3), e1, slave, random);
+            const double master = phases[0];
+            advance(0, f);
+            advance(1, f * r.upwardRatio);
+            if (phases[0] < master)
+                phases[1] = 0.0;
+            return out;
+        }
+        case 6:
+        {
+            const double modulator = subShape(w, advance(1, f * r.signedRatio), random);
+            const double phase = advance(0, f) + q * modulator * 0.5;
+            return groupShape(w, phase - std::floor(phase), random);
+        }
+        case 7:
+        {
+            const double modulator = sineShape(advance(1, 0.25 * f * r.wideRatio));
+            const double phase = advance(0, f) + q * modulator * 0.5;
+            return plainShape(std::clamp(w, 0, 3), phase - std::floor(phase), random);
+        }
+        case 8:
+        {
+            const double saw = sawShape(advance(0, f));
+            const double triangle = triangleShape(advance(1, f * r.signedRatio));
+            const double x = (saw + triangle) * 0.5 * (10.0 * q + 1.0);
+            return (w & 1) == 0 ? std::tanh(x) : std::sin(x);
+        }
+        case 9:
+        {
+            const int shape = std::clamp(w, 0, 3);
+            const double a = plainShape(shape, advance(0, f), random);
+            const double b = plainShape(shape, advance(1, 0.25 * f * r.secondOfThree), random);
+            const double c = plainShape(shape, advance(2, 0.25 * f * r.wideRatio), random);
+            return (a + b + c) / 3.0;
+        }
+        case 10:
+        {
+            const double excitation = plainShape(std::clamp(w, 0, 4), advance(0, f), random);
+            return delay.process(excitation, f * r.upwardRatio, q, sampleRate);
+        }
+        case 11:
+        {
+            const double f1 = 500.0 + 4.0 * e2;
+            const double f2 = 1300.0 + 12.0 * e1 + 5.0 * e2;
+            const double base = std::max(f, 50.0);
+            const double p = advance(0, f);
+            return 0.5 * (sineShape(p * f1 / base) + sineShape(p * f2 / base));
+        }
+        case 12:
+        {
+            const double period = std::max(0, e1) * 50.0 + 1.0;
+            if (holdCounter >= period)
+            {
+                randomHold = random.next();
+                holdCounter = 0.0;
+            }
+            holdCounter += 1.0;
+            noiseSmooth += (randomHold - noiseSmooth) * 0.06;
+            const double b = std::clamp((e2 + 63) / 126.0, 0.0, 1.0);
+            return (1.0 - b) * noiseSmooth + b * (randomHold - noiseSmooth);
+        }
+        case 13: return delay.process(pcmSample(f), f * r.upwardRatio, q, sampleRate);
+        case 14:
+        {
+            const double x = pcmSample(f);
+            const double b = std::clamp(e2 / 127.0, 0.0, 1.0);
+            return std::tanh(std::sin(std::numbers::pi * x * (5.0 * b + 1.0)) * b + x * (12.0 * q + 1.0));
+        }
+        case 15: return delay.process(input, f * r.upwardRatio, q, sampleRate);
+        default: return 0.0;
     }
 }
 
 double Voice::pcmSample(double f)
 {
     const PcmWave* wave = pcmWave;
-    if (wave == nullptr || wave->data == nullptr || wave->frameCount == 0 || !(pcmPosition < wave->frameCount))
+    if (wave == nullptr || wave->data == nullptr || wave->frameCount == 0 || ! (pcmPosition < wave->frameCount))
         return 0.0;
 
     const auto index = static_cast<std::uint32_t>(pcmPosition);

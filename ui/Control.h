@@ -64,20 +64,17 @@ enum class Control
     EgInt,
     Drive,
     FilterType,
-    DrumPart,    // index 0..8: parts 1, 2, 3, 4, 5, 6A, 6B, 7A, 7B
-    DrumAccent,  // index 14
-    SynthPart,   // index 0..4: parts S1..S5 (9..13)
+    DrumPart, // index 0..8: parts 1, 2, 3, 4, 5, 6A, 6B, 7A, 7B
+    DrumAccent, // index 14
+    SynthPart, // index 0..4: parts S1..S5 (9..13)
     SynthAccent, // index 15
-    StepKey,     // index 0..15: step within the displayed page
+    StepKey, // index 0..15: step within the displayed page
     LoadWavs,
 };
 
 constexpr int kControlCount = 64;
 
-constexpr int toInt(Control c)
-{
-    return static_cast<int>(c);
-}
+constexpr int toInt(Control c) { return static_cast<int>(c); }
 
 // The controls of the part section that an accent selection disables (LEVEL excepted).
 constexpr bool isPartSectionControl(Control c)

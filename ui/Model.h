@@ -27,8 +27,5 @@ public:
 };
 
 // Normalised values are clamped; a NaN counts as 0.
-inline float clampUnit(float v)
-{
-    return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f;
-}
+inline float clampUnit(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
 } // namespace kiv::ui

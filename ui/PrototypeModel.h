@@ -14,10 +14,7 @@
 namespace kiv::ui
 {
 // Round to nearest, ties to even (the default floating-point rounding).
-inline int roundEven(double x)
-{
-    return static_cast<int>(std::nearbyint(x));
-}
+inline int roundEven(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 // A reduced panel straight on the processor's atomic settings: a PATTERN
 // screen (tempo or length), a PART EDIT screen (wave, pitch or level),
@@ -29,7 +26,7 @@ class PrototypeModel : public Model
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit PrototypeModel(Processor& p) : processor(p) {}
+    explicit PrototypeModel(Processor& p) : processor(p) { }
 
     // Where tap times come from (tests replace it).
     void setClock(std::function<Clock::time_point()> clock) { now = std::move(clock); }
@@ -59,8 +56,7 @@ public:
             case Control::PageLeft:
             case Control::PageRight:
             case Control::PitchGlide:
-            case Control::Level:
-                return true;
+            case Control::Level: return true;
             case Control::DrumPart: return index >= 0 && index < 9;
             case Control::SynthPart: return index >= 0 && index < 5;
             case Control::StepKey: return index >= 0 && index < 16;
@@ -225,7 +221,8 @@ public:
     {
         chooser = std::make_unique<juce::FileChooser>("Choose numbered KIV WAV folder");
         chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                             [this](const juce::FileChooser& fc) {
+                             [this](const juce::FileChooser& fc)
+                             {
                                  const auto folder = fc.getResult();
                                  if (folder.isDirectory())
                                      processor.loadDrumFolder(folder.getFullPathName());

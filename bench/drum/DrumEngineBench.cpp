@@ -62,9 +62,8 @@ void renderSamples(Engine& engine, const Bank* bank, int samples)
 
 void reportPerSample(benchmark::State& state, int samplesPerIteration)
 {
-    state.counters["time_per_sample"] = benchmark::Counter(
-        double(state.iterations()) * samplesPerIteration,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_sample"] = benchmark::Counter(double(state.iterations()) * samplesPerIteration,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The whole pool of 64 voices sounding long samples. 6A/6B and 7A/7B choke each other, so
@@ -73,7 +72,7 @@ void reportPerSample(benchmark::State& state, int samplesPerIteration)
 void allVoices(benchmark::State& state)
 {
     const auto bank = makeBank(10 * 48000);
-    const int sounding[] = {0, 1, 2, 3, 4, 5, 7};
+    const int sounding[] = { 0, 1, 2, 3, 4, 5, 7 };
     Engine engine;
     engine.prepare(44100.0);
     engine.setTempo(128.0);
@@ -83,7 +82,7 @@ void allVoices(benchmark::State& state)
         {
             state.PauseTiming();
             engine.reset();
-            for (int part : {6, 8})
+            for (int part : { 6, 8 })
                 engine.trigger(bank.get(), part, partHit(part, 127), false, 0);
             for (int v = 0; v < Engine::voiceCount; ++v)
             {

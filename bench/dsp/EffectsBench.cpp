@@ -24,9 +24,8 @@ std::vector<kiv::dsp::Stereo> noiseBlock()
 
 void reportPerSample(benchmark::State& state)
 {
-    state.counters["per_sample"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kFrames,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // One unit of the given type with mid-range edits, time per sample.

@@ -34,7 +34,17 @@ void renderPcmWave(benchmark::State& state)
         for (std::size_t z = 0; z < spec.zones.size(); ++z)
             benchmark::DoNotOptimize(renderPcmZone(wave, spec.zones[z], static_cast<int>(z)));
 }
-BENCHMARK(renderPcmWave)->Arg(7)->Arg(13)->Arg(27)->Arg(29)->Arg(37)->Arg(47)->Arg(54)->Arg(62)->Arg(72)->Unit(benchmark::kMillisecond);
+BENCHMARK(renderPcmWave)
+    ->Arg(7)
+    ->Arg(13)
+    ->Arg(27)
+    ->Arg(29)
+    ->Arg(37)
+    ->Arg(47)
+    ->Arg(54)
+    ->Arg(62)
+    ->Arg(72)
+    ->Unit(benchmark::kMillisecond);
 
 // All 76 waves.
 void renderAllPcmWaves(benchmark::State& state)

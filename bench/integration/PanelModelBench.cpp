@@ -52,10 +52,12 @@ BENCHMARK(BM_SnapshotStepEdit);
 
 void BM_SnapshotMotionEditWithAccent(benchmark::State& state)
 {
-    snapshotOf(state, [](PanelModel& m) {
-        m.press(Control::Motion, 0, true);
-        m.press(Control::SynthAccent, 0, true);
-    });
+    snapshotOf(state,
+               [](PanelModel& m)
+               {
+                   m.press(Control::Motion, 0, true);
+                   m.press(Control::SynthAccent, 0, true);
+               });
 }
 BENCHMARK(BM_SnapshotMotionEditWithAccent);
 

@@ -50,8 +50,8 @@ void runBlocks(benchmark::State& state, KIVStudioProcessor& p)
     }
     // Seconds of audio rendered per second of time: the real-time factor.
     state.counters["realtime"] = benchmark::Counter(static_cast<double>(samples) / kRate, benchmark::Counter::kIsRate);
-    state.counters["ns_per_sample"] = benchmark::Counter(static_cast<double>(samples),
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_DefaultGrooveWithStandInTones(benchmark::State& state)

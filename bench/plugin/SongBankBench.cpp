@@ -18,7 +18,7 @@ Song busySong(int variant)
     song.tempo = 100.0 + variant;
     for (std::size_t i = 0; i < kMaxPositions; ++i)
         song.positions.push_back({ std::uint16_t(i % 4), std::int8_t(int(i % 7) - 3) });
-    const EventType types[] = { EventType::Knob, EventType::Knob,  EventType::Knob,  EventType::Drum,
+    const EventType types[] = { EventType::Knob,     EventType::Knob, EventType::Knob,  EventType::Drum,
                                 EventType::Keyboard, EventType::Mute, EventType::Tempo, EventType::Key };
     const std::size_t perPosition = kMaxEvents / kMaxPositions + 1;
     for (std::size_t k = 0; k < kMaxEvents; ++k)

@@ -18,10 +18,7 @@ using kiv::seq::bench::fillBusyPattern;
 
 constexpr double kRate = 48000.0;
 
-void countEvent(void* context, const Event&)
-{
-    ++*static_cast<long*>(context);
-}
+void countEvent(void* context, const Event&) { ++*static_cast<long*>(context); }
 
 struct Busy
 {
@@ -73,8 +70,8 @@ void BM_BlockAdapterHostBlock(benchmark::State& state)
         t.positionQuarters = adapter->expectedQuarters;
         benchmark::DoNotOptimize(adapter->count);
     }
-    state.counters["per sample"] = benchmark::Counter(
-        kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per sample"] =
+        benchmark::Counter(kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BlockAdapterHostBlock);
 

@@ -21,7 +21,7 @@ std::unique_ptr<Store> fullStore()
     for (int p = 0; p < kPatterns; ++p)
     {
         Pattern& edit = store->editPattern();
-        edit = Pattern{};
+        edit = Pattern {};
         kiv::seq::bench::fillBusyPattern(edit);
         edit.tempo = 60.0 + 0.75 * p;
         store->write(p);
@@ -55,7 +55,7 @@ void BM_DecodeFullStore(benchmark::State& state)
     bool ok = true;
     for (auto _ : state)
         ok = decodePatternStore(block.data(), block.size(), target) && ok;
-    if (!ok || block.empty())
+    if (! ok || block.empty())
         state.SkipWithError("the block did not decode");
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(block.size()));
     state.counters["bytes"] = double(block.size());

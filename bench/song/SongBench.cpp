@@ -48,9 +48,9 @@ Song busySong()
 {
     Song song;
     for (std::size_t i = 0; i < kMaxPositions; ++i)
-        song.positions.push_back({std::uint16_t(i % kBusyPatterns), std::int8_t(int(i % 7) - 3)});
-    const EventType types[] = {EventType::Knob, EventType::Knob, EventType::Knob, EventType::Drum,
-                               EventType::Keyboard, EventType::Mute, EventType::Tempo, EventType::Key};
+        song.positions.push_back({ std::uint16_t(i % kBusyPatterns), std::int8_t(int(i % 7) - 3) });
+    const EventType types[] = { EventType::Knob,     EventType::Knob, EventType::Knob,  EventType::Drum,
+                                EventType::Keyboard, EventType::Mute, EventType::Tempo, EventType::Key };
     const std::size_t perPosition = kMaxEvents / kMaxPositions + 1;
     for (std::size_t k = 0; k < kMaxEvents; ++k)
     {
@@ -66,10 +66,7 @@ Song busySong()
     return song;
 }
 
-void countOutput(void* context, const Playback::Output&)
-{
-    ++*static_cast<long*>(context);
-}
+void countOutput(void* context, const Playback::Output&) { ++*static_cast<long*>(context); }
 
 // What the block pipeline does per sample in song mode.
 void BM_SongPlaybackOneSample(benchmark::State& state)
@@ -87,7 +84,7 @@ void BM_SongPlaybackOneSample(benchmark::State& state)
     for (auto _ : state)
     {
         player.render(song, *store, 1, kRate, 0.0, &countOutput, &outputs);
-        if (!player.active)
+        if (! player.active)
             player.start(song, *store, 0);
     }
     benchmark::DoNotOptimize(outputs);

@@ -10,25 +10,30 @@ namespace
 {
 void makeFull(KIVStudioProcessor& p)
 {
-    KIVStudioProcessorTestAccess::editStore(p, [](kiv::seq::Store& store) {
-        for (int n = 0; n < kiv::seq::kPatterns; ++n)
+    KIVStudioProcessorTestAccess::editStore(p,
+                                            [](kiv::seq::Store& store)
+                                            {
+                                                for (int n = 0; n < kiv::seq::kPatterns; ++n)
+                                                {
+                                                    store.select(n);
+                                                    kiv::seq::bench::fillBusyPattern(store.editPattern());
+                                                    store.write(n);
+                                                }
+                                                store.select(0);
+                                            });
+    KIVStudioProcessorTestAccess::editSongs(
+        p,
+        [](kiv::song::Bank& bank)
         {
-            store.select(n);
-            kiv::seq::bench::fillBusyPattern(store.editPattern());
-            store.write(n);
-        }
-        store.select(0);
-    });
-    KIVStudioProcessorTestAccess::editSongs(p, [](kiv::song::Bank& bank) {
-        for (auto& song : bank.songs)
-        {
-            song.positions.assign(256, kiv::song::Position { 3, 1 });
-            for (int e = 0; e < 2000; ++e)
-                song.appendEvent({ 0.01 * (e % 97), static_cast<std::uint16_t>(e % 256), kiv::song::EventType::Knob,
-                                   static_cast<std::int16_t>(e % 14), 5, static_cast<float>(e % 128) });
-            song.sortEvents();
-        }
-    });
+            for (auto& song : bank.songs)
+            {
+                song.positions.assign(256, kiv::song::Position { 3, 1 });
+                for (int e = 0; e < 2000; ++e)
+                    song.appendEvent({ 0.01 * (e % 97), static_cast<std::uint16_t>(e % 256), kiv::song::EventType::Knob,
+                                       static_cast<std::int16_t>(e % 14), 5, static_cast<float>(e % 128) });
+                song.sortEvents();
+            }
+        });
 }
 
 void BM_SaveFullState(benchmark::State& state)

@@ -12,7 +12,8 @@ namespace
 // A stereo 24-bit file of the given length, as a drum or pad multisample would be.
 std::vector<std::uint8_t> stereo24(std::uint32_t frames)
 {
-    auto u32 = [](std::vector<std::uint8_t>& b, std::uint32_t v) {
+    auto u32 = [](std::vector<std::uint8_t>& b, std::uint32_t v)
+    {
         for (int i = 0; i < 4; ++i)
             b.push_back(std::uint8_t(v >> (8 * i)));
     };

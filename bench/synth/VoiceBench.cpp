@@ -41,7 +41,7 @@ void voicePerMode(benchmark::State& state)
     std::vector<float> samples(44100);
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
-    PcmWave wave{};
+    PcmWave wave {};
     wave.data = samples.data();
     wave.frameCount = static_cast<std::uint32_t>(samples.size());
     wave.sampleRate = 44100.0;

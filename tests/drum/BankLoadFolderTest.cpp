@@ -63,7 +63,7 @@ TEST(BankLoadFolder, ZeroPaddedNameWinsOverPlainName)
     folder.write("005.wav", WavBytes::valid(11025).bytes);
     folder.write("5.wav", WavBytes::valid(48000).bytes);
     // A broken padded file is not replaced by a good plain one either.
-    folder.write("006.wav", {'R', 'I', 'F', 'F'});
+    folder.write("006.wav", { 'R', 'I', 'F', 'F' });
     folder.write("6.wav", WavBytes::valid().bytes);
 
     auto bank = std::make_unique<Bank>();
@@ -96,7 +96,7 @@ TEST(BankLoadFolder, BadFilesFailOnlyTheirOwnSlot)
     hugeClaim.fmt().put("data").u32(999999999).u32(0);
     folder.write("001.wav", hugeClaim.bytes);
     WavBytes mono;
-    mono.fmt(1, 1, 44100, 16).data16({1, 2});
+    mono.fmt(1, 1, 44100, 16).data16({ 1, 2 });
     folder.write("002.wav", mono.bytes);
     folder.write("003.wav", WavBytes::valid().bytes);
 
@@ -137,10 +137,10 @@ TEST(BankLoadFolder, ReloadEmptiesSlotsWhoseFileWasDeleted)
 TEST(BankUsableSlot, OnlyInRangeSlotsWithMatchingChannelsAreUsable)
 {
     auto bank = std::make_unique<Bank>();
-    bank->samples[0] = Sample{{0.1f, 0.2f}, {0.1f, 0.2f}, 44100.0};
-    bank->samples[1] = Sample{{0.1f, 0.2f}, {0.1f}, 44100.0};       // channel lengths differ
-    bank->samples[2] = Sample{{0.1f}, {0.1f}, 0.0};                 // no rate
-    bank->samples[206] = Sample{{0.1f}, {0.1f}, 8000.0};
+    bank->samples[0] = Sample { { 0.1f, 0.2f }, { 0.1f, 0.2f }, 44100.0 };
+    bank->samples[1] = Sample { { 0.1f, 0.2f }, { 0.1f }, 44100.0 }; // channel lengths differ
+    bank->samples[2] = Sample { { 0.1f }, { 0.1f }, 0.0 }; // no rate
+    bank->samples[206] = Sample { { 0.1f }, { 0.1f }, 8000.0 };
     EXPECT_NE(bank->usableSlot(1), nullptr);
     EXPECT_EQ(bank->usableSlot(2), nullptr);
     EXPECT_EQ(bank->usableSlot(3), nullptr);

@@ -61,7 +61,7 @@ TEST_F(EngineModulation, SquareOnLevelSwingsBetweenDoubleAndSilenceAtTwentyHertz
     EXPECT_NEAR(inverted[1150], 2 * base, 1e-6);
 
     // No depth, or a shape the engine doesn't know, leaves the level alone.
-    for (const Parameters& p : {modulated(1, 1, 0, 127), modulated(9, 1, 63, 127)})
+    for (const Parameters& p : { modulated(1, 1, 0, 127), modulated(9, 1, 63, 127) })
     {
         const auto flat = play(p, 1200);
         EXPECT_NEAR(flat[10], base, 1e-6);
@@ -86,7 +86,7 @@ TEST_F(EngineModulation, TempoSyncedRateFollowsTheTempo)
 TEST_F(EngineModulation, SawOnPanStartsFullyToOneSide)
 {
     // The saw starts at -1: positive depth pushes a centred hit hard left, negative hard right.
-    for (int depth : {63, -63})
+    for (int depth : { 63, -63 })
     {
         engine.reset();
         engine.trigger(bank.get(), 0, modulated(0, 2, depth, 0), false, 0);
@@ -123,7 +123,7 @@ TEST_F(EngineModulation, EnvelopeShapeDecaysOverTheEnvelopeTime)
     Parameters p = modulated(4, 1, 63, 0);
     p.egTime = 0; // 3 ms
     const auto out = play(p, 60);
-    for (int k : {0, 26, 59})
+    for (int k : { 0, 26, 59 })
         EXPECT_NEAR(out[std::size_t(k)], base * (1.0 + std::exp(-5.0 * k / 44100.0 / 0.003)), 1e-6) << k;
 }
 
@@ -134,7 +134,7 @@ TEST_F(EngineModulation, SampleAndHoldTakesANewValueAtEachCycle)
     EXPECT_EQ(out[3000], out[3900]);
     // Held from the read position at the end of the first 20 Hz cycle (frame 2205).
     const bool matches = std::abs(out[3000] - base * (1.0 + std::sin(2205 * 17.93))) < 1e-5
-                      || std::abs(out[3000] - base * (1.0 + std::sin(2206 * 17.93))) < 1e-5;
+                         || std::abs(out[3000] - base * (1.0 + std::sin(2206 * 17.93))) < 1e-5;
     EXPECT_TRUE(matches) << out[3000];
 }
 } // namespace

@@ -51,14 +51,14 @@ TEST_F(EngineRolls, RollSpreadsItsHitsEvenlyOverTheStep)
         bool roll;
         std::vector<int> hits;
     } cases[] = {
-        {4, 1000, true, {0, 250, 500, 750}},
-        {3, 1000, true, {0, 333, 666}},
-        {2, 1000, true, {0, 500}},
-        {2, 2, true, {0, 1}},
-        {4, 3, true, {0}},     // step shorter than the hit count
-        {5, 1000, true, {0}},
-        {1, 1000, true, {0}},
-        {4, 1000, false, {0}}, // the part isn't set to roll
+        { 4, 1000, true, { 0, 250, 500, 750 } },
+        { 3, 1000, true, { 0, 333, 666 } },
+        { 2, 1000, true, { 0, 500 } },
+        { 2, 2, true, { 0, 1 } },
+        { 4, 3, true, { 0 } }, // step shorter than the hit count
+        { 5, 1000, true, { 0 } },
+        { 1, 1000, true, { 0 } },
+        { 4, 1000, false, { 0 } }, // the part isn't set to roll
     };
     for (const auto& c : cases)
     {
@@ -102,18 +102,18 @@ TEST_F(EngineRolls, RollRequestBeyondThirtyTwoPendingPlaysOnlyItsFirstHit)
 TEST_F(EngineRolls, BlockEventsLandOnTheirOffsetsInListOrder)
 {
     TriggerEvent events[5];
-    events[0].offset = -4;  // late event: plays at the block's first sample
+    events[0].offset = -4; // late event: plays at the block's first sample
     events[0].parameters = hit(1);
     events[1].offset = 3;
     events[1].part = 1;
     events[1].parameters = hit(2);
-    events[2].offset = 7;   // out of order: holds back the one after it
+    events[2].offset = 7; // out of order: holds back the one after it
     events[2].part = 2;
     events[2].parameters = hit(1);
     events[3].offset = 5;
     events[3].part = 3;
     events[3].parameters = hit(1);
-    events[4].offset = 16;  // at the block's end: never played
+    events[4].offset = 16; // at the block's end: never played
     events[4].part = 4;
     events[4].parameters = hit(1);
 

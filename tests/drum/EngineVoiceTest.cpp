@@ -31,9 +31,9 @@ protected:
 
 TEST_F(EngineVoices, FullPoolTakesFreedVoicesFirstThenStealsTheOldestEarliestInPool)
 {
-    engine.trigger(bank.get(), 6, hit(1), false, 0);      // voice 0, part 6B
+    engine.trigger(bank.get(), 6, hit(1), false, 0); // voice 0, part 6B
     for (int i = 0; i < 63; ++i)
-        engine.trigger(bank.get(), 1, hit(1), false, 0);  // voices 1..63, all the same age
+        engine.trigger(bank.get(), 1, hit(1), false, 0); // voices 1..63, all the same age
     for (int k = 0; k < 100; ++k)
         renderOne(engine, bank.get());
     ASSERT_EQ(engine.activeVoices(), 64);
@@ -54,7 +54,7 @@ TEST_F(EngineVoices, FullPoolTakesFreedVoicesFirstThenStealsTheOldestEarliestInP
 
 TEST_F(EngineVoices, ChokePairsSilenceEachOtherInTheSameSampleAndCancelRolls)
 {
-    const int pairs[][2] = {{5, 6}, {6, 5}, {7, 8}, {8, 7}};
+    const int pairs[][2] = { { 5, 6 }, { 6, 5 }, { 7, 8 }, { 8, 7 } };
     for (const auto& pair : pairs)
     {
         SCOPED_TRACE(pair[0]);
@@ -76,7 +76,7 @@ TEST_F(EngineVoices, ChokePairsSilenceEachOtherInTheSameSampleAndCancelRolls)
 
 TEST_F(EngineVoices, OtherPartsChokeNothingAndNoPartChokesItself)
 {
-    const int parts[] = {0, 1, 2, 3, 4, 5, 7};
+    const int parts[] = { 0, 1, 2, 3, 4, 5, 7 };
     for (int round = 0; round < 2; ++round)
         for (int part : parts)
             engine.trigger(bank.get(), part, hit(1), false, 0);
@@ -96,8 +96,8 @@ TEST_F(EngineVoices, UnplayableHitsStartNothingAndChokeNothing)
         int sample;
     };
     const Case cases[] = {
-        {bank.get(), 5, 0}, {bank.get(), 5, 208}, {bank.get(), 5, 2} /* empty slot */,
-        {nullptr, 5, 1},    {bank.get(), -1, 1},  {bank.get(), 9, 1},
+        { bank.get(), 5, 0 }, { bank.get(), 5, 208 }, { bank.get(), 5, 2 } /* empty slot */,
+        { nullptr, 5, 1 },    { bank.get(), -1, 1 },  { bank.get(), 9, 1 },
     };
     for (const Case& c : cases)
         engine.trigger(c.bank, c.part, hit(c.sample), false, 0);
@@ -122,7 +122,7 @@ TEST_F(EngineVoices, ShortestEnvelopeEndsALongerSampleAfterThreeMilliseconds)
     engine.trigger(bank.get(), 0, p, false, 0);
     const auto fall = renderPartLeft(engine, bank.get(), 0, 200);
     const double seconds = 0.003;
-    for (int k : {0, 44, 88, 132})
+    for (int k : { 0, 44, 88, 132 })
         EXPECT_NEAR(fall[std::size_t(k)], 0.5 * centreGain * (1.0 - k / 44100.0 / seconds), 1e-6) << k;
     EXPECT_EQ(fall[133], 0.0f);
 }
@@ -139,7 +139,7 @@ TEST_F(EngineVoices, SampleAtHalfTheOutputRateLastsTwiceAsLongAndIsInterpolated)
     setRamp(*bank, 2, 100, 22050.0, 0.01f);
     engine.trigger(bank.get(), 0, hit(2), false, 0);
     const auto out = renderPartLeft(engine, bank.get(), 0, 201);
-    EXPECT_NEAR(out[1], 0.005f * centreGain, 1e-6);  // halfway between frames 0 and 1
+    EXPECT_NEAR(out[1], 0.005f * centreGain, 1e-6); // halfway between frames 0 and 1
     EXPECT_NEAR(out[2], 0.01f * centreGain, 1e-6);
     EXPECT_NEAR(out[199], 0.99f * centreGain, 1e-6); // last frame on its own
     EXPECT_EQ(out[200], 0.0f);
@@ -152,8 +152,8 @@ TEST_F(EngineVoices, SampleAtHalfTheOutputRateLastsTwiceAsLongAndIsInterpolated)
 TEST_F(EngineVoices, InvalidOutputRateFallsBackTo44100)
 {
     setConstant(*bank, 2, 441, 44100.0, 0.5f, 0.5f);
-    for (double rate : {0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(),
-                        std::numeric_limits<double>::infinity()})
+    for (double rate :
+         { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
     {
         engine.prepare(rate);
         EXPECT_EQ(engine.sampleRate(), 44100.0);
@@ -170,8 +170,8 @@ TEST_F(EngineVoices, PitchControlResamplesByItsSemitoneCurve)
     {
         int pitch;
         double semitones;
-    } cases[] = {{0, 0.0},   {3, 0.5},   {6, 1.0},   {12, 3.0},  {39, 12.0},  {40, 12.5},
-                 {63, 24.0}, {-39, -12.0}, {-63, -24.0}, {100, 24.0}, {-100, -24.0}};
+    } cases[] = { { 0, 0.0 },   { 3, 0.5 },     { 6, 1.0 },     { 12, 3.0 },   { 39, 12.0 },   { 40, 12.5 },
+                  { 63, 24.0 }, { -39, -12.0 }, { -63, -24.0 }, { 100, 24.0 }, { -100, -24.0 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pitch);
@@ -192,8 +192,9 @@ TEST_F(EngineVoices, AccentRaisesLevelOnlyOnPartsThatTakeIt)
         int amount;
         double factor;
     } cases[] = {
-        {true, true, 127, 2.0},  {true, false, 127, 1.0}, {false, true, 127, 1.0},
-        {true, true, 64, 1.0 + 64.0 / 127.0}, {true, true, 500, 2.0}, {true, true, -5, 1.0},
+        { true, true, 127, 2.0 },  { true, false, 127, 1.0 },
+        { false, true, 127, 1.0 }, { true, true, 64, 1.0 + 64.0 / 127.0 },
+        { true, true, 500, 2.0 },  { true, true, -5, 1.0 },
     };
     for (const auto& c : cases)
     {
@@ -215,8 +216,12 @@ TEST_F(EngineVoices, PanIsConstantPower)
         int pan;
         double left;
         double right;
-    } cases[] = {{-63, 0.5, 0.0}, {-100, 0.5, 0.0}, {0, 0.5 * centreGain, 0.25 * centreGain},
-                 {63, 0.0, 0.25}, {32, 0.5 * std::cos((32 / 63.0 + 1) * std::numbers::pi / 4), 0.25 * std::sin((32 / 63.0 + 1) * std::numbers::pi / 4)}};
+    } cases[] = { { -63, 0.5, 0.0 },
+                  { -100, 0.5, 0.0 },
+                  { 0, 0.5 * centreGain, 0.25 * centreGain },
+                  { 63, 0.0, 0.25 },
+                  { 32, 0.5 * std::cos((32 / 63.0 + 1) * std::numbers::pi / 4),
+                    0.25 * std::sin((32 / 63.0 + 1) * std::numbers::pi / 4) } };
     for (const auto& c : cases)
     {
         Parameters p = hit(2);
@@ -268,7 +273,7 @@ TEST_F(EngineVoices, ResetSilencesVoicesAndRollsButKeepsRateAndTempo)
     EXPECT_EQ(engine.pendingRolls(), 0);
     EXPECT_EQ(engine.sampleRate(), 48000.0);
     EXPECT_EQ(engine.tempo(), 90.0);
-    for (double bad : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()})
+    for (double bad : { 0.0, -1.0, std::numeric_limits<double>::quiet_NaN() })
     {
         engine.setTempo(bad);
         EXPECT_EQ(engine.tempo(), 120.0);

@@ -20,12 +20,11 @@ TEST(ParametersFromKnobs, KnobsRoundToNearestTiesToEven)
         double pitch, level, pan;
         int expectPitch, expectLevel, expectPan;
     } cases[] = {
-        {0.5, 1.0, 0.0, 0, 127, 0},
-        {0.0, 0.0, -1.0, -63, 0, -63},
-        {1.0, 0.5, 1.0, 63, 64, 63},      // 63.5 rounds to the even 64
-        {0.75, 0.25, 0.5, 32, 32, 32},    // 31.5, 31.75, 31.5
-        {0.25, 0.1, -0.5, -32, 13, -32},  // -31.5, 12.7, -31.5
-        {2.0, -1.0, 5.0, 63, 0, 63},      // knobs beyond their travel stop at the ends
+        { 0.5, 1.0, 0.0, 0, 127, 0 },      { 0.0, 0.0, -1.0, -63, 0, -63 },
+        { 1.0, 0.5, 1.0, 63, 64, 63 }, // 63.5 rounds to the even 64
+        { 0.75, 0.25, 0.5, 32, 32, 32 }, // 31.5, 31.75, 31.5
+        { 0.25, 0.1, -0.5, -32, 13, -32 }, // -31.5, 12.7, -31.5
+        { 2.0, -1.0, 5.0, 63, 0, 63 }, // knobs beyond their travel stop at the ends
     };
     for (const auto& c : cases)
     {

@@ -14,15 +14,12 @@ namespace
 {
 using test::WavBytes;
 
-std::string readMessage(const WavBytes& wav, Sample& sample)
-{
-    return readWavSlot(wav.bytes, sample);
-}
+std::string readMessage(const WavBytes& wav, Sample& sample) { return readWavSlot(wav.bytes, sample); }
 
 TEST(WavSlotReader, ValidFileConvertsEachChannelOverFullSixteenBitRange)
 {
     WavBytes wav;
-    wav.fmt(1, 2, 22050, 16).data16({-32768, 32767, 16384, -1});
+    wav.fmt(1, 2, 22050, 16).data16({ -32768, 32767, 16384, -1 });
     Sample sample;
     EXPECT_EQ(readMessage(wav, sample), "");
     ASSERT_TRUE(sample.isUsable());
@@ -55,20 +52,20 @@ TEST(WavSlotReader, EachFailureGivesItsMessageAndLeavesTheSlotEmpty)
     fmtCut.put("fmt ").u32(16).u16(1).u16(2).u32(44100);
 
     WavBytes dataCut = WavBytes();
-    dataCut.fmt().data16({1, 2, 3, 4, 5, 6}).truncate(dataCut.bytes.size() - 3);
+    dataCut.fmt().data16({ 1, 2, 3, 4, 5, 6 }).truncate(dataCut.bytes.size() - 3);
 
     WavBytes mono, eightBit, twentyFour, floats, extensible, zeroRate, noData, sixBytes;
-    mono.fmt(1, 1, 44100, 16).data16({1, 2});
-    eightBit.fmt(1, 2, 44100, 8).data16({1, 2});
-    twentyFour.fmt(1, 2, 44100, 24).data16({1, 2, 3});
-    floats.fmt(3, 2, 44100, 32).data16({1, 2, 3, 4});
+    mono.fmt(1, 1, 44100, 16).data16({ 1, 2 });
+    eightBit.fmt(1, 2, 44100, 8).data16({ 1, 2 });
+    twentyFour.fmt(1, 2, 44100, 24).data16({ 1, 2, 3 });
+    floats.fmt(3, 2, 44100, 32).data16({ 1, 2, 3, 4 });
     // Extensible header around what is really 16-bit stereo data: still refused.
     extensible.put("fmt ").u32(40).u16(0xFFFE).u16(2).u32(44100).u32(176400).u16(4).u16(16);
     extensible.u16(22).u16(16).u32(3).u32(1).u32(0x00100000).u32(0xAA000080).u32(0x719B3800);
-    extensible.data16({1, 2});
-    zeroRate.fmt(1, 2, 0, 16).data16({1, 2});
+    extensible.data16({ 1, 2 });
+    zeroRate.fmt(1, 2, 0, 16).data16({ 1, 2 });
     noData.fmt();
-    sixBytes.fmt().data16({1, 2, 3});
+    sixBytes.fmt().data16({ 1, 2, 3 });
 
     WavBytes oversized;
     oversized.fmt().put("LIST").u32(1000000001);
@@ -76,29 +73,29 @@ TEST(WavSlotReader, EachFailureGivesItsMessageAndLeavesTheSlotEmpty)
     shortFmt.put("fmt ").u32(14).u16(1).u16(2).u32(44100).u32(176400).u16(4);
 
     const FailureCase cases[] = {
-        {"empty file", header("", ""), slotmessage::invalidHeader},
-        {"eleven bytes", header("RIFF", "WAV"), slotmessage::invalidHeader},
-        {"not RIFF", header("RIFX", "WAVE"), slotmessage::invalidHeader},
-        {"not WAVE", header("RIFF", "AVI "), slotmessage::invalidHeader},
-        {"chunk above one billion", oversized, slotmessage::oversizedChunk},
-        {"format chunk of 14", shortFmt, slotmessage::shortFormatChunk},
-        {"file ends inside format", fmtCut, slotmessage::truncatedFormatChunk},
-        {"file ends inside data", dataCut, slotmessage::truncatedDataChunk},
-        {"mono", mono, slotmessage::unsupportedFormat},
-        {"8-bit", eightBit, slotmessage::unsupportedFormat},
-        {"24-bit", twentyFour, slotmessage::unsupportedFormat},
-        {"32-bit float", floats, slotmessage::unsupportedFormat},
-        {"extensible", extensible, slotmessage::unsupportedFormat},
-        {"rate 0", zeroRate, slotmessage::unsupportedFormat},
-        {"no data chunk", noData, slotmessage::unsupportedFormat},
-        {"data of 6 bytes", sixBytes, slotmessage::unsupportedFormat},
+        { "empty file", header("", ""), slotmessage::invalidHeader },
+        { "eleven bytes", header("RIFF", "WAV"), slotmessage::invalidHeader },
+        { "not RIFF", header("RIFX", "WAVE"), slotmessage::invalidHeader },
+        { "not WAVE", header("RIFF", "AVI "), slotmessage::invalidHeader },
+        { "chunk above one billion", oversized, slotmessage::oversizedChunk },
+        { "format chunk of 14", shortFmt, slotmessage::shortFormatChunk },
+        { "file ends inside format", fmtCut, slotmessage::truncatedFormatChunk },
+        { "file ends inside data", dataCut, slotmessage::truncatedDataChunk },
+        { "mono", mono, slotmessage::unsupportedFormat },
+        { "8-bit", eightBit, slotmessage::unsupportedFormat },
+        { "24-bit", twentyFour, slotmessage::unsupportedFormat },
+        { "32-bit float", floats, slotmessage::unsupportedFormat },
+        { "extensible", extensible, slotmessage::unsupportedFormat },
+        { "rate 0", zeroRate, slotmessage::unsupportedFormat },
+        { "no data chunk", noData, slotmessage::unsupportedFormat },
+        { "data of 6 bytes", sixBytes, slotmessage::unsupportedFormat },
     };
     for (const FailureCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         Sample sample;
-        sample.left = {0.25f};
-        sample.right = {0.25f};
+        sample.left = { 0.25f };
+        sample.right = { 0.25f };
         sample.sampleRate = 48000.0;
         EXPECT_EQ(readMessage(c.wav, sample), c.message);
         EXPECT_TRUE(sample.left.empty());
@@ -110,17 +107,17 @@ TEST(WavSlotReader, EachFailureGivesItsMessageAndLeavesTheSlotEmpty)
 TEST(WavSlotReader, ChunkOrderAndOddSizedChunksDoNotMatter)
 {
     WavBytes dataFirst;
-    dataFirst.data16({100, 200}).fmt();
+    dataFirst.data16({ 100, 200 }).fmt();
 
     // Odd-sized unknown chunks are followed by a pad byte the reader must skip.
     WavBytes padded;
-    padded.chunk("junk", 3).fmt().chunk("LIST", 1).data16({100, 200});
+    padded.chunk("junk", 3).fmt().chunk("LIST", 1).data16({ 100, 200 });
 
     // A second data chunk replaces the first; a later fmt overrides an earlier one.
     WavBytes replaced;
-    replaced.fmt(1, 1, 8000, 8).data16({9, 9, 9, 9}).fmt(1, 2, 32000, 16).data16({100, 200});
+    replaced.fmt(1, 1, 8000, 8).data16({ 9, 9, 9, 9 }).fmt(1, 2, 32000, 16).data16({ 100, 200 });
 
-    for (const WavBytes* wav : {&dataFirst, &padded, &replaced})
+    for (const WavBytes* wav : { &dataFirst, &padded, &replaced })
     {
         Sample sample;
         EXPECT_EQ(readMessage(*wav, sample), "");
@@ -137,9 +134,9 @@ TEST(WavSlotReader, FileCutInsideALaterChunkKeepsTheDataAlreadyRead)
     WavBytes cutBody = WavBytes::valid();
     cutBody.put("LIST").u32(100).u32(0); // body claims 100, has 4
     WavBytes cutPad = WavBytes::valid();
-    cutPad.put("LIST").u32(1).u8(7);     // pad byte missing at the very end
+    cutPad.put("LIST").u32(1).u8(7); // pad byte missing at the very end
 
-    for (const WavBytes* wav : {&cutHeader, &cutBody, &cutPad})
+    for (const WavBytes* wav : { &cutHeader, &cutBody, &cutPad })
     {
         Sample sample;
         EXPECT_EQ(readMessage(*wav, sample), "");
@@ -152,7 +149,7 @@ TEST(WavSlotReader, FileCutInsideALaterChunkKeepsTheDataAlreadyRead)
 class ProbeSource final : public ByteSource
 {
 public:
-    explicit ProbeSource(std::span<const std::uint8_t> bytes) : inner(bytes) {}
+    explicit ProbeSource(std::span<const std::uint8_t> bytes) : inner(bytes) { }
     std::size_t read(std::uint8_t* destination, std::size_t count) noexcept override
     {
         largestRead = std::max(largestRead, count);

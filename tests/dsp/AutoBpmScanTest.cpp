@@ -31,7 +31,7 @@ std::vector<long> steadyOnsets(double bpm, double rate, int count, long first = 
 struct Outcome
 {
     AutoBpmState state = AutoBpmState::Scanning;
-    long endSample = -1;  // input sample at which the scan ended
+    long endSample = -1; // input sample at which the scan ended
 };
 
 // Feeds hits at the given onsets (with `between` filling the silence) until the
@@ -44,14 +44,13 @@ Outcome feed(AutoBpmScan& scan, const std::vector<long>& onsets, long length, fl
     {
         while (next + 1 < onsets.size() && onsets[next + 1] <= n)
             ++next;
-        const float x = onsets.empty() || n < onsets[next] || shape(n - onsets[next]) == 0.0f
-                            ? between
-                            : shape(n - onsets[next]);
+        const float x =
+            onsets.empty() || n < onsets[next] || shape(n - onsets[next]) == 0.0f ? between : shape(n - onsets[next]);
         scan.processSample(x);
         if (scan.state != AutoBpmState::Scanning)
-            return {scan.state, n};
+            return { scan.state, n };
     }
-    return {scan.state, -1};
+    return { scan.state, -1 };
 }
 
 AutoBpmScan scanningAt(double rate)
@@ -73,12 +72,10 @@ TEST(AutoBpmScan, SteadyHitsGiveTheirTempoInTenths)
         int tenths;
     };
     const Case cases[] = {
-        {128.5, 48000.0, 1285},
-        {128.5, 44100.0, 1285},
-        {100.0, 44100.0, 1000},
-        {300.0, 48000.0, 3000},  // 0.2 s apart: the shortest accepted interval
-        {20.0, 48000.0, 200},    // 3 s apart: the longest
-        {87.3, 96000.0, 873},
+        { 128.5, 48000.0, 1285 }, { 128.5, 44100.0, 1285 },
+        { 100.0, 44100.0, 1000 }, { 300.0, 48000.0, 3000 }, // 0.2 s apart: the shortest accepted interval
+        { 20.0, 48000.0, 200 }, // 3 s apart: the longest
+        { 87.3, 96000.0, 873 },
     };
     for (const Case& c : cases)
     {
@@ -115,12 +112,12 @@ TEST(AutoBpmScan, QuietOrNoisyInputFailsAfter24Seconds)
         float (*sample)(std::minstd_rand&);
     };
     const Case cases[] = {
-        {"silence", [](std::minstd_rand&) { return 0.0f; }},
-        {"white noise", [](std::minstd_rand& r) { return std::uniform_real_distribution<float>(-0.5f, 0.5f)(r); }},
-        {"gaussian noise", [](std::minstd_rand& r) { return std::normal_distribution<float>(0.0f, 0.2f)(r); }},
-        {"sparse crackle", [](std::minstd_rand& r) { return r() % 3000 == 0 ? 0.9f : 0.0f; }},
-        {"not finite", [](std::minstd_rand& r) { return r() % 2 ? std::numeric_limits<float>::quiet_NaN()
-                                                                 : std::numeric_limits<float>::infinity(); }},
+        { "silence", [](std::minstd_rand&) { return 0.0f; } },
+        { "white noise", [](std::minstd_rand& r) { return std::uniform_real_distribution<float>(-0.5f, 0.5f)(r); } },
+        { "gaussian noise", [](std::minstd_rand& r) { return std::normal_distribution<float>(0.0f, 0.2f)(r); } },
+        { "sparse crackle", [](std::minstd_rand& r) { return r() % 3000 == 0 ? 0.9f : 0.0f; } },
+        { "not finite", [](std::minstd_rand& r)
+          { return r() % 2 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity(); } },
     };
     for (const Case& c : cases)
     {
@@ -146,8 +143,8 @@ TEST(AutoBpmScan, QuietOrNoisyInputFailsAfter24Seconds)
 TEST(AutoBpmScan, NonFiniteSamplesBetweenHitsAreSilence)
 {
     AutoBpmScan scan = scanningAt(48000.0);
-    const Outcome outcome = feed(scan, steadyOnsets(128.5, 48000.0, 7), 24 * 48000,
-                                 std::numeric_limits<float>::quiet_NaN());
+    const Outcome outcome =
+        feed(scan, steadyOnsets(128.5, 48000.0, 7), 24 * 48000, std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(outcome.state, AutoBpmState::Found);
     EXPECT_EQ(scan.resultTenths(), 1285);
 }
@@ -190,7 +187,7 @@ TEST(AutoBpmScan, IntervalsOutsideTheTempoRangeRestartTheCollection)
         double gapSeconds;
     };
     // Four hits at 0.5 s, a gap, then steady hits again.
-    const Case cases[] = {{"above 3 s", 3.5}, {"between 0.16 and 0.2 s", 0.18}};
+    const Case cases[] = { { "above 3 s", 3.5 }, { "between 0.16 and 0.2 s", 0.18 } };
     for (const Case& c : cases)
     {
         const double rate = 48000.0;
@@ -212,7 +209,7 @@ TEST(AutoBpmScan, OneIrregularIntervalDelaysTheResultUntilFiveConsistentOnes)
 {
     const double rate = 48000.0;
     const long beat = long(0.5 * rate);
-    std::vector<long> onsets{1000};
+    std::vector<long> onsets { 1000 };
     // Intervals 0.5, 0.5, 0.5, 0.6 (20 % off), then 0.5 from there on.
     for (int k = 1; k <= 12; ++k)
         onsets.push_back(onsets.back() + (k == 4 ? long(0.6 * rate) : beat));

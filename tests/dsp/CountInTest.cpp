@@ -34,10 +34,10 @@ TEST(CountIn, LengthIsOneBarForRec1AndTwoForRec2)
         double quarters;
     };
     const Case cases[] = {
-        {MetronomeMode::Rec1, 0.25, 16, 4.0},
-        {MetronomeMode::Rec2, 0.25, 16, 8.0},
-        {MetronomeMode::Rec1, 0.25, 12, 3.0},
-        {MetronomeMode::Rec2, 1.0 / 3.0, 16, 32.0 / 3.0},
+        { MetronomeMode::Rec1, 0.25, 16, 4.0 },
+        { MetronomeMode::Rec2, 0.25, 16, 8.0 },
+        { MetronomeMode::Rec1, 0.25, 12, 3.0 },
+        { MetronomeMode::Rec2, 1.0 / 3.0, 16, 32.0 / 3.0 },
     };
     for (const Case& c : cases)
     {
@@ -56,7 +56,7 @@ TEST(CountIn, LengthIsOneBarForRec1AndTwoForRec2)
 
 TEST(CountIn, EndsWithTheMetronomeCountInIn44)
 {
-    for (MetronomeMode mode : {MetronomeMode::Rec1, MetronomeMode::Rec2})
+    for (MetronomeMode mode : { MetronomeMode::Rec1, MetronomeMode::Rec2 })
     {
         Metronome m;
         m.prepare(48000.0);
@@ -87,7 +87,7 @@ TEST(CountIn, StandsStillWithoutAUsableTempoOrRate)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const double pairs[][2] = {{nan, 48000.0}, {inf, 48000.0}, {0.0, 48000.0}, {120.0, 0.0}, {120.0, nan}};
+    const double pairs[][2] = { { nan, 48000.0 }, { inf, 48000.0 }, { 0.0, 48000.0 }, { 120.0, 0.0 }, { 120.0, nan } };
     for (const auto& p : pairs)
     {
         CountIn countIn;

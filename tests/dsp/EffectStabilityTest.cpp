@@ -109,7 +109,8 @@ TEST(EffectStability, HostileInputNeverGivesOrLeavesNaNOrInf)
                         << "type " << type << " " << input.name << " edit " << int(edit) << " sample " << i;
                 }
                 for (const auto& frame : unit.delayLine)
-                    ASSERT_TRUE(std::isfinite(frame.left) && std::isfinite(frame.right)) << "type " << type << " " << input.name;
+                    ASSERT_TRUE(std::isfinite(frame.left) && std::isfinite(frame.right))
+                        << "type " << type << " " << input.name;
             }
         }
     }

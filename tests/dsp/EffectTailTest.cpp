@@ -33,9 +33,9 @@ TEST(EffectTail, SecondsPerEffectType)
         { { 2, 0, 0 }, 120.0, 0.0 },
         { { 2, 127, 127 }, 120.0, 0.361 * 66.0 },
         { { 4, 0, 0 }, 120.0, 4.0 },
-        { { 5, 0, 64 }, 120.0,
-          ((0.006 - 0.005 * e64) + (0.012 - 0.01 * e64)) *
-              std::ceil(std::log(0.001) / std::log(0.1 + 0.35 * e64)) },
+        { { 5, 0, 64 },
+          120.0,
+          ((0.006 - 0.005 * e64) + (0.012 - 0.01 * e64)) * std::ceil(std::log(0.001) / std::log(0.1 + 0.35 * e64)) },
         { { 6, 0, 0 }, 120.0, 0.1 },
         { { 7, 127, 127 }, 120.0, 0.0 },
         { { 8, 0, 0 }, 120.0, 0.2 },
@@ -63,8 +63,8 @@ TEST(EffectTail, ThresholdAtOrAboveFullScaleStillCountsOnePass)
 
 TEST(EffectTail, ChainedTailsRunOnThroughTheNextUnit)
 {
-    const EffectSettings delay { 1, 99, 127 };  // 33 s
-    const EffectSettings shifter { 9, 64, 50 };  // 0.25 s
+    const EffectSettings delay { 1, 99, 127 }; // 33 s
+    const EffectSettings shifter { 9, 64, 50 }; // 0.25 s
     const EffectSettings room { 0, 127, 64 };
     const double roomTail = effectTailSeconds(room, 120.0, -60.0);
 

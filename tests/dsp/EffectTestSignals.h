@@ -53,7 +53,8 @@ inline double magnitudeAt(const std::vector<float>& s, std::size_t from, double 
 // Frequency of the strongest component between lo and hi Hz: a coarse scan, then a fine one.
 inline double dominantFrequency(const std::vector<float>& s, std::size_t from, double rate, double lo, double hi)
 {
-    auto best = [&](double a, double b, double step) {
+    auto best = [&](double a, double b, double step)
+    {
         double bestHz = a;
         double bestMag = -1.0;
         for (double hz = a; hz <= b; hz += step)

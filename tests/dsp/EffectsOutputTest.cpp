@@ -18,8 +18,8 @@ using kiv::dsp::PartOutputAdapter;
 using kiv::dsp::Stereo;
 
 constexpr EffectSettings kThrough { 16, 0, 0 };
-constexpr EffectSettings kSilencer { 11, 0, 0 };  // distortion at output level 0
-constexpr EffectSettings kRing { 7, 40, 127 };    // ring modulator, fully wet
+constexpr EffectSettings kSilencer { 11, 0, 0 }; // distortion at output level 0
+constexpr EffectSettings kRing { 7, 40, 127 }; // ring modulator, fully wet
 
 struct Fixture
 {
@@ -72,8 +72,8 @@ TEST(EffectsOutput, SentPartsFeedTheirEffectInsteadOfTheDryMix)
 {
     Fixture f;
     f.adapter.output.settings[1] = kSilencer;
-    f.adapter.setRoute(3, false, true, 1);  // silenced through effect 2
-    f.adapter.setRoute(4, false, true, 9);  // select held to effect 3 (through)
+    f.adapter.setRoute(3, false, true, 1); // silenced through effect 2
+    f.adapter.setRoute(4, false, true, 9); // select held to effect 3 (through)
     f.adapter.setRoute(5, false, false, 1); // select without send stays dry
     EXPECT_EQ(f.adapter.routes[4].select, 2);
 
@@ -91,7 +91,8 @@ TEST(EffectsOutput, SentPartsFeedTheirEffectInsteadOfTheDryMix)
 TEST(EffectsOutput, ChainOneTwoSendsEffectOneOnlyThroughEffectTwo)
 {
     // Only part 0 plays, into effect 1.
-    auto run = [](bool chain12, EffectSettings second) {
+    auto run = [](bool chain12, EffectSettings second)
+    {
         PartOutputAdapter adapter;
         adapter.prepare(44100.0);
         adapter.output.settings = { kRing, second, kThrough };
@@ -106,8 +107,8 @@ TEST(EffectsOutput, ChainOneTwoSendsEffectOneOnlyThroughEffectTwo)
         }
         return energy;
     };
-    EXPECT_GT(run(false, kSilencer), 1.0f);  // heard directly
-    EXPECT_EQ(run(true, kSilencer), 0.0f);   // chained into a silent effect 2
+    EXPECT_GT(run(false, kSilencer), 1.0f); // heard directly
+    EXPECT_EQ(run(true, kSilencer), 0.0f); // chained into a silent effect 2
     EXPECT_NEAR(run(true, kThrough), run(false, kThrough), 1e-3f);
 }
 
@@ -126,7 +127,7 @@ TEST(EffectsOutput, ChainTwoThreeSendsEffectTwoOnlyThroughEffectThree)
 TEST(EffectsOutput, IndividualPartsBypassEffectsTubeAndMaster)
 {
     Fixture f;
-    f.adapter.setRoute(2, true, true, 0);  // individual wins over the send
+    f.adapter.setRoute(2, true, true, 0); // individual wins over the send
     f.adapter.setRoute(7, true, false, 0);
     f.adapter.output.settings = { kRing, { 0, 127, 127 }, { 14, 20, 100 } };
     f.adapter.output.tubeGain = 1.0f;
@@ -164,7 +165,8 @@ TEST(EffectsOutput, TubeKeepsFullScaleAndCompressesLargerValuesMore)
     stage.prepare(44100.0);
     stage.settings = { kThrough, kThrough, kThrough };
     stage.tubeGain = 1.0f;
-    auto through = [&](float v) {
+    auto through = [&](float v)
+    {
         stage.dryBus = { v, -v };
         return stage.finishFrame(0.0f, 120.0).main;
     };
@@ -179,7 +181,7 @@ TEST(EffectsOutput, TubeKeepsFullScaleAndCompressesLargerValuesMore)
 
     stage.tubeGain = 0.0f;
     EXPECT_EQ(through(0.3f).left, 0.3f);
-    stage.tubeGain = 5.0f;  // held to 1
+    stage.tubeGain = 5.0f; // held to 1
     EXPECT_FLOAT_EQ(through(0.3f).left, std::tanh(11.0f * 0.3f) / std::tanh(11.0f));
 }
 
@@ -195,7 +197,7 @@ TEST(EffectsOutput, AudioInputIsAddedOnlyWithThruAndItsLevelIsClamped)
         float input;
         float expected;
     } cases[] = {
-        { false, 1.0f, 0.25f, 0.0f }, { true, 1.0f, 0.25f, 0.25f },  { true, 0.5f, 0.25f, 0.125f },
+        { false, 1.0f, 0.25f, 0.0f }, { true, 1.0f, 0.25f, 0.25f }, { true, 0.5f, 0.25f, 0.125f },
         { true, 3.0f, 0.25f, 0.5f },  { true, -1.0f, 0.25f, 0.0f }, { true, 1.0f, NAN, 0.0f },
     };
     for (const auto& c : cases)
@@ -249,7 +251,7 @@ TEST(EffectsOutput, MasterVolumeIsClampedAndPrepareKeepsSettings)
     kiv::dsp::EffectsOutput stage;
     stage.settings = { EffectSettings { 2, 30, 90 }, kThrough, kThrough };
     stage.chain23 = true;
-    stage.prepare(1000.0);  // below 8 kHz: prepared for 8 kHz
+    stage.prepare(1000.0); // below 8 kHz: prepared for 8 kHz
     EXPECT_EQ(stage.units[0].sampleRate, 8000.0);
     EXPECT_EQ(stage.units[2].delayFrames(), 32008u);
     EXPECT_EQ(stage.settings[0].edit2, 90);

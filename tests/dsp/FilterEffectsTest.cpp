@@ -55,7 +55,8 @@ TEST(ResonantFilters, LowPassKeepsLowsAndHighPassKeepsHighs)
     const auto low = sine(100.0, rate, 22050);
     const auto high = sine(8000.0, rate, 22050);
     // Cutoff at edit 64: 35 x 500^0.504, about 800 Hz.
-    auto gainOf = [&](std::uint8_t type, const std::vector<float>& s, double hz) {
+    auto gainOf = [&](std::uint8_t type, const std::vector<float>& s, double hz)
+    {
         EffectProcessor unit = preparedUnit(rate);
         return magnitudeAt(runMono(unit, s, { type, 64, 0 }), 4410, hz, rate) / magnitudeAt(s, 4410, hz, rate);
     };

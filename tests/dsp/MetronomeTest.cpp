@@ -139,12 +139,12 @@ TEST(Metronome, ModesRouteClicksByRecordingState)
         bool individualClicks;
     };
     const Case cases[] = {
-        {MetronomeMode::Off, false, false, false},         {MetronomeMode::Off, true, false, false},
-        {MetronomeMode::Rec0, false, false, false},        {MetronomeMode::Rec0, true, true, false},
-        {MetronomeMode::Rec1, false, false, false},        {MetronomeMode::Rec1, true, true, false},
-        {MetronomeMode::Rec2, false, false, false},        {MetronomeMode::Rec2, true, true, false},
-        {MetronomeMode::On, false, true, false},           {MetronomeMode::On, true, true, false},
-        {MetronomeMode::OnIndividual, false, false, true}, {MetronomeMode::OnIndividual, true, false, true},
+        { MetronomeMode::Off, false, false, false },         { MetronomeMode::Off, true, false, false },
+        { MetronomeMode::Rec0, false, false, false },        { MetronomeMode::Rec0, true, true, false },
+        { MetronomeMode::Rec1, false, false, false },        { MetronomeMode::Rec1, true, true, false },
+        { MetronomeMode::Rec2, false, false, false },        { MetronomeMode::Rec2, true, true, false },
+        { MetronomeMode::On, false, true, false },           { MetronomeMode::On, true, true, false },
+        { MetronomeMode::OnIndividual, false, false, true }, { MetronomeMode::OnIndividual, true, false, true },
     };
     for (const Case& c : cases)
     {
@@ -178,14 +178,11 @@ TEST(Metronome, CountInFinishesOnTheBeatThatReachesItsLengthAndClickingGoesOn)
     {
         MetronomeMode mode;
         int beatsPerBar;
-        long finishBeat;  // -1: no count-in
+        long finishBeat; // -1: no count-in
     };
     const Case cases[] = {
-        {MetronomeMode::Rec0, 4, -1},
-        {MetronomeMode::Rec1, 4, 4},
-        {MetronomeMode::Rec2, 4, 8},
-        {MetronomeMode::Rec2, 3, 6},
-        {MetronomeMode::On, 4, -1},
+        { MetronomeMode::Rec0, 4, -1 }, { MetronomeMode::Rec1, 4, 4 }, { MetronomeMode::Rec2, 4, 8 },
+        { MetronomeMode::Rec2, 3, 6 },  { MetronomeMode::On, 4, -1 },
     };
     for (const Case& c : cases)
     {
@@ -225,13 +222,13 @@ TEST(Metronome, TempoIsClampedAndNonFiniteTempoRunsAt120)
         long samplesPerBeat;
     };
     const Case cases[] = {
-        {std::numeric_limits<double>::quiet_NaN(), 24000},
-        {std::numeric_limits<double>::infinity(), 24000},
-        {-std::numeric_limits<double>::infinity(), 24000},
-        {150.0, 19200},
-        {1000.0, 9600},
-        {0.0, 144000},
-        {-50.0, 144000},
+        { std::numeric_limits<double>::quiet_NaN(), 24000 },
+        { std::numeric_limits<double>::infinity(), 24000 },
+        { -std::numeric_limits<double>::infinity(), 24000 },
+        { 150.0, 19200 },
+        { 1000.0, 9600 },
+        { 0.0, 144000 },
+        { -50.0, 144000 },
     };
     for (const Case& c : cases)
     {

@@ -47,19 +47,21 @@ TEST(SpscRing, ProducerAndConsumerThreadsSeeEveryValueOnceInOrder)
 {
     SpscRing<std::uint32_t, 64> ring;
     constexpr std::uint32_t kCount = 200000;
-    std::thread producer([&ring] {
-        for (std::uint32_t k = 0; k < kCount;)
-            if (ring.push(k))
-                ++k;
-            else
-                std::this_thread::yield();
-    });
+    std::thread producer(
+        [&ring]
+        {
+            for (std::uint32_t k = 0; k < kCount;)
+                if (ring.push(k))
+                    ++k;
+                else
+                    std::this_thread::yield();
+        });
     std::uint32_t received = 0;
     std::uint32_t outOfOrder = 0;
     std::uint32_t value = 0;
     while (received < kCount)
     {
-        if (!ring.pop(value))
+        if (! ring.pop(value))
         {
             std::this_thread::yield();
             continue;

@@ -53,7 +53,7 @@ TEST_F(FactoryKit, EverySlotIsLevelledFadedAndShort)
         // Levels are balanced by loudness under the -1 dBFS ceiling, so dense sounds (hats,
         // square bleeps) peak lower than kick and snare; none is left near silence.
         EXPECT_GE(peak, 0.2);
-        for (const auto* channel : {&s.left, &s.right})
+        for (const auto* channel : { &s.left, &s.right })
         {
             EXPECT_LT(std::fabs(meanOf(*channel)), 0.002);
             EXPECT_EQ(channel->front(), 0.0f);
@@ -90,11 +90,12 @@ TEST_F(FactoryKit, DefaultKitSlotsDifferAudiblyAndFitTheirRoles)
         {
             const bool brighter = std::fabs(std::log2(centroid[a] / centroid[b])) > 0.25;
             const bool longer = std::fabs(std::log2(decay[a] / decay[b])) > 0.4;
-            EXPECT_TRUE(brighter || longer) << "slots " << a << " and " << b << " sound alike: centroid " << centroid[a]
-                                            << " vs " << centroid[b] << " Hz, decay " << decay[a] << " vs " << decay[b] << " s";
+            EXPECT_TRUE(brighter || longer)
+                << "slots " << a << " and " << b << " sound alike: centroid " << centroid[a] << " vs " << centroid[b]
+                << " Hz, decay " << decay[a] << " vs " << decay[b] << " s";
         }
 
-    for (int n : {2, 3, 4, 6, 7, 8, 9})
+    for (int n : { 2, 3, 4, 6, 7, 8, 9 })
         EXPECT_LT(centroid[1], centroid[n]) << "the kick is darker than slot " << n;
     EXPECT_LT(centroid[1], 400.0);
     EXPECT_GT(centroid[3], 4000.0);

@@ -45,7 +45,7 @@ int mapRows()
     std::ifstream map(factoryPcmFolder() / "pcm-map.csv");
     int rows = 0;
     for (std::string line; std::getline(map, line);)
-        if (!line.empty() && line[0] != '#' && line.rfind("wave,file,", 0) != 0)
+        if (! line.empty() && line[0] != '#' && line.rfind("wave,file,", 0) != 0)
             ++rows;
     return rows;
 }
@@ -110,9 +110,15 @@ TEST_F(FactoryPcm, ZonesArePitchedAtTheirRoots)
         int wave;
         const char* what;
     };
-    const Case cases[] = {{6, "sine table"},      {7, "detuned ensemble"}, {13, "organ on its sub-octave"},
-                          {23, "reed partials"},  {37, "string ensemble"}, {47, "choir"},
-                          {54, "plucked string"}, {62, "bass"},           {66, "plucked bass"}};
+    const Case cases[] = { { 6, "sine table" },
+                           { 7, "detuned ensemble" },
+                           { 13, "organ on its sub-octave" },
+                           { 23, "reed partials" },
+                           { 37, "string ensemble" },
+                           { 47, "choir" },
+                           { 54, "plucked string" },
+                           { 62, "bass" },
+                           { 66, "plucked bass" } };
     for (const Case& c : cases)
         for (const PcmBank::Zone& zone : result.bank->zones(c.wave))
         {
@@ -121,7 +127,8 @@ TEST_F(FactoryPcm, ZonesArePitchedAtTheirRoots)
             const double expected = 440.0 * std::exp2((zone.wave.rootKey - 69) / 12.0);
             const std::vector<float> held = heldAtRoot(zone, 20000);
             const double measured = pitchNear(held, 4410, 8192, 44100.0, expected);
-            EXPECT_NEAR(1200.0 * std::log2(measured / expected), 0.0, 8.0) << measured << " Hz for " << expected << " Hz";
+            EXPECT_NEAR(1200.0 * std::log2(measured / expected), 0.0, 8.0)
+                << measured << " Hz for " << expected << " Hz";
         }
 }
 } // namespace

@@ -18,7 +18,7 @@ using namespace kiv::factory;
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
 }
 
 std::vector<std::uint8_t> slotBytes(int slot)
@@ -31,7 +31,7 @@ std::vector<std::uint8_t> slotBytes(int slot)
 // no time-based seeds, no state carried between sounds, nothing uninitialised.
 TEST(FactoryRender, IsByteIdenticalAcrossRunsAndOrder)
 {
-    for (int slot : {9, 1, 76, 207})
+    for (int slot : { 9, 1, 76, 207 })
     {
         SCOPED_TRACE("slot " + std::to_string(slot));
         const std::vector<std::uint8_t> first = slotBytes(slot);
@@ -52,7 +52,8 @@ TEST(FactoryRender, SlotsMapOntoDistinctFamilySounds)
     for (int slot = 1; slot <= kitSlotCount; ++slot)
     {
         const SlotSource source = slotSource(slot);
-        EXPECT_TRUE(seen.insert({static_cast<int>(source.family), source.index}).second) << "slot " << slot << " repeats a sound";
+        EXPECT_TRUE(seen.insert({ static_cast<int>(source.family), source.index }).second)
+            << "slot " << slot << " repeats a sound";
     }
     EXPECT_EQ(slotSource(1).family, Family::Kick);
     EXPECT_EQ(slotSource(2).family, Family::Snare);

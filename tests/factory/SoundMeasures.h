@@ -43,7 +43,8 @@ inline double spectralCentroid(const std::vector<float>& x, double rate)
     const std::size_t n = std::min(size, x.size());
     std::vector<std::complex<double>> a(size, 0.0);
     for (std::size_t i = 0; i < n; ++i)
-        a[i] = static_cast<double>(x[i]) * (0.5 - 0.5 * std::cos(2.0 * 3.14159265358979 * static_cast<double>(i) / static_cast<double>(n)));
+        a[i] = static_cast<double>(x[i])
+               * (0.5 - 0.5 * std::cos(2.0 * 3.14159265358979 * static_cast<double>(i) / static_cast<double>(n)));
     fft(a);
     double weighted = 0.0, total = 0.0;
     for (std::size_t bin = 1; bin < size / 2; ++bin)
@@ -111,7 +112,8 @@ inline double meanOf(const std::vector<float>& x)
 
 // Fundamental (Hz) of x[start, start + length) by normalised autocorrelation, searched
 // within a fifth either side of `expectedHz` and refined between lags.
-inline double pitchNear(const std::vector<float>& x, std::size_t start, std::size_t length, double rate, double expectedHz)
+inline double pitchNear(const std::vector<float>& x, std::size_t start, std::size_t length, double rate,
+                        double expectedHz)
 {
     const double period = rate / expectedHz;
     const auto lowLag = static_cast<std::size_t>(period / 1.5);

@@ -15,10 +15,7 @@ namespace
 {
 struct Snapshot
 {
-    explicit Snapshot(int v)
-    {
-        values.fill(v);
-    }
+    explicit Snapshot(int v) { values.fill(v); }
     std::array<int, 256> values {};
 };
 } // namespace
@@ -70,14 +67,16 @@ TEST(Published, BlocksReadWholeCopiesWhileAnotherThreadPublishes)
     published.publish(std::make_shared<Snapshot>(0), activeBlocks);
 
     std::atomic<bool> done { false };
-    std::thread publisher([&] {
-        for (int i = 1; i <= 2000; ++i)
+    std::thread publisher(
+        [&]
         {
-            const std::lock_guard<std::mutex> guard(lock);
-            published.publish(std::make_shared<Snapshot>(i), activeBlocks);
-        }
-        done = true;
-    });
+            for (int i = 1; i <= 2000; ++i)
+            {
+                const std::lock_guard<std::mutex> guard(lock);
+                published.publish(std::make_shared<Snapshot>(i), activeBlocks);
+            }
+            done = true;
+        });
 
     int blocks = 0;
     std::uint64_t lastGeneration = 0;
@@ -111,11 +110,13 @@ TEST(SpscRing, RecordsCrossFromTheAudioThreadIntact)
     };
     kiv::dsp::SpscRing<Record, 128> ring;
     constexpr int count = 20000;
-    std::thread audio([&] {
-        for (int i = 0; i < count;)
-            if (ring.push({ i, i % 14, i % 128, i * 0.25 }))
-                ++i;
-    });
+    std::thread audio(
+        [&]
+        {
+            for (int i = 0; i < count;)
+                if (ring.push({ i, i % 14, i % 128, i * 0.25 }))
+                    ++i;
+        });
     Record r {};
     for (int expected = 0; expected < count;)
     {

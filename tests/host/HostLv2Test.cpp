@@ -25,7 +25,7 @@ struct Sent
 // collects the status bytes the plug-in sends with their absolute samples.
 struct MidiRun
 {
-    explicit MidiRun(juce::AudioProcessor& processor) : p(processor) {}
+    explicit MidiRun(juce::AudioProcessor& processor) : p(processor) { }
 
     juce::AudioProcessor& p;
     std::int64_t sample = 0;
@@ -127,7 +127,8 @@ TEST(HostLv2, AProjectMovesBetweenTheFormats)
     b.processBlock(buffer, midi);
     b.getStateInformation(lv2State);
     const auto throughLv2 = kiv::test::documentIn(PluginFormat::Lv2, lv2State);
-    EXPECT_TRUE(throughLv2 == document) << kiv::test::firstDifference(kiv::test::treeOf(document), kiv::test::treeOf(throughLv2));
+    EXPECT_TRUE(throughLv2 == document) << kiv::test::firstDifference(kiv::test::treeOf(document),
+                                                                      kiv::test::treeOf(throughLv2));
 
     // And back into VST3 unchanged.
     auto& c = *back.instance;

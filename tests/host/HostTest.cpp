@@ -161,8 +161,7 @@ TEST_P(HostBundle, EveryBlockSizeAndRateStaysFinite)
                 p.processBlock(buffer, midi);
                 for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
                     for (int s = 0; s < block; ++s)
-                        ASSERT_TRUE(std::isfinite(buffer.getSample(ch, s)))
-                            << "rate " << rate << " block " << block;
+                        ASSERT_TRUE(std::isfinite(buffer.getSample(ch, s))) << "rate " << rate << " block " << block;
             }
             p.releaseResources();
         }
@@ -193,7 +192,8 @@ TEST_P(HostBundle, TheDefaultGroovePlaysWhenTheHostTransportRuns)
     juce::AudioBuffer<float> song(1, blocks * 512);
     juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), 512);
     juce::MidiBuffer midi;
-    const auto play = [&](int first, int count) {
+    const auto play = [&](int first, int count)
+    {
         for (int i = first; i < first + count; ++i)
         {
             head.info.setPpqPosition(i * 512.0 * 120.0 / (60.0 * 48000.0));
@@ -231,7 +231,8 @@ TEST_P(HostBundle, ADawsRoundedPositionsSoundLikeAnExactPlayHead)
     // The DAW this was first heard in: 90 bpm, 512-sample blocks, positions
     // rounded to 1/1920 quarter, an exact sample position. Through the plug-in
     // boundary the groove must come out exactly as with an exact play head.
-    const auto render = [this](double ticksPerQuarter) {
+    const auto render = [this](double ticksPerQuarter)
+    {
         auto hosted = load(48000.0, 512);
         std::vector<float> out;
         if (hosted.instance == nullptr)
@@ -300,7 +301,8 @@ TEST_P(HostBundle, AProjectSavedInOneInstanceRestoresInAnother)
     b.getStateInformation(again);
     const auto restored = kiv::test::documentIn(GetParam(), again);
     EXPECT_EQ(restored.getSize(), document.getSize());
-    EXPECT_TRUE(restored == document) << kiv::test::firstDifference(kiv::test::treeOf(document), kiv::test::treeOf(restored));
+    EXPECT_TRUE(restored == document) << kiv::test::firstDifference(kiv::test::treeOf(document),
+                                                                    kiv::test::treeOf(restored));
     a.releaseResources();
 }
 
@@ -429,7 +431,8 @@ TEST_P(HostBundle, MidiNotesOnTheDrumAndSynthChannelsPlayTheirParts)
     p.prepareToPlay(48000.0, 512);
     juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), 512);
 
-    const auto loudestAfter = [&](const juce::MidiMessage& message) {
+    const auto loudestAfter = [&](const juce::MidiMessage& message)
+    {
         float loudest = 0.0f;
         for (int i = 0; i < 8; ++i)
         {
@@ -442,7 +445,8 @@ TEST_P(HostBundle, MidiNotesOnTheDrumAndSynthChannelsPlayTheirParts)
         }
         return loudest;
     };
-    const auto settle = [&] {
+    const auto settle = [&]
+    {
         for (int i = 0; i < 120; ++i)
         {
             juce::MidiBuffer midi;
@@ -480,18 +484,20 @@ TEST_P(HostBundle, ANewInstancePlaysTheInstalledFactoryKit)
 
     // The kit loads in the background; hits sound as tones until it is there.
     double rate = 0.0;
-    const bool heard = kiv::test::waitFor([&] {
-        juce::MidiBuffer midi;
-        midi.addEvent(juce::MidiMessage::noteOn(10, 36, 0.8f), 0);
-        buffer.clear();
-        p.processBlock(buffer, midi);
-        int crossings = 0;
-        for (int i = 101; i < 4800; ++i)
-            if (buffer.getSample(0, i - 1) < 0.0f && buffer.getSample(0, i) >= 0.0f)
-                ++crossings;
-        rate = crossings * 48000.0 / 4700.0;
-        return rate > 900.0;
-    });
+    const bool heard = kiv::test::waitFor(
+        [&]
+        {
+            juce::MidiBuffer midi;
+            midi.addEvent(juce::MidiMessage::noteOn(10, 36, 0.8f), 0);
+            buffer.clear();
+            p.processBlock(buffer, midi);
+            int crossings = 0;
+            for (int i = 101; i < 4800; ++i)
+                if (buffer.getSample(0, i - 1) < 0.0f && buffer.getSample(0, i) >= 0.0f)
+                    ++crossings;
+            rate = crossings * 48000.0 / 4700.0;
+            return rate > 900.0;
+        });
     EXPECT_TRUE(heard) << "last crossing rate " << rate;
     p.releaseResources();
     hosted.instance.reset();

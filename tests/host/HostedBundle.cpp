@@ -78,15 +78,9 @@ Lv2Payload findLv2Payload(const juce::String& turtle)
 }
 } // namespace
 
-const char* nameOf(PluginFormat format)
-{
-    return format == PluginFormat::Vst3 ? "VST3" : "LV2";
-}
+const char* nameOf(PluginFormat format) { return format == PluginFormat::Vst3 ? "VST3" : "LV2"; }
 
-const std::filesystem::path& testHome()
-{
-    return home.path;
-}
+const std::filesystem::path& testHome() { return home.path; }
 
 HostedPlugin loadBundle(PluginFormat format, double rate, int block)
 {
@@ -116,7 +110,8 @@ HostedPlugin loadBundle(PluginFormat format, double rate, int block)
     return hosted;
 }
 
-juce::AudioProcessorParameter* parameterWithId(PluginFormat format, juce::AudioProcessor& hosted, const juce::String& id)
+juce::AudioProcessorParameter* parameterWithId(PluginFormat format, juce::AudioProcessor& hosted,
+                                               const juce::String& id)
 {
     const auto wanted = hostIdOf(format, id);
     for (auto* parameter : hosted.getParameters())
@@ -132,7 +127,8 @@ juce::MemoryBlock documentIn(PluginFormat format, const juce::MemoryBlock& hostS
     if (format == PluginFormat::Vst3)
     {
         // The VST3 host keeps the wrapper's XML; our document opens its component state.
-        if (const auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize())))
+        if (const auto xml =
+                juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize())))
             document.fromBase64Encoding(xml->getChildElementAllSubText("IComponent", {}));
         dropVst3WrapperData(document);
         return document;
@@ -144,12 +140,14 @@ juce::MemoryBlock documentIn(PluginFormat format, const juce::MemoryBlock& hostS
     return document;
 }
 
-juce::MemoryBlock withDocument(PluginFormat format, const juce::MemoryBlock& hostState, const juce::MemoryBlock& document)
+juce::MemoryBlock withDocument(PluginFormat format, const juce::MemoryBlock& hostState,
+                               const juce::MemoryBlock& document)
 {
     juce::MemoryBlock result;
     if (format == PluginFormat::Vst3)
     {
-        const auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize()));
+        const auto xml =
+            juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize()));
         auto* component = xml == nullptr ? nullptr : xml->getChildByName("IComponent");
         if (component == nullptr)
             return result;
@@ -162,7 +160,8 @@ juce::MemoryBlock withDocument(PluginFormat format, const juce::MemoryBlock& hos
     const auto payload = findLv2Payload(turtle);
     if (payload.start < 0)
         return result;
-    const auto replaced = turtle.replaceSection(payload.start, payload.end - payload.start, document.toBase64Encoding());
+    const auto replaced =
+        turtle.replaceSection(payload.start, payload.end - payload.start, document.toBase64Encoding());
     result.append(replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
     return result;
 }

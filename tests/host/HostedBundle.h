@@ -37,10 +37,12 @@ struct HostedPlugin
 HostedPlugin loadBundle(PluginFormat format, double rate = 44100.0, int block = 512);
 
 // The host's parameter for one of the instrument's parameter IDs, or null.
-juce::AudioProcessorParameter* parameterWithId(PluginFormat format, juce::AudioProcessor& hosted, const juce::String& id);
+juce::AudioProcessorParameter* parameterWithId(PluginFormat format, juce::AudioProcessor& hosted,
+                                               const juce::String& id);
 
 // The instrument's own state document inside a host format's saved state
 // (empty when there is none), and a host state with the document replaced.
 juce::MemoryBlock documentIn(PluginFormat format, const juce::MemoryBlock& hostState);
-juce::MemoryBlock withDocument(PluginFormat format, const juce::MemoryBlock& hostState, const juce::MemoryBlock& document);
+juce::MemoryBlock withDocument(PluginFormat format, const juce::MemoryBlock& hostState,
+                               const juce::MemoryBlock& document);
 } // namespace kiv::test

@@ -27,14 +27,8 @@ struct Key
     Action action = Click;
 };
 
-inline Key down(Control c, int index = 0)
-{
-    return { c, index, Key::Down };
-}
-inline Key up(Control c, int index = 0)
-{
-    return { c, index, Key::Up };
-}
+inline Key down(Control c, int index = 0) { return { c, index, Key::Down }; }
+inline Key up(Control c, int index = 0) { return { c, index, Key::Up }; }
 
 // Whether a block's MIDI output holds a message with this status byte and note.
 inline bool hasMessage(const juce::MidiBuffer& midi, int status, int note)

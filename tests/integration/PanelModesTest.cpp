@@ -27,9 +27,9 @@ TEST_F(PanelModes, GlobalItemsAndTheirValues)
         const char* line2;
     };
     const Case cases[] = {
-        { 0, 0.0f, "Metronom", "Off" },   { 0, 0.4f, "Metronom", "Rec1" }, { 0, 1.0f, "Metronom", "On->3/4" },
-        { 1, 0.5f, "MstTune", "0" },      { 1, 0.0f, "MstTune", "-50" },  { 1, 1.0f, "MstTune", "50" },
-        { 2, 0.7f, "Protect", "On" },     { 2, 0.2f, "Protect", "Off" },  { 3, 0.5f, "ArpCntrl", "Revers" },
+        { 0, 0.0f, "Metronom", "Off" },    { 0, 0.4f, "Metronom", "Rec1" }, { 0, 1.0f, "Metronom", "On->3/4" },
+        { 1, 0.5f, "MstTune", "0" },       { 1, 0.0f, "MstTune", "-50" },   { 1, 1.0f, "MstTune", "50" },
+        { 2, 0.7f, "Protect", "On" },      { 2, 0.2f, "Protect", "Off" },   { 3, 0.5f, "ArpCntrl", "Revers" },
         { 3, 0.0f, "ArpCntrl", "Normal" },
     };
     for (const auto& c : cases)

@@ -88,7 +88,11 @@ TEST_F(PanelPatternKeys, ShiftWithPageKeysSelectsPatterns)
     keys({ down(Control::Shift), { Control::PageRight }, { Control::PageRight }, up(Control::Shift) });
     EXPECT_EQ(processor.settings.currentPattern.load(), 2);
     EXPECT_EQ(processor.settings.page.load(), 0);
-    keys({ down(Control::Shift), { Control::PageLeft }, { Control::PageLeft }, { Control::PageLeft }, up(Control::Shift) });
+    keys({ down(Control::Shift),
+           { Control::PageLeft },
+           { Control::PageLeft },
+           { Control::PageLeft },
+           up(Control::Shift) });
     EXPECT_EQ(processor.settings.currentPattern.load(), 0);
     EXPECT_FALSE(snap().shift);
 }

@@ -14,7 +14,8 @@ TEST_F(PanelRecording, RecThenPlayStartsRecordingOrACountIn)
         int metronome;
         bool countIn;
     };
-    for (const auto& c : { Case { 0, false }, Case { 1, false }, Case { 2, true }, Case { 3, true }, Case { 4, false } })
+    for (const auto& c :
+         { Case { 0, false }, Case { 1, false }, Case { 2, true }, Case { 3, true }, Case { 4, false } })
     {
         key(Control::Stop);
         processor.status.recordStartRequest = false;
@@ -137,7 +138,10 @@ TEST_F(PanelRecording, StepRecordingEntersNotesAroundTheCentreNote)
 
 TEST_F(PanelRecording, StepRecordingEndsAfterTheLastStep)
 {
-    keys({ { Control::SynthPart, 0 }, { Control::StepEdit }, { Control::StepKey, 14 }, { Control::Keyboard },
+    keys({ { Control::SynthPart, 0 },
+           { Control::StepEdit },
+           { Control::StepKey, 14 },
+           { Control::Keyboard },
            { Control::Rec } });
     ASSERT_TRUE(model.stepRecordingOn());
     keys({ down(Control::StepKey, 8) });

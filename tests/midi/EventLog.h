@@ -14,10 +14,7 @@ struct EventLog
 {
     std::vector<Event> events;
 
-    static void record(void* context, const Event& event)
-    {
-        static_cast<EventLog*>(context)->events.push_back(event);
-    }
+    static void record(void* context, const Event& event) { static_cast<EventLog*>(context)->events.push_back(event); }
 
     void clear() { events.clear(); }
 };
@@ -35,11 +32,11 @@ inline std::vector<Event> send(Router& router, std::initializer_list<std::uint8_
 inline std::vector<Event> sendNrpn(Router& router, int channel, int nrpn, int msb, int lsb = -1)
 {
     const auto cc = static_cast<std::uint8_t>(0xB0 | (channel - 1));
-    send(router, {cc, 99, static_cast<std::uint8_t>(nrpn >> 7)});
-    send(router, {cc, 98, static_cast<std::uint8_t>(nrpn & 0x7F)});
-    std::vector<Event> events = send(router, {cc, 6, static_cast<std::uint8_t>(msb)});
+    send(router, { cc, 99, static_cast<std::uint8_t>(nrpn >> 7) });
+    send(router, { cc, 98, static_cast<std::uint8_t>(nrpn & 0x7F) });
+    std::vector<Event> events = send(router, { cc, 6, static_cast<std::uint8_t>(msb) });
     if (lsb >= 0)
-        for (const Event& event : send(router, {cc, 38, static_cast<std::uint8_t>(lsb)}))
+        for (const Event& event : send(router, { cc, 38, static_cast<std::uint8_t>(lsb) }))
             events.push_back(event);
     return events;
 }

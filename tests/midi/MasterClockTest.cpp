@@ -28,7 +28,7 @@ struct Sink
         if (length != 1 || sink.budget <= 0)
             return false;
         --sink.budget;
-        sink.sent.push_back({bytes[0], sink.blockStart + offset});
+        sink.sent.push_back({ bytes[0], sink.blockStart + offset });
         return true;
     }
 
@@ -66,7 +66,7 @@ TEST(MasterClock, TwentyFourClocksPerQuarterFromTheStartsSample)
     EXPECT_EQ(sink.sent[0].sample, 300);
 
     const auto clocks = sink.samplesOf(0xF8);
-    ASSERT_EQ(clocks.size(), 48u);  // one second at 120 BPM is two quarters
+    ASSERT_EQ(clocks.size(), 48u); // one second at 120 BPM is two quarters
     for (std::size_t i = 0; i < clocks.size(); ++i)
         EXPECT_EQ(clocks[i], 300 + 1000 * static_cast<std::int64_t>(i)) << "clock " << i;
 }
@@ -78,7 +78,7 @@ TEST(MasterClock, FractionalIntervalsLandOnTruncatedSamples)
     Sink sink;
     clock.start(true);
     renderSamples(clock, sink, 0, 4000, 44100.0, 120.0);
-    EXPECT_EQ(sink.samplesOf(0xF8), (std::vector<std::int64_t>{0, 918, 1837, 2756, 3675}));
+    EXPECT_EQ(sink.samplesOf(0xF8), (std::vector<std::int64_t> { 0, 918, 1837, 2756, 3675 }));
 }
 
 TEST(MasterClock, WholeBlockRenderGivesOffsetsWithinTheBlock)
@@ -87,11 +87,11 @@ TEST(MasterClock, WholeBlockRenderGivesOffsetsWithinTheBlock)
     Sink sink;
     clock.start(true);
     clock.render(2500, &Sink::write, &sink, 48000.0, 120.0);
-    EXPECT_EQ(sink.samplesOf(0xF8), (std::vector<std::int64_t>{0, 1000, 2000}));
+    EXPECT_EQ(sink.samplesOf(0xF8), (std::vector<std::int64_t> { 0, 1000, 2000 }));
     sink.sent.clear();
     sink.blockStart = 2500;
     clock.render(1000, &Sink::write, &sink, 48000.0, 120.0);
-    EXPECT_EQ(sink.samplesOf(0xF8), (std::vector<std::int64_t>{3000}));
+    EXPECT_EQ(sink.samplesOf(0xF8), (std::vector<std::int64_t> { 3000 }));
 }
 
 TEST(MasterClock, StopThenContinueResumesThePhase)
@@ -102,14 +102,14 @@ TEST(MasterClock, StopThenContinueResumesThePhase)
     renderSamples(clock, sink, 0, 1500, 48000.0, 120.0);
     clock.stop();
     renderSamples(clock, sink, 1500, 5000, 48000.0, 120.0);
-    EXPECT_EQ(sink.samplesOf(0xFC), std::vector<std::int64_t>{1500});
-    EXPECT_EQ(sink.samplesOf(0xF8), (std::vector<std::int64_t>{0, 1000}));
+    EXPECT_EQ(sink.samplesOf(0xFC), std::vector<std::int64_t> { 1500 });
+    EXPECT_EQ(sink.samplesOf(0xF8), (std::vector<std::int64_t> { 0, 1000 }));
 
     // Half a clock was left when it stopped; Continue sends the next one after that half.
     clock.start(false);
     renderSamples(clock, sink, 5000, 7000, 48000.0, 120.0);
-    EXPECT_EQ(sink.samplesOf(0xFB), std::vector<std::int64_t>{5000});
-    EXPECT_EQ(sink.samplesOf(0xF8), (std::vector<std::int64_t>{0, 1000, 5500, 6500}));
+    EXPECT_EQ(sink.samplesOf(0xFB), std::vector<std::int64_t> { 5000 });
+    EXPECT_EQ(sink.samplesOf(0xF8), (std::vector<std::int64_t> { 0, 1000, 5500, 6500 }));
     EXPECT_TRUE(sink.samplesOf(0xFA).size() == 1);
 
     // A fresh Start restarts the phase: a clock at once.
@@ -139,7 +139,7 @@ TEST(MasterClock, StopBeforeStartInOneRender)
 
 TEST(MasterClock, NothingWithoutUsableTempoRateOrSink)
 {
-    const double cases[][2] = {{48000.0, 0.0}, {0.0, 120.0}, {48000.0, -5.0}, {100.0, 300.0}};
+    const double cases[][2] = { { 48000.0, 0.0 }, { 0.0, 120.0 }, { 48000.0, -5.0 }, { 100.0, 300.0 } };
     for (const auto& c : cases)
     {
         MasterClock clock;
@@ -165,7 +165,7 @@ TEST(MasterClock, RefusedMessagesAreCounted)
     Sink sink;
     sink.budget = 1;
     clock.start(true);
-    EXPECT_EQ(clock.render(2500, &Sink::write, &sink, 48000.0, 120.0), 3);  // Start kept, three clocks refused
+    EXPECT_EQ(clock.render(2500, &Sink::write, &sink, 48000.0, 120.0), 3); // Start kept, three clocks refused
     EXPECT_EQ(sink.sent.size(), 1u);
     EXPECT_FALSE(clock.pendingStart);
 }

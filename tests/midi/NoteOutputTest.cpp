@@ -28,7 +28,7 @@ struct Sink
         auto& sink = *static_cast<Sink*>(context);
         if (sink.refuse || length != 3)
             return false;
-        sink.sent.push_back({{bytes[0], bytes[1], bytes[2]}, offset});
+        sink.sent.push_back({ { bytes[0], bytes[1], bytes[2] }, offset });
         return true;
     }
 };
@@ -40,7 +40,7 @@ TEST(NoteOutput, DrumHitsSendNoteOnsOnlyOnTheDrumChannel)
     Sink sink;
     output.trigger(0, 60, 5, settings, &Sink::write, &sink);
     output.trigger(8, 200, 6, settings, &Sink::write, &sink);
-    EXPECT_EQ(sink.sent, (std::vector<Message>{{{0x99, 60, 100}, 5}, {{0x99, 127, 100}, 6}}));
+    EXPECT_EQ(sink.sent, (std::vector<Message> { { { 0x99, 60, 100 }, 5 }, { { 0x99, 127, 100 }, 6 } }));
     EXPECT_EQ(output.allNotesOff(7, settings, &Sink::write, &sink), 0);
     EXPECT_EQ(sink.sent.size(), 2u);
 }
@@ -53,12 +53,13 @@ TEST(NoteOutput, RetriggeredSynthReleasesItsPreviousNoteFirst)
     Sink sink;
     output.trigger(10, 60, 0, settings, &Sink::write, &sink);
     output.trigger(10, 64, 300, settings, &Sink::write, &sink);
-    EXPECT_EQ(sink.sent, (std::vector<Message>{{{0x96, 60, 100}, 0}, {{0x86, 60, 64}, 300}, {{0x96, 64, 100}, 300}}));
+    EXPECT_EQ(sink.sent, (std::vector<Message> {
+                             { { 0x96, 60, 100 }, 0 }, { { 0x86, 60, 64 }, 300 }, { { 0x96, 64, 100 }, 300 } }));
 
     sink.sent.clear();
     output.release(10, 400, settings, &Sink::write, &sink);
     output.release(10, 401, settings, &Sink::write, &sink);
-    EXPECT_EQ(sink.sent, (std::vector<Message>{{{0x86, 64, 64}, 400}}));
+    EXPECT_EQ(sink.sent, (std::vector<Message> { { { 0x86, 64, 64 }, 400 } }));
 }
 
 TEST(NoteOutput, NotesOffStillFollowTheTriggers)
@@ -73,7 +74,7 @@ TEST(NoteOutput, NotesOffStillFollowTheTriggers)
 
     settings.noteEnabled = true;
     output.trigger(9, 50, 10, settings, &Sink::write, &sink);
-    EXPECT_EQ(sink.sent, (std::vector<Message>{{{0x80, 48, 64}, 10}, {{0x90, 50, 100}, 10}}));
+    EXPECT_EQ(sink.sent, (std::vector<Message> { { { 0x80, 48, 64 }, 10 }, { { 0x90, 50, 100 }, 10 } }));
 }
 
 TEST(NoteOutput, PartWithoutChannelOrOutOfRangeSendsNothing)
@@ -97,7 +98,7 @@ TEST(NoteOutput, UnresolvedNoteIsReleasedAsTheNoteThatWasSent)
     Sink sink;
     output.trigger(9, -1, 0, settings, &Sink::write, &sink);
     output.allNotesOff(1, settings, &Sink::write, &sink);
-    EXPECT_EQ(sink.sent, (std::vector<Message>{{{0x90, 0, 100}, 0}, {{0x80, 0, 64}, 1}}));
+    EXPECT_EQ(sink.sent, (std::vector<Message> { { { 0x90, 0, 100 }, 0 }, { { 0x80, 0, 64 }, 1 } }));
 }
 
 TEST(NoteOutput, AllNotesOffReleasesEverySynthInOrderAndCountsRefusals)
@@ -109,7 +110,7 @@ TEST(NoteOutput, AllNotesOffReleasesEverySynthInOrderAndCountsRefusals)
     output.trigger(9, 36, 0, settings, &Sink::write, &sink);
     sink.sent.clear();
     output.allNotesOff(20, settings, &Sink::write, &sink);
-    EXPECT_EQ(sink.sent, (std::vector<Message>{{{0x80, 36, 64}, 20}, {{0x84, 72, 64}, 20}}));
+    EXPECT_EQ(sink.sent, (std::vector<Message> { { { 0x80, 36, 64 }, 20 }, { { 0x84, 72, 64 }, 20 } }));
 
     output.trigger(9, 36, 0, settings, &Sink::write, &sink);
     sink.refuse = true;

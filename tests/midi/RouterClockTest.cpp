@@ -61,11 +61,11 @@ TEST(RouterClock, TempoOutsideTheValidRangeIsNotTaken)
     clocksApart(router, 1000, 2, 4096);
     // 48000 * 60 / (24 * 6001) is just under 20 BPM, 399 samples is just over 300. Continue
     // forgets the previous clock so that only the spacing under test is measured.
-    send(router, {0xFB});
+    send(router, { 0xFB });
     EXPECT_DOUBLE_EQ(clocksApart(router, 6001, 2, 4096).tempo, 120.0);
-    send(router, {0xFB});
+    send(router, { 0xFB });
     EXPECT_DOUBLE_EQ(clocksApart(router, 399, 2, 4096).tempo, 120.0);
-    send(router, {0xFB});
+    send(router, { 0xFB });
     EXPECT_DOUBLE_EQ(clocksApart(router, 400, 2, 4096).tempo, 300.0);
 }
 
@@ -76,9 +76,9 @@ TEST(RouterClock, NoTempoBeforeASampleRateOrAcrossAStart)
     EXPECT_DOUBLE_EQ(clocksApart(router, 1000, 3, 512).tempo, 0.0);
 
     router.setSampleRate(48000.0);
-    send(router, {0xF8}, 0);
-    send(router, {0xFA}, 500);
-    EXPECT_DOUBLE_EQ(send(router, {0xF8}, 600)[0].tempo, 0.0);
+    send(router, { 0xF8 }, 0);
+    send(router, { 0xFA }, 500);
+    EXPECT_DOUBLE_EQ(send(router, { 0xF8 }, 600)[0].tempo, 0.0);
 
     router.setSampleRate(-1.0);
     EXPECT_EQ(router.sampleRate, 0.0);
@@ -88,7 +88,7 @@ TEST(RouterClock, AutoGivesUpTheClockHalfASecondAfterTheLastOne)
 {
     Router router = clockRouter(ClockMode::Auto);
     EXPECT_FALSE(router.followsExternalClock());
-    send(router, {0xF8}, 0);
+    send(router, { 0xF8 }, 0);
     EXPECT_TRUE(router.followsExternalClock());
 
     EventLog log;
@@ -96,7 +96,7 @@ TEST(RouterClock, AutoGivesUpTheClockHalfASecondAfterTheLastOne)
     for (int sample = 0; sample < 30000 && lostAt < 0; ++sample)
     {
         router.advance(1, 48000.0, &EventLog::record, &log);
-        if (!log.events.empty())
+        if (! log.events.empty())
             lostAt = sample;
     }
     ASSERT_EQ(log.events.size(), 1u);
@@ -110,8 +110,8 @@ TEST(RouterClock, AutoCountsFromTheClockWithinItsBlock)
 {
     Router router = clockRouter(ClockMode::Auto);
     EventLog log;
-    send(router, {0xF8}, 400);
-    router.advance(1000, 48000.0, &EventLog::record, &log);  // 599 samples after the clock
+    send(router, { 0xF8 }, 400);
+    router.advance(1000, 48000.0, &EventLog::record, &log); // 599 samples after the clock
     for (int block = 0; block < 23; ++block)
         router.advance(1000, 48000.0, &EventLog::record, &log);
     EXPECT_TRUE(log.events.empty());
@@ -120,7 +120,7 @@ TEST(RouterClock, AutoCountsFromTheClockWithinItsBlock)
     EXPECT_EQ(log.events[0].offset, 999);
 
     // A new clock keeps the clock followed.
-    send(router, {0xF8}, 10);
+    send(router, { 0xF8 }, 10);
     router.advance(1000, 48000.0, &EventLog::record, &log);
     EXPECT_TRUE(router.followsExternalClock());
 }
@@ -129,14 +129,14 @@ TEST(RouterClock, ExternalNeverLosesAndInternalNeverFollows)
 {
     Router external = clockRouter(ClockMode::External);
     EventLog log;
-    send(external, {0xF8}, 0);
+    send(external, { 0xF8 }, 0);
     for (int block = 0; block < 100; ++block)
         external.advance(1000, 48000.0, &EventLog::record, &log);
     EXPECT_TRUE(log.events.empty());
     EXPECT_TRUE(external.followsExternalClock());
 
     Router internal = clockRouter(ClockMode::Internal);
-    for (const auto& message : {std::vector<std::uint8_t>{0xFA}, {0xF8}, {0xFB}, {0xFC}, {0xF2, 32, 0}})
+    for (const auto& message : { std::vector<std::uint8_t> { 0xFA }, { 0xF8 }, { 0xFB }, { 0xFC }, { 0xF2, 32, 0 } })
     {
         internal.process(message.data(), static_cast<int>(message.size()), 0, &EventLog::record, &log);
         EXPECT_TRUE(log.events.empty());
@@ -149,44 +149,44 @@ TEST(RouterClock, ExternalNeverLosesAndInternalNeverFollows)
 TEST(RouterClock, StartContinueStopDriveTheTransport)
 {
     Router router = clockRouter(ClockMode::External);
-    send(router, {0xF8});
-    const auto start = send(router, {0xFA}, 64);
+    send(router, { 0xF8 });
+    const auto start = send(router, { 0xFA }, 64);
     ASSERT_EQ(start.size(), 1u);
     EXPECT_EQ(start[0].type, EventType::Start);
     EXPECT_EQ(start[0].offset, 64);
     EXPECT_TRUE(router.running);
     EXPECT_EQ(router.clockCount, 0);
-    EXPECT_EQ(send(router, {0xF8})[0].data2, 1);
-    send(router, {0xF8});
+    EXPECT_EQ(send(router, { 0xF8 })[0].data2, 1);
+    send(router, { 0xF8 });
 
-    EXPECT_EQ(send(router, {0xFC})[0].type, EventType::Stop);
+    EXPECT_EQ(send(router, { 0xFC })[0].type, EventType::Stop);
     EXPECT_FALSE(router.running);
-    EXPECT_EQ(send(router, {0xFB})[0].type, EventType::Continue);
+    EXPECT_EQ(send(router, { 0xFB })[0].type, EventType::Continue);
     EXPECT_TRUE(router.running);
-    EXPECT_EQ(send(router, {0xF8})[0].data2, 3);
+    EXPECT_EQ(send(router, { 0xF8 })[0].data2, 3);
 
     // Undefined real-time bytes and active sensing are ignored.
-    EXPECT_TRUE(send(router, {0xFE}).empty());
-    EXPECT_TRUE(send(router, {0xF9}).empty());
+    EXPECT_TRUE(send(router, { 0xFE }).empty());
+    EXPECT_TRUE(send(router, { 0xF9 }).empty());
 }
 
 TEST(RouterClock, SongPositionCarriesSixteenths)
 {
     Router router = clockRouter(ClockMode::Auto);
-    const auto events = send(router, {0xF2, 0x20, 0x00});
+    const auto events = send(router, { 0xF2, 0x20, 0x00 });
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].type, EventType::SongPosition);
     EXPECT_EQ(events[0].data2, 32);
-    EXPECT_EQ(send(router, {0xF2, 0x7F, 0x7F})[0].data2, 16383);
+    EXPECT_EQ(send(router, { 0xF2, 0x7F, 0x7F })[0].data2, 16383);
 }
 
 TEST(RouterClock, ResetForgetsTransportAndControllers)
 {
     Router router = clockRouter(ClockMode::Auto);
     clocksApart(router, 1000, 3, 512);
-    send(router, {0xFA});
-    send(router, {0xB9, 99, 9});
-    send(router, {0xC0, 3});
+    send(router, { 0xFA });
+    send(router, { 0xB9, 99, 9 });
+    send(router, { 0xC0, 3 });
     router.reset();
     EXPECT_FALSE(router.running);
     EXPECT_FALSE(router.externalClock);
@@ -212,7 +212,7 @@ TEST(TransportCursor, FollowsStartClocksStopAndSongPosition)
     event.type = EventType::SongPosition;
     event.data2 = 32;
     EXPECT_EQ(cursor.apply(event).action, 5);
-    EXPECT_EQ(cursor.position, 192);  // quarter 8
+    EXPECT_EQ(cursor.position, 192); // quarter 8
 
     event.type = EventType::Continue;
     EXPECT_EQ(cursor.apply(event).action, 2);

@@ -14,7 +14,7 @@ using test::sendNrpn;
 TEST(RouterControllers, SynthControllerReachesEverySynthPartOnTheChannel)
 {
     Router router;
-    const auto events = send(router, {0xB1, 74, 100}, 3);
+    const auto events = send(router, { 0xB1, 74, 100 }, 3);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].type, EventType::Parameter);
     EXPECT_EQ(events[0].part, 10);
@@ -23,10 +23,10 @@ TEST(RouterControllers, SynthControllerReachesEverySynthPartOnTheChannel)
     EXPECT_EQ(events[0].data2, 100);
     EXPECT_EQ(events[0].offset, 3);
 
-    EXPECT_TRUE(send(router, {0xB6, 74, 100}).empty());
+    EXPECT_TRUE(send(router, { 0xB6, 74, 100 }).empty());
 
     router.synthChannel[4] = 2;
-    const auto shared = send(router, {0xB1, 7, 20});
+    const auto shared = send(router, { 0xB1, 7, 20 });
     ASSERT_EQ(shared.size(), 2u);
     EXPECT_EQ(shared[0].part, 10);
     EXPECT_EQ(shared[1].part, 13);
@@ -36,13 +36,13 @@ TEST(RouterControllers, SynthControllerReachesEverySynthPartOnTheChannel)
 TEST(RouterControllers, GlobalControllerOnlyOnS1Channel)
 {
     Router router;
-    const auto events = send(router, {0xB0, 12, 127});
+    const auto events = send(router, { 0xB0, 12, 127 });
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].part, -1);
     EXPECT_EQ(events[0].parameter, Parameter::Fx1Type);
     EXPECT_EQ(normalizedForProcessor(events[0]).data2, 15);
 
-    EXPECT_TRUE(send(router, {0xB1, 12, 127}).empty());
+    EXPECT_TRUE(send(router, { 0xB1, 12, 127 }).empty());
 }
 
 TEST(RouterControllers, EveryMappedControllerGivesItsParameter)
@@ -50,12 +50,12 @@ TEST(RouterControllers, EveryMappedControllerGivesItsParameter)
     Router router;
     for (int index = 0; index < controlMapSize; ++index)
     {
-        const auto events = send(router, {0xB0, defaultControlMap[static_cast<std::size_t>(index)], 9});
+        const auto events = send(router, { 0xB0, defaultControlMap[static_cast<std::size_t>(index)], 9 });
         ASSERT_EQ(events.size(), 1u) << "parameter " << index;
         EXPECT_EQ(static_cast<int>(events[0].parameter), index);
         EXPECT_EQ(events[0].part, index <= 21 ? 9 : -1);
     }
-    EXPECT_TRUE(send(router, {0xB0, 1, 9}).empty());
+    EXPECT_TRUE(send(router, { 0xB0, 1, 9 }).empty());
 }
 
 TEST(RouterControllers, ControlSwitchOffLeavesAllNotesOffAndReset)
@@ -63,32 +63,32 @@ TEST(RouterControllers, ControlSwitchOffLeavesAllNotesOffAndReset)
     Router router;
     router.controlEnabled = false;
     router.synthChannel[2] = 1;
-    EXPECT_TRUE(send(router, {0xB0, 74, 100}).empty());
-    EXPECT_TRUE(send(router, {0xE0, 0, 64}).empty());
+    EXPECT_TRUE(send(router, { 0xB0, 74, 100 }).empty());
+    EXPECT_TRUE(send(router, { 0xE0, 0, 64 }).empty());
     EXPECT_TRUE(sendNrpn(router, 10, drumNrpn(0, 0), 1, 5).empty());
 
-    const auto events = send(router, {0xB0, 123, 0});
+    const auto events = send(router, { 0xB0, 123, 0 });
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].type, EventType::AllNotesOff);
     EXPECT_EQ(events[0].part, 9);
     EXPECT_EQ(events[1].part, 11);
-    EXPECT_EQ(send(router, {0xB0, 121, 0}).size(), 2u);
+    EXPECT_EQ(send(router, { 0xB0, 121, 0 }).size(), 2u);
 }
 
 TEST(RouterControllers, PitchBendCarriesFourteenBits)
 {
     Router router;
     router.bendRange = 2;
-    const auto events = send(router, {0xE2, 0x7F, 0x7F});
+    const auto events = send(router, { 0xE2, 0x7F, 0x7F });
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].type, EventType::PitchBend);
     EXPECT_EQ(events[0].part, 11);
     EXPECT_EQ(events[0].data2, 16383);
 
-    const auto centre = send(router, {0xE2, 0x00, 0x40});
+    const auto centre = send(router, { 0xE2, 0x00, 0x40 });
     EXPECT_EQ(centre[0].data2, 8192);
     EXPECT_DOUBLE_EQ(router.bendSemitones(centre[0]), 0.0);
-    EXPECT_DOUBLE_EQ(router.bendSemitones(send(router, {0xE2, 0, 0})[0]), -2.0);
+    EXPECT_DOUBLE_EQ(router.bendSemitones(send(router, { 0xE2, 0, 0 })[0]), -2.0);
 }
 
 TEST(RouterNrpn, DrumSampleTakesFourteenBitsOnBothDataEntries)
@@ -115,7 +115,7 @@ TEST(RouterNrpn, SevenBitDrumParametersTakeTheMsbOnly)
     EXPECT_EQ(events[0].data2, 70);
 
     // The NRPN stays selected for the next data entry.
-    const auto again = send(router, {0xB9, 6, 71});
+    const auto again = send(router, { 0xB9, 6, 71 });
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].data2, 71);
 }
@@ -159,9 +159,9 @@ TEST(RouterNrpn, UnknownOrUnselectedNrpnsAreIgnored)
 {
     Router router;
     // Data entry with no NRPN selected, or before its LSB arrives.
-    EXPECT_TRUE(send(router, {0xB9, 6, 1}).empty());
-    send(router, {0xB9, 99, drumNrpn(1, 0) >> 7});
-    EXPECT_TRUE(send(router, {0xB9, 6, 1}).empty());
+    EXPECT_TRUE(send(router, { 0xB9, 6, 1 }).empty());
+    send(router, { 0xB9, 99, drumNrpn(1, 0) >> 7 });
+    EXPECT_TRUE(send(router, { 0xB9, 6, 1 }).empty());
 
     EXPECT_TRUE(sendNrpn(router, 10, drumNrpn(0, 2), 1, 1).empty());
     EXPECT_TRUE(sendNrpn(router, 10, drumNrpn(9, 0), 1, 1).empty());
@@ -169,8 +169,8 @@ TEST(RouterNrpn, UnknownOrUnselectedNrpnsAreIgnored)
 
     // Controller 121 forgets the selection.
     sendNrpn(router, 10, drumNrpn(2, 7), 10);
-    send(router, {0xB9, 121, 0});
-    EXPECT_TRUE(send(router, {0xB9, 6, 10}).empty());
+    send(router, { 0xB9, 121, 0 });
+    EXPECT_TRUE(send(router, { 0xB9, 6, 10 }).empty());
 }
 } // namespace
 } // namespace kiv::midi

@@ -18,8 +18,8 @@ using kiv::test::DawPlayHead;
 
 // Drum hits and S1 notes per sixteenth of the default groove's bar.
 constexpr int kDrumHits[16] = { 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0 };
-constexpr bool kSynthNote[16] = { true, false, false, true, false, false, false, true,
-                                  false, false, true, false, false, false, false, false };
+constexpr bool kSynthNote[16] = { true,  false, false, true,  false, false, false, true,
+                                  false, false, true,  false, false, false, false, false };
 
 struct Render
 {
@@ -199,9 +199,8 @@ TEST(DawTransport, RealMovesOfThePlayHeadStillRestart)
 {
     constexpr int kBlock = 512;
     const double barSamples = 4.0 * 60.0 * 48000.0 / 120.0;
-    const auto blockAfter = [&](double samples) {
-        return static_cast<std::int64_t>(std::ceil(samples / kBlock)) * kBlock;
-    };
+    const auto blockAfter = [&](double samples)
+    { return static_cast<std::int64_t>(std::ceil(samples / kBlock)) * kBlock; };
 
     for (const bool samplePosition : { true, false })
     {
@@ -214,16 +213,18 @@ TEST(DawTransport, RealMovesOfThePlayHeadStillRestart)
         auto head = headAt(120.0);
         head.ticksPerQuarter = 960.0;
         head.reportsSamplePosition = samplePosition;
-        const Render r = play(head, kBlock, startAt + 16 * kBlock, [&](std::int64_t at, DawPlayHead& h) {
-            if (at == jumpAt)
-                h.relocate(h.exactQuarters() + 4.0); // a bar ahead
-            if (at == loopAt)
-                h.relocate(h.exactQuarters() - 4.0); // a loop without loop points jumps back
-            if (at == stopAt)
-                h.playing = false;
-            if (at == startAt)
-                h.playing = true;
-        });
+        const Render r = play(head, kBlock, startAt + 16 * kBlock,
+                              [&](std::int64_t at, DawPlayHead& h)
+                              {
+                                  if (at == jumpAt)
+                                      h.relocate(h.exactQuarters() + 4.0); // a bar ahead
+                                  if (at == loopAt)
+                                      h.relocate(h.exactQuarters() - 4.0); // a loop without loop points jumps back
+                                  if (at == stopAt)
+                                      h.playing = false;
+                                  if (at == startAt)
+                                      h.playing = true;
+                              });
         EXPECT_EQ(r.repositions, (std::vector<std::int64_t> { 0, jumpAt, loopAt, stopAt, startAt }));
     }
 }
@@ -312,7 +313,8 @@ TEST(SynthAccent, LastsForTheWholeNoteWhateverTheBlockSize)
 {
     // S1's first note of the groove (gate 75 %: 4500 samples at 120 bpm),
     // heard alone, with and without the synth accent on its step.
-    const auto render = [](bool accent, int block) {
+    const auto render = [](bool accent, int block)
+    {
         kiv::test::ProcessorRig rig(48000.0, block);
         if (accent)
             rig.processor.toggleStep(15, 0);
@@ -327,7 +329,8 @@ TEST(SynthAccent, LastsForTheWholeNoteWhateverTheBlockSize)
         }
         return out;
     };
-    const auto rms = [](const std::vector<float>& x, int from, int to) {
+    const auto rms = [](const std::vector<float>& x, int from, int to)
+    {
         double e = 0.0;
         for (int i = from; i < to; ++i)
             e += static_cast<double>(x[static_cast<std::size_t>(i)]) * x[static_cast<std::size_t>(i)];

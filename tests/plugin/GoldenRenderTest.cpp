@@ -168,7 +168,7 @@ public:
                 sent.push_back({ clock + m.samplePosition, std::vector<int>(m.data, m.data + m.numBytes) });
             for (int ch = 0; ch < outputs; ++ch)
                 audio[static_cast<std::size_t>(ch)].insert(audio[static_cast<std::size_t>(ch)].end(),
-                                                            buffer.getReadPointer(ch), buffer.getReadPointer(ch) + n);
+                                                           buffer.getReadPointer(ch), buffer.getReadPointer(ch) + n);
             if (head.playing)
                 head.advance(n);
             clock += n;
@@ -192,10 +192,12 @@ public:
     // A pattern with no steps, motion or rolls, of the given steps per page.
     void clearPattern(int lastStep)
     {
-        editPattern([&](kiv::seq::Pattern& p) {
-            p = kiv::seq::Pattern {};
-            p.setLastStep(lastStep);
-        });
+        editPattern(
+            [&](kiv::seq::Pattern& p)
+            {
+                p = kiv::seq::Pattern {};
+                p.setLastStep(lastStep);
+            });
     }
 
     const double rate;
@@ -223,7 +225,8 @@ struct Scheduled
 
 Session::Hook deliver(std::vector<Scheduled> schedule)
 {
-    return [schedule](std::int64_t at, int samples, juce::MidiBuffer& in) {
+    return [schedule](std::int64_t at, int samples, juce::MidiBuffer& in)
+    {
         for (const auto& m : schedule)
             if (m.at >= at && m.at < at + samples)
                 in.addEvent(m.bytes.data(), static_cast<int>(m.bytes.size()),
@@ -251,20 +254,22 @@ void drumKit(Session& s)
 {
     s.loadDrumKit();
     s.clearPattern(12);
-    s.editPattern([](kiv::seq::Pattern& p) {
-        const std::vector<std::vector<int>> steps = {
-            { 0, 3, 6, 9 }, { 3, 9 }, { 0, 2, 4, 6, 8, 10 }, { 1, 7, 11 }, { 5, 10 },
-            { 0, 4, 8, 11 }, { 1, 5, 9, 11 }, { 2, 6 }, { 3, 7, 10 },
-        };
-        for (int part = 0; part < 9; ++part)
-            for (int step : steps[static_cast<std::size_t>(part)])
-                p.setStep(part, step, true, 60, 75);
-        for (int step : { 0, 3, 6, 10 })
-            p.setStep(kiv::seq::kDrumAccentPart, step, true, 60, 75);
-        p.rollParts[2] = p.rollParts[4] = p.rollParts[8] = true;
-        p.setRollType(3);
-        p.setSwing(60);
-    });
+    s.editPattern(
+        [](kiv::seq::Pattern& p)
+        {
+            const std::vector<std::vector<int>> steps = {
+                { 0, 3, 6, 9 },  { 3, 9 }, { 0, 2, 4, 6, 8, 10 }, { 1, 7, 11 }, { 5, 10 }, { 0, 4, 8, 11 },
+                { 1, 5, 9, 11 }, { 2, 6 }, { 3, 7, 10 },
+            };
+            for (int part = 0; part < 9; ++part)
+                for (int step : steps[static_cast<std::size_t>(part)])
+                    p.setStep(part, step, true, 60, 75);
+            for (int step : { 0, 3, 6, 10 })
+                p.setStep(kiv::seq::kDrumAccentPart, step, true, 60, 75);
+            p.rollParts[2] = p.rollParts[4] = p.rollParts[8] = true;
+            p.setRollType(3);
+            p.setSwing(60);
+        });
     auto& settings = s.processor.settings;
     settings.bpm = 132;
     settings.drumAccentLevel = 110;
@@ -297,12 +302,14 @@ void drumModulation(Session& s)
 {
     s.loadDrumKit();
     s.clearPattern(16);
-    s.editPattern([](kiv::seq::Pattern& p) {
-        p.setBeat(kiv::seq::Beat::ThirtySecond);
-        for (int part = 0; part < 9; ++part)
-            for (int step = part % 4; step < 16; step += 4)
-                p.setStep(part, step, true, 60, 75);
-    });
+    s.editPattern(
+        [](kiv::seq::Pattern& p)
+        {
+            p.setBeat(kiv::seq::Beat::ThirtySecond);
+            for (int part = 0; part < 9; ++part)
+                for (int step = part % 4; step < 16; step += 4)
+                    p.setStep(part, step, true, 60, 75);
+        });
     auto& settings = s.processor.settings;
     settings.bpm = 120;
     for (int part = 0; part < 9; ++part)
@@ -333,13 +340,15 @@ void synthMode(Session& s, int mode)
         int step, offset, gate;
     };
     const Note line[] = { { 0, 0, 150 }, { 1, 7, 150 }, { 2, 3, 60 }, { 4, 12, 300 }, { 6, -5, 75 } };
-    s.editPattern([&](kiv::seq::Pattern& p) {
-        for (int v = 0; v < 5; ++v)
-            for (const auto& n : line)
-                p.setStep(9 + v, (n.step + v) % 8, true, 48 + 3 * v + n.offset, n.gate);
-        for (int step : { 1, 4 })
-            p.setStep(kiv::seq::kSynthAccentPart, step, true, 60, 75);
-    });
+    s.editPattern(
+        [&](kiv::seq::Pattern& p)
+        {
+            for (int v = 0; v < 5; ++v)
+                for (const auto& n : line)
+                    p.setStep(9 + v, (n.step + v) % 8, true, 48 + 3 * v + n.offset, n.gate);
+            for (int step : { 1, 4 })
+                p.setStep(kiv::seq::kSynthAccentPart, step, true, 60, 75);
+        });
     for (int v = 0; v < 5; ++v)
     {
         const int part = 9 + v;
@@ -370,7 +379,8 @@ void synthMode(Session& s, int mode)
     s.processor.settings.bpm = 150;
     s.processor.settings.synthAccentLevel = 100;
     if (mode == 15)
-        s.input = [](std::int64_t i) {
+        s.input = [](std::int64_t i)
+        {
             return static_cast<float>(0.4 * std::sin(static_cast<double>(i) * 0.031)
                                       * std::exp(-static_cast<double>(i % 9000) / 2000.0));
         };
@@ -386,10 +396,12 @@ void synthMode(Session& s, int mode)
 void effectType(Session& s, int type)
 {
     s.loadDrumKit();
-    s.editPattern([](kiv::seq::Pattern& p) {
-        for (int step : { 2, 6, 10 })
-            p.setStep(3, step, true, 60, 75);
-    });
+    s.editPattern(
+        [](kiv::seq::Pattern& p)
+        {
+            for (int step : { 2, 6, 10 })
+                p.setStep(3, step, true, 60, 75);
+        });
     auto& settings = s.processor.settings;
     const int types[] = { type, (type + 5) % 16, (type + 11) % 16 };
     for (int slot = 0; slot < 3; ++slot)
@@ -446,22 +458,25 @@ void hostTempo(Session& s)
     s.followHost();
     // Each move happens before the first block at or after its sample.
     std::int64_t relocateAt = 43200, jumpAt = 67200, stopAt = 81600, startAt = 91200;
-    const auto due = [](std::int64_t& when, std::int64_t at) {
+    const auto due = [](std::int64_t& when, std::int64_t at)
+    {
         const bool now = at >= when;
         if (now)
             when = INT64_MAX;
         return now;
     };
-    s.play(105600, { 256, 256, 1024, 100 }, [&](std::int64_t at, int, juce::MidiBuffer&) {
-        if (due(relocateAt, at))
-            s.head.relocate(s.head.exactQuarters() + 2.0);
-        if (due(jumpAt, at))
-            s.head.jumpTempo(105.0);
-        if (due(stopAt, at))
-            s.head.playing = false;
-        if (due(startAt, at))
-            s.head.playing = true;
-    });
+    s.play(105600, { 256, 256, 1024, 100 },
+           [&](std::int64_t at, int, juce::MidiBuffer&)
+           {
+               if (due(relocateAt, at))
+                   s.head.relocate(s.head.exactQuarters() + 2.0);
+               if (due(jumpAt, at))
+                   s.head.jumpTempo(105.0);
+               if (due(stopAt, at))
+                   s.head.playing = false;
+               if (due(startAt, at))
+                   s.head.playing = true;
+           });
 }
 
 // Notes and controllers from MIDI with the sequencer stopped: drum notes (a
@@ -540,31 +555,33 @@ void motionGlides(Session& s)
 {
     s.loadDrumKit();
     using Mode = kiv::seq::MotionMode;
-    s.editPattern([](kiv::seq::Pattern& p) {
-        for (int step = 0; step < 16; ++step)
+    s.editPattern(
+        [](kiv::seq::Pattern& p)
         {
-            p.setMotion(9, 5, Mode::Smooth, step, (step * 37) % 128);
-            p.setMotion(16, 1, Mode::Smooth, step, 20 + 6 * step);
-            p.setMotion(2, 36, Mode::Smooth, step, 8 * step);
-            p.setMotion(14, 0, Mode::Smooth, step, 127 - 8 * step);
-            p.setMotion(10, 12, Mode::Smooth, step, step % 2 == 0 ? -60 : 60);
-        }
-        p.setMotion(16, 0, Mode::Smooth, 0, 3);
-        p.setMotion(16, 0, Mode::Smooth, 8, 5);
-        p.setMotion(15, 0, Mode::Smooth, 0, 120);
-        p.setMotion(15, 0, Mode::Smooth, 8, 10);
-        const int resonance[][2] = { { 0, 100 }, { 3, 20 }, { 7, 80 }, { 10, 50 } };
-        for (const auto& r : resonance)
-            p.setMotion(9, 7, Mode::OnTrigger, r[0], r[1]);
-        p.setMotion(1, 37, Mode::OnTrigger, 4, 127);
-        p.setMotion(1, 37, Mode::OnTrigger, 12, 40);
-        for (int step : { 2, 6, 10, 14 })
-            p.setStep(10, step, true, 55 + step, 90);
-        for (int step : { 0, 4, 8, 12 })
-            p.setStep(kiv::seq::kDrumAccentPart, step, true, 60, 75);
-        for (int step : { 0, 8 })
-            p.setStep(kiv::seq::kSynthAccentPart, step, true, 60, 75);
-    });
+            for (int step = 0; step < 16; ++step)
+            {
+                p.setMotion(9, 5, Mode::Smooth, step, (step * 37) % 128);
+                p.setMotion(16, 1, Mode::Smooth, step, 20 + 6 * step);
+                p.setMotion(2, 36, Mode::Smooth, step, 8 * step);
+                p.setMotion(14, 0, Mode::Smooth, step, 127 - 8 * step);
+                p.setMotion(10, 12, Mode::Smooth, step, step % 2 == 0 ? -60 : 60);
+            }
+            p.setMotion(16, 0, Mode::Smooth, 0, 3);
+            p.setMotion(16, 0, Mode::Smooth, 8, 5);
+            p.setMotion(15, 0, Mode::Smooth, 0, 120);
+            p.setMotion(15, 0, Mode::Smooth, 8, 10);
+            const int resonance[][2] = { { 0, 100 }, { 3, 20 }, { 7, 80 }, { 10, 50 } };
+            for (const auto& r : resonance)
+                p.setMotion(9, 7, Mode::OnTrigger, r[0], r[1]);
+            p.setMotion(1, 37, Mode::OnTrigger, 4, 127);
+            p.setMotion(1, 37, Mode::OnTrigger, 12, 40);
+            for (int step : { 2, 6, 10, 14 })
+                p.setStep(10, step, true, 55 + step, 90);
+            for (int step : { 0, 4, 8, 12 })
+                p.setStep(kiv::seq::kDrumAccentPart, step, true, 60, 75);
+            for (int step : { 0, 8 })
+                p.setStep(kiv::seq::kSynthAccentPart, step, true, 60, 75);
+        });
     auto& settings = s.processor.settings;
     settings.bpm = 140;
     settings.drumAccentMotion = true;
@@ -589,10 +606,11 @@ void audioInputTube(Session& s)
     settings.fxType[0] = 2;
     settings.fxEdit1[0] = 70;
     s.synth(9, SynthParameter::Mode, 15);
-    s.input = [](std::int64_t i) {
+    s.input = [](std::int64_t i)
+    {
         const double t = static_cast<double>(i);
-        return static_cast<float>(0.3 * std::sin(t * 0.0123) + 0.5 * std::exp(-static_cast<double>(i % 12000) / 700.0)
-                                                                     * std::sin(t * 0.21));
+        return static_cast<float>(0.3 * std::sin(t * 0.0123)
+                                  + 0.5 * std::exp(-static_cast<double>(i % 12000) / 700.0) * std::sin(t * 0.21));
     };
     s.processor.status.running = true;
     s.play(48000);
@@ -610,14 +628,10 @@ struct Fixture
 std::vector<Fixture> fixtures()
 {
     std::vector<Fixture> list = {
-        { "default_groove", 48000.0, 2, false, defaultGroove },
-        { "drum_kit", 48000.0, 2, false, drumKit },
-        { "drum_modulation", 44100.0, 2, false, drumModulation },
-        { "host_loop", 44100.0, 2, false, hostLoop },
-        { "host_tempo", 48000.0, 2, false, hostTempo },
-        { "midi_input", 48000.0, 2, false, midiInput },
-        { "midi_clock", 48000.0, 2, false, midiClock },
-        { "motion_glides", 48000.0, 2, false, motionGlides },
+        { "default_groove", 48000.0, 2, false, defaultGroove },   { "drum_kit", 48000.0, 2, false, drumKit },
+        { "drum_modulation", 44100.0, 2, false, drumModulation }, { "host_loop", 44100.0, 2, false, hostLoop },
+        { "host_tempo", 48000.0, 2, false, hostTempo },           { "midi_input", 48000.0, 2, false, midiInput },
+        { "midi_clock", 48000.0, 2, false, midiClock },           { "motion_glides", 48000.0, 2, false, motionGlides },
         { "audio_input_tube", 48000.0, 2, true, audioInputTube },
     };
     for (int mode = 0; mode < 16; ++mode)
@@ -651,10 +665,7 @@ bool updating()
 }
 
 // Failure messages name a fixture by its name alone.
-void PrintTo(const Fixture& fixture, std::ostream* out)
-{
-    *out << fixture.name;
-}
+void PrintTo(const Fixture& fixture, std::ostream* out) { *out << fixture.name; }
 
 class GoldenRender : public testing::TestWithParam<Fixture>
 {
@@ -694,10 +705,9 @@ TEST_P(GoldenRender, SoundsAsTheStoredDigestSays)
                                   << "); write it with: " << regenerateCommand();
     ASSERT_TRUE(GoldenDigest::parse(readFile(file), golden)) << file.string() << " is malformed";
     const std::string differences = render.differencesFrom(golden, kTolerance);
-    EXPECT_TRUE(differences.empty()) << "the fixture \"" << fixture.name << "\" no longer renders as "
-                                     << file.string() << " says (tolerance " << std::setprecision(2) << kTolerance
-                                     << "):\n" << differences
-                                     << "If the change is deliberate, regenerate the files with\n  "
+    EXPECT_TRUE(differences.empty()) << "the fixture \"" << fixture.name << "\" no longer renders as " << file.string()
+                                     << " says (tolerance " << std::setprecision(2) << kTolerance << "):\n"
+                                     << differences << "If the change is deliberate, regenerate the files with\n  "
                                      << regenerateCommand() << "\n(--gtest_filter='*/" << fixture.name
                                      << "' for this fixture alone) and give the reason in the commit.";
 }
@@ -714,7 +724,8 @@ TEST(GoldenDigest, ReadsBackWhatItWritesAndNamesTheFirstDifference)
         audio[1][static_cast<std::size_t>(i)] = 1.0e-7f * static_cast<float>(i);
     }
     const auto digest = GoldenDigest::of(48000.0, audio, { { 700, { 0x99, 36, 100 } } });
-    EXPECT_EQ(digest.onsets, (std::vector<GoldenDigest::Onset> { { 0, 700 } })); // channel 1 stays below the onset level
+    EXPECT_EQ(digest.onsets,
+              (std::vector<GoldenDigest::Onset> { { 0, 700 } })); // channel 1 stays below the onset level
 
     GoldenDigest read;
     ASSERT_TRUE(GoldenDigest::parse(digest.text("probe", "regenerate"), read));
@@ -727,7 +738,8 @@ TEST(GoldenDigest, ReadsBackWhatItWritesAndNamesTheFirstDifference)
     EXPECT_NE(differences.find("window 3 (samples 1536..2047), channel 1: peak"), std::string::npos) << differences;
     EXPECT_NE(differences.find("sample 1994, channel 1"), std::string::npos) << differences;
     EXPECT_EQ(differences.find("RMS"), std::string::npos) << differences; // 2e-4 over 512 samples stays within
-    EXPECT_NE(GoldenDigest::of(48000.0, audio, {}).differencesFrom(read, kTolerance)
+    EXPECT_NE(GoldenDigest::of(48000.0, audio, {})
+                  .differencesFrom(read, kTolerance)
                   .find("MIDI message 0: none where the file has [153 36 100] at sample 700"),
               std::string::npos);
 }

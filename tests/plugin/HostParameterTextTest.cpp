@@ -176,7 +176,7 @@ TEST_F(HostParameterText, TypedTextsReadInTheParametersOwnTerms)
         { "tempo", "140 BPM", 120.0f / 280.0f },
         { "tempo", " 140bpm ", 120.0f / 280.0f },
         { "tempo", "140.0", 120.0f / 280.0f },
-        { "tempo", "0.5", 0.5f },   // the old normalised text
+        { "tempo", "0.5", 0.5f }, // the old normalised text
         { "tempo", "1.000", 1.0f }, // likewise: the old text of the top
         { "tempo", "0.5 bpm", unchanged },
         { "tempo", "1", unchanged },
@@ -202,7 +202,10 @@ TEST_F(HostParameterText, TypedTextsReadInTheParametersOwnTerms)
         { "drum1Pan", "c", 0.5f },
         { "drum1Pan", "R63", 1.0f },
         { "drum1Pan", "-32", 31.0f / 126.0f },
-        { "drum1Pan", "\xe2\x88\x92" "32", 31.0f / 126.0f }, // a typeset minus
+        { "drum1Pan",
+          "\xe2\x88\x92"
+          "32",
+          31.0f / 126.0f }, // a typeset minus
         { "drum1Pan", "0.75", 0.75f },
         { "drum1Pan", "L64", unchanged },
         { "drum1Pan", "L-3", unchanged },

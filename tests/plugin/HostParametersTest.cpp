@@ -25,15 +25,12 @@ struct HostEar : juce::AudioProcessorListener
     {
         changes.push_back({ index, value });
     }
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override { }
     void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
     {
         begins.push_back(index);
     }
-    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
-    {
-        ends.push_back(index);
-    }
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override { ends.push_back(index); }
     std::vector<Change> changes;
     std::vector<int> begins;
     std::vector<int> ends;
@@ -145,14 +142,10 @@ TEST_F(HostParameters, DefaultsAreTheSettingsAtCreationAndStayFixed)
         float value;
     };
     const Row rows[] = {
-        { "master", 0.8f },
-        { "tempo", (128.0f - 20.0f) / 280.0f },
-        { "drum1Level", 0.72f },
-        { "drum1Pan", 0.5f },
-        { "audioInputLevel", 0.5f },
-        { "drum3Wave", 2.0f / 206.0f },
-        { "synth1cutoff", 1.0f },
-        { "synth1level", 91.0f / 127.0f },
+        { "master", 0.8f },          { "tempo", (128.0f - 20.0f) / 280.0f },
+        { "drum1Level", 0.72f },     { "drum1Pan", 0.5f },
+        { "audioInputLevel", 0.5f }, { "drum3Wave", 2.0f / 206.0f },
+        { "synth1cutoff", 1.0f },    { "synth1level", 91.0f / 127.0f },
         { "synth1pan", 0.5f },
     };
     for (const auto& row : rows)
@@ -338,7 +331,7 @@ TEST_F(HostParameters, AGestureLastsUntilTheFourthQuietCall)
     tempo = 140;
     notifyHostParametersFromUi(params);
     notifyHostParametersFromUi(params); // quiet
-    tempo = 150;                        // a further move joins the running gesture
+    tempo = 150; // a further move joins the running gesture
     notifyHostParametersFromUi(params);
     for (int quiet = 1; quiet <= 3; ++quiet)
         notifyHostParametersFromUi(params);

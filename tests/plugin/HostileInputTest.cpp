@@ -132,8 +132,9 @@ TEST(HostileInput, OutputStaysFiniteBoundedAndAsIfTheInputHadBeenBounded)
                 Instrument reference(rate, blockSize);
                 heard.randomise(seed, index);
                 reference.randomise(seed, index);
-                const std::string where = std::string(input.name) + " at " + std::to_string(int(rate)) + " Hz, blocks of "
-                                          + std::to_string(blockSize) + ", case " + std::to_string(index);
+                const std::string where = std::string(input.name) + " at " + std::to_string(int(rate))
+                                          + " Hz, blocks of " + std::to_string(blockSize) + ", case "
+                                          + std::to_string(index);
                 ++index;
 
                 const auto silence = kHostileInputs[0].sample;
@@ -151,8 +152,10 @@ TEST(HostileInput, OutputStaysFiniteBoundedAndAsIfTheInputHadBeenBounded)
                             {
                                 const float v = out.getSample(ch, i);
                                 ASSERT_TRUE(std::isfinite(v)) << where << ", " << phase.what << ", channel " << ch;
-                                ASSERT_LE(std::fabs(v), kLoudestOutput) << where << ", " << phase.what << ", channel " << ch;
-                                ASSERT_EQ(v, expected.getSample(ch, i)) << where << ", " << phase.what << ", channel " << ch;
+                                ASSERT_LE(std::fabs(v), kLoudestOutput)
+                                    << where << ", " << phase.what << ", channel " << ch;
+                                ASSERT_EQ(v, expected.getSample(ch, i))
+                                    << where << ", " << phase.what << ", channel " << ch;
                             }
                         }
                     }
@@ -168,7 +171,8 @@ TEST(HostileInput, AfterAnOverloadTheInstrumentSoundsAsBeforeWithinAFewBlocks)
 {
     // S1 plays the audio input with the thru on and the tube bypassed; `quiet`
     // never hears the overload.
-    const auto setUp = [](Instrument& i) {
+    const auto setUp = [](Instrument& i)
+    {
         auto& s = i.processor.settings;
         s.audioInThru = true;
         s.audioInputLevel = 2.0f;

@@ -108,14 +108,18 @@ TEST(Pipeline, EveryWayOfStartingAgainPlaysTheSequencer)
         void (*interrupt)(Harness&);
     };
     const Case cases[] = {
-        { "stop, reset, play", [](Harness& h) {
+        { "stop, reset, play",
+          [](Harness& h)
+          {
               h.processor.status.running = false;
               h.run(512);
               h.processor.resetRequest = true;
               h.run(512);
           } },
         { "prepare while running", [](Harness& h) { h.processor.prepareToPlay(48000.0, 512); } },
-        { "release while running", [](Harness& h) {
+        { "release while running",
+          [](Harness& h)
+          {
               h.processor.releaseResources();
               h.processor.prepareToPlay(48000.0, 512);
           } },
@@ -142,8 +146,8 @@ TEST(Pipeline, MutedOrUnsoloedPartsStaySilent)
         bool muted, soloed, otherSoloed, audible;
     };
     const Case cases[] = {
-        { false, false, false, true },  { true, false, false, false }, { false, false, true, false },
-        { false, true, true, true },    { true, true, false, false },
+        { false, false, false, true }, { true, false, false, false }, { false, false, true, false },
+        { false, true, true, true },   { true, true, false, false },
     };
     for (int part : { 3, 9 })
         for (const auto& c : cases)
@@ -402,7 +406,8 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
     const kiv::test::HostileInput* input = &kiv::test::kHostileInputs[0];
     std::uint32_t inputSample = 0;
     std::atomic<int> blocksDone { 0 };
-    const auto block = [&](bool synced) {
+    const auto block = [&](bool synced)
+    {
         buffer.clear();
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample(0, i, input->sample(inputSample++));
@@ -439,14 +444,16 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
     // panel does from the message thread.
     std::atomic<bool> editing { true };
     std::atomic<int> edits { 0 };
-    std::thread editor([&] {
-        while (editing.load())
+    std::thread editor(
+        [&]
         {
-            h.processor.toggleStep(4, edits.load() % 16);
-            h.processor.setPatternTempo(100 + edits.load() % 50);
-            ++edits;
-        }
-    });
+            while (editing.load())
+            {
+                h.processor.toggleStep(4, edits.load() % 16);
+                h.processor.setPatternTempo(100 + edits.load() % 50);
+                ++edits;
+            }
+        });
 
     kiv::test::RealtimeCounts counts;
     int tripsFromInputs = -1;
@@ -521,32 +528,34 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
     editing = true;
     edits = 0;
     std::atomic<bool> armed { false };
-    std::thread songEditor([&] {
-        auto edited = bank;
-        // A bounded number of edits: unthrottled, this thread could otherwise
-        // capture more knob moves than a pass may hold while blocks wait.
-        for (int k = 0; editing.load() && k < 2000; ++k)
+    std::thread songEditor(
+        [&]
         {
-            edited.edit.tempo = 100.0 + k % 50;
-            if (k < 8)
-                edited.edit.positions[1].noteOffset = static_cast<std::int8_t>(k % 7);
-            h.processor.replaceSongs(edited);
-            if (k == 8)
+            auto edited = bank;
+            // A bounded number of edits: unthrottled, this thread could otherwise
+            // capture more knob moves than a pass may hold while blocks wait.
+            for (int k = 0; editing.load() && k < 2000; ++k)
             {
-                // Once the audio thread has taken the last position edit, the
-                // song time no longer jumps back behind the pass's start.
-                const int seen = blocksDone.load();
-                kiv::test::waitFor([&] { return blocksDone.load() >= seen + 2; });
-                armed = h.processor.armSongCapture();
+                edited.edit.tempo = 100.0 + k % 50;
+                if (k < 8)
+                    edited.edit.positions[1].noteOffset = static_cast<std::int8_t>(k % 7);
+                h.processor.replaceSongs(edited);
+                if (k == 8)
+                {
+                    // Once the audio thread has taken the last position edit, the
+                    // song time no longer jumps back behind the pass's start.
+                    const int seen = blocksDone.load();
+                    kiv::test::waitFor([&] { return blocksDone.load() >= seen + 2; });
+                    armed = h.processor.armSongCapture();
+                }
+                if (k > 8)
+                {
+                    h.processor.recordUiKnob(9, 5, static_cast<float>(k % 128));
+                    h.processor.drainSongCapture();
+                }
+                edits = k + 1;
             }
-            if (k > 8)
-            {
-                h.processor.recordUiKnob(9, 5, static_cast<float>(k % 128));
-                h.processor.drainSongCapture();
-            }
-            edits = k + 1;
-        }
-    });
+        });
     {
         kiv::test::RealtimeGuard guard;
         // Blocks here run flat out, far faster than real time: once the pass is

@@ -155,8 +155,8 @@ TEST(ProcessorShell, PreparingTwiceLeavesItStoppedSilentAndKeepsSettings)
 
 TEST(ProcessorShell, BrokenSampleRatesAreReplaced)
 {
-    for (double rate : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(),
-                         std::numeric_limits<double>::infinity() })
+    for (double rate :
+         { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
     {
         KIVStudioProcessor p;
         p.prepareToPlay(rate, 128);

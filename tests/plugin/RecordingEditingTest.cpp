@@ -127,8 +127,8 @@ TEST(Recording, KnobMovesBecomeMotionOfTheRecordedPart)
 {
     Recorder r;
     r.p.settings.motionRecordPart = 10;
-    r.p.recordUiKnob(10, 5, 99.4f);  // S2 cutoff
-    r.p.recordUiKnob(11, 5, 10.0f);  // another part: ignored
+    r.p.recordUiKnob(10, 5, 99.4f); // S2 cutoff
+    r.p.recordUiKnob(11, 5, 10.0f); // another part: ignored
     r.run(64);
     r.p.handleAsyncUpdate();
     EXPECT_EQ(r.p.patternMotionValue(10, 5, 0), 99);

@@ -26,10 +26,7 @@ struct NoteOn
     bool operator==(const NoteOn&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const NoteOn& n)
-{
-    return os << "{" << n.sample << ", " << n.note << "}";
-}
+std::ostream& operator<<(std::ostream& os, const NoteOn& n) { return os << "{" << n.sample << ", " << n.note << "}"; }
 
 // A processor in song mode and the note-ons of S1 (MIDI channel 1) it sends,
 // stamped with their sample since the first block.
@@ -132,7 +129,7 @@ TEST(SongMode, PositionsPlayInOrderWithTheirTemposAndTransposes)
 
     // 120 bpm: 6000 samples a sixteenth; 150 bpm: 4800; 100 bpm: 7200.
     const std::vector<NoteOn> expected = {
-        { 0, 60 },      { 48000, 60 },  // pattern 1, as written
+        { 0, 60 },      { 48000, 60 }, // pattern 1, as written
         { 96000, 66 },  { 134400, 66 }, // pattern 2, two semitones up
         { 172800, 64 }, { 230400, 64 }, // pattern 3, three down
     };
@@ -195,16 +192,14 @@ TEST(SongMode, ASongEndsOrGoesOnToItsNextSong)
     struct Case
     {
         const char* what;
-        int nextSong;          // -1: switch off
+        int nextSong; // -1: switch off
         bool nextHasPositions;
         bool stopAtSongEnd;
-        int expectedNote;      // at sample 96000, -1 for none
+        int expectedNote; // at sample 96000, -1 for none
     };
     const Case cases[] = {
-        { "next song", 1, true, false, 64 },
-        { "itself again", 0, true, false, 60 },
-        { "no next song", -1, true, false, -1 },
-        { "next song without positions", 1, false, false, -1 },
+        { "next song", 1, true, false, 64 },           { "itself again", 0, true, false, 60 },
+        { "no next song", -1, true, false, -1 },       { "next song without positions", 1, false, false, -1 },
         { "export never goes on", 1, true, true, -1 },
     };
     for (const auto& c : cases)
@@ -246,23 +241,28 @@ TEST(SongMode, ANewSnapshotIsNoticedAndOnlyAChangedSongStartsAgain)
     };
     const Case cases[] = {
         { "an edit of the playing song plays from its position again",
-          [](SongRig& r) { r.setSongs(songOf({ { 1, 7 }, { 2, 0 } })); },
+          [](SongRig& r) {
+              r.setSongs(songOf({ { 1, 7 }, { 2, 0 } }));
+          },
           { { 0, 60 }, { 1024, 67 }, { 49024, 67 }, { 97024, 64 }, { 135424, 64 } } },
         { "choosing another song starts it",
-          [](SongRig& r) {
+          [](SongRig& r)
+          {
               auto bank = r.p.copySongs();
               ASSERT_TRUE(bank.select(2));
               r.p.replaceSongs(bank);
           },
           { { 0, 60 }, { 1024, 67 }, { 1024 + 57600, 67 } } },
         { "a publication that leaves the song alone changes nothing",
-          [](SongRig& r) {
+          [](SongRig& r)
+          {
               ASSERT_TRUE(r.p.selectPattern(5));
               ASSERT_TRUE(r.p.setPatternTempo(90)); // publishes the songs too
           },
           { { 0, 60 }, { 48000, 60 }, { 96000, 64 }, { 134400, 64 } } },
         { "TEMPO LOCK goes on without a restart and holds the tempo from the next position",
-          [](SongRig& r) {
+          [](SongRig& r)
+          {
               r.p.tempoScanCommands.push(static_cast<std::uint8_t>(kiv::dsp::TempoScanCommand::TempoLock));
               r.run(kBlock);
               r.p.handleAsyncUpdate(); // what the processor's timer does on the message thread
@@ -293,7 +293,7 @@ TEST(SongMode, ARecordedPassLandsInTheSongAndPlaysBack)
     r.setSongs(songOf({ { 1, 0 }, { 2, 0 } }));
     EXPECT_FALSE(r.p.armSongCapture(Song {})); // nothing to record over
     ASSERT_TRUE(r.p.armSongCapture());
-    EXPECT_FALSE(r.p.armSongCapture());         // one pass at a time
+    EXPECT_FALSE(r.p.armSongCapture()); // one pass at a time
     r.p.status.running = true;
 
     // A MIDI note on S1's channel at sample 30100 (heard and captured by the

@@ -20,7 +20,7 @@ using kiv::seq::test::EventLog;
 namespace
 {
 
-constexpr double kRate = 48000.0;  // a sixteenth at 120 bpm is 6000 samples
+constexpr double kRate = 48000.0; // a sixteenth at 120 bpm is 6000 samples
 
 std::vector<int> notesOf(const std::vector<Event>& events)
 {
@@ -59,9 +59,9 @@ TEST(Scales, ScaleOffsetWalksDegreesAcrossOctaves)
         int scale, degree, semitones;
     };
     const std::vector<Case> cases = {
-        {1, 0, 0},    {1, 7, 12},  {1, -1, -1},   {1, -7, -12}, {1, 9, 16}, {1, -8, -13},
-        {30, 3, 36},  {30, -1, -12}, {0, 8, 8},   {0, -8, -8},  {29, 5, 31}, {26, -2, -8},
-        {31, 3, 36},  {-5, 8, 8},    {200, -2, -24},
+        { 1, 0, 0 },    { 1, 7, 12 },   { 1, -1, -1 },   { 1, -7, -12 }, { 1, 9, 16 },
+        { 1, -8, -13 }, { 30, 3, 36 },  { 30, -1, -12 }, { 0, 8, 8 },    { 0, -8, -8 },
+        { 29, 5, 31 },  { 26, -2, -8 }, { 31, 3, 36 },   { -5, 8, 8 },   { 200, -2, -24 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(arpeggioScaleOffset(c.scale, c.degree), c.semitones) << c.scale << " " << c.degree;
@@ -77,10 +77,7 @@ protected:
     Pattern pattern;
     EventLog log;
 
-    void run(int samples, double tempo = 120.0)
-    {
-        arp.render(pattern, samples, kRate, tempo, &EventLog::record, &log);
-    }
+    void run(int samples, double tempo = 120.0) { arp.render(pattern, samples, kRate, tempo, &EventLog::record, &log); }
 };
 
 TEST_F(ArpeggiatorTest, SynthArpCyclesHeldKeysInSixteenthsWithRateSetGate)
@@ -88,12 +85,12 @@ TEST_F(ArpeggiatorTest, SynthArpCyclesHeldKeysInSixteenthsWithRateSetGate)
     struct Case
     {
         float rate;
-        int releaseAfter;  // samples from trigger to release
+        int releaseAfter; // samples from trigger to release
     };
-    for (const Case c : {Case{0.0f, 1500}, Case{0.5f, 3750}, Case{1.0f, 6000}})
+    for (const Case c : { Case { 0.0f, 1500 }, Case { 0.5f, 3750 }, Case { 1.0f, 6000 } })
     {
         SCOPED_TRACE(c.rate);
-        arp = Arpeggiator{};
+        arp = Arpeggiator {};
         log = {};
         arp.setPart(9);
         arp.setHeldNote(64, true);
@@ -102,8 +99,8 @@ TEST_F(ArpeggiatorTest, SynthArpCyclesHeldKeysInSixteenthsWithRateSetGate)
         arp.setTouch(true, false);
         run(24000);
         const auto triggers = log.ofType(EventType::Trigger, 9);
-        EXPECT_EQ(notesOf(triggers), (std::vector<int>{60, 64, 60, 64}));
-        EXPECT_EQ(log.offsets(EventType::Trigger, 9), (std::vector<int>{0, 6000, 12000, 18000}));
+        EXPECT_EQ(notesOf(triggers), (std::vector<int> { 60, 64, 60, 64 }));
+        EXPECT_EQ(log.offsets(EventType::Trigger, 9), (std::vector<int> { 0, 6000, 12000, 18000 }));
         const auto releases = log.offsets(EventType::Release, 9);
         ASSERT_FALSE(releases.empty());
         EXPECT_EQ(releases[0], c.releaseAfter);
@@ -125,12 +122,13 @@ TEST_F(ArpeggiatorTest, WithoutKeysTheCentreNoteIsShiftedByTheScaleDegree)
     };
     // Centre note 48 on S2; pitch 1.0 is degree +8, 0.0 is -8, 0.53 rounds to +0.
     const std::vector<Case> cases = {
-        {0, 1.0f, 56}, {0, 0.0f, 40}, {1, 1.0f, 62}, {1, 0.53f, 48}, {30, 0.0f, 0},  // eight octaves down clamps to note 0
+        { 0, 1.0f, 56 },  { 0, 0.0f, 40 }, { 1, 1.0f, 62 },
+        { 1, 0.53f, 48 }, { 30, 0.0f, 0 }, // eight octaves down clamps to note 0
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.scale << " " << c.pitch);
-        arp = Arpeggiator{};
+        arp = Arpeggiator {};
         log = {};
         pattern.setArpCenterNote(10, 48);
         pattern.setArpScale(c.scale);
@@ -138,7 +136,7 @@ TEST_F(ArpeggiatorTest, WithoutKeysTheCentreNoteIsShiftedByTheScaleDegree)
         arp.setPositions(0.0f, c.pitch);
         arp.setTouch(true, false);
         run(12000);
-        EXPECT_EQ(notesOf(log.ofType(EventType::Trigger)), (std::vector<int>{c.note, c.note}));
+        EXPECT_EQ(notesOf(log.ofType(EventType::Trigger)), (std::vector<int> { c.note, c.note }));
     }
 }
 
@@ -149,14 +147,14 @@ TEST_F(ArpeggiatorTest, DrumArpRetriggersAtTheRateControlsSpeed)
         float rate;
         int interval;
     };
-    for (const Case c : {Case{0.0f, 24000}, Case{0.25f, 12000}, Case{0.5f, 6000}, Case{0.99f, 3000},
-                         Case{1.0f, 3000}})
+    for (const Case c : { Case { 0.0f, 24000 }, Case { 0.25f, 12000 }, Case { 0.5f, 6000 }, Case { 0.99f, 3000 },
+                          Case { 1.0f, 3000 } })
     {
         SCOPED_TRACE(c.rate);
-        arp = Arpeggiator{};
+        arp = Arpeggiator {};
         log = {};
         arp.setPart(2);
-        arp.setPositions(c.rate, 0.9f);  // pitch does nothing on drums
+        arp.setPositions(c.rate, 0.9f); // pitch does nothing on drums
         arp.setTouch(true, false);
         run(48000);
         const auto triggers = log.ofType(EventType::Trigger, 2);
@@ -175,11 +173,11 @@ TEST_F(ArpeggiatorTest, RateControlOneSwapsRibbonAndSlider)
     pattern.setArpCenterNote(9, 60);
     arp.setPart(9);
     arp.setRateControl(1);
-    arp.setPositions(1.0f, 0.0f);  // ribbon: pitch +8; slider: shortest gate
+    arp.setPositions(1.0f, 0.0f); // ribbon: pitch +8; slider: shortest gate
     arp.setTouch(true, false);
     run(6000);
-    EXPECT_EQ(notesOf(log.ofType(EventType::Trigger)), (std::vector<int>{68}));
-    EXPECT_EQ(log.offsets(EventType::Release), (std::vector<int>{1500}));
+    EXPECT_EQ(notesOf(log.ofType(EventType::Trigger)), (std::vector<int> { 68 }));
+    EXPECT_EQ(log.offsets(EventType::Release), (std::vector<int> { 1500 }));
 }
 
 TEST_F(ArpeggiatorTest, TouchReleaseTouchPlaysAtOnceAfterReleasingTheNote)
@@ -222,12 +220,12 @@ TEST_F(ArpeggiatorTest, ReleasingTheTouchOrChangingPartReleasesTheSoundingNote)
     EXPECT_EQ(releases[0].part, 9);
 
     log = {};
-    run(6000);  // the new part plays its own steps
+    run(6000); // the new part plays its own steps
     EXPECT_FALSE(log.ofType(EventType::Trigger, 11).empty());
     arp.setTouch(false, false);
     log = {};
     run(6000);
-    ASSERT_EQ(log.events.size(), 1u);  // one release, no more notes
+    ASSERT_EQ(log.events.size(), 1u); // one release, no more notes
     EXPECT_EQ(log.events[0].type, EventType::Release);
     EXPECT_EQ(log.events[0].part, 11);
 }
@@ -252,7 +250,7 @@ TEST_F(ArpeggiatorTest, HeldNotesAndRephase)
     EXPECT_FALSE(arp.setHeldNote(128, true));
     arp.setHeldNote(72, true);
     arp.setHeldNote(50, true);
-    arp.setHeldNote(72, true);  // already held: no change
+    arp.setHeldNote(72, true); // already held: no change
     EXPECT_EQ(arp.heldCount, 2);
     EXPECT_EQ(arp.heldNoteAt(0), 50);
     EXPECT_EQ(arp.heldNoteAt(3), 72);
@@ -261,12 +259,12 @@ TEST_F(ArpeggiatorTest, HeldNotesAndRephase)
     arp.setPart(9);
     arp.setTouch(true, false);
     run(6001);
-    EXPECT_EQ(notesOf(log.ofType(EventType::Trigger)), (std::vector<int>{50, 72}));
-    arp.rephase();  // a transport jump restarts the cycle at once
+    EXPECT_EQ(notesOf(log.ofType(EventType::Trigger)), (std::vector<int> { 50, 72 }));
+    arp.rephase(); // a transport jump restarts the cycle at once
     EXPECT_TRUE(arp.touching);
     log = {};
     run(1);
-    EXPECT_EQ(notesOf(log.ofType(EventType::Trigger)), (std::vector<int>{50}));
+    EXPECT_EQ(notesOf(log.ofType(EventType::Trigger)), (std::vector<int> { 50 }));
 
     arp.reset();
     log = {};
@@ -287,7 +285,7 @@ TEST_F(ArpeggiatorTest, BadArgumentsAndPositionsAreHarmless)
     arp.setPositions(-3.0f, 7.0f);
     EXPECT_EQ(arp.positions[0], 0.0f);
     EXPECT_EQ(arp.positions[1], 1.0f);
-    arp.rateControl = 9;  // any nonzero value means the slider
+    arp.rateControl = 9; // any nonzero value means the slider
     run(1);
-    EXPECT_EQ(notesOf(log.ofType(EventType::Trigger)), (std::vector<int>{52}));
+    EXPECT_EQ(notesOf(log.ofType(EventType::Trigger)), (std::vector<int> { 52 }));
 }

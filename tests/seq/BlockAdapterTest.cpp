@@ -25,7 +25,7 @@ namespace
 {
 
 constexpr double kRate = 48000.0;
-constexpr double kQuarterPerSample = 1.0 / 24000.0;  // at 120 bpm
+constexpr double kQuarterPerSample = 1.0 / 24000.0; // at 120 bpm
 constexpr int kBlock = 512;
 
 struct Seen
@@ -79,7 +79,7 @@ protected:
         for (std::uint64_t i = 0; i < adapter->count; ++i)
         {
             const Event& e = adapter->events[i];
-            out.push_back({e.type, e.offset, e.part});
+            out.push_back({ e.type, e.offset, e.part });
         }
         return out;
     }
@@ -94,7 +94,7 @@ TEST_F(BlockAdapterTest, HostStartSeeksToTheHostPosition)
     EXPECT_TRUE(adapter->restarted);
     EXPECT_TRUE(adapter->hostRunning);
     EXPECT_TRUE(playback.playing);
-    EXPECT_EQ(seen(), (std::vector<Seen>{{EventType::Trigger, 0, 0}}));
+    EXPECT_EQ(seen(), (std::vector<Seen> { { EventType::Trigger, 0, 0 } }));
     EXPECT_DOUBLE_EQ(adapter->expectedQuarters, 1.0 + kBlock * kQuarterPerSample);
 }
 
@@ -109,15 +109,15 @@ TEST_F(BlockAdapterTest, HostRoundingIsFollowedAndOnlyRelocationsReseek)
         bool reseek;
     };
     const double sample = kQuarterPerSample;
-    for (const Case c : {Case{0.0, false, false}, Case{1.4 * sample, false, false}, Case{-2.0 * sample, false, false},
-                         Case{1.0 / 1920.0, false, false}, Case{-1.0 / 960.0, false, false},
-                         Case{1.0 / 250.0, false, false}, Case{1.0 / 200.0, false, true},
-                         Case{-1.0 / 100.0, false, true}, Case{4.0, false, true},
-                         Case{1.0 / 100.0, true, false}, Case{-1.0 / 960.0, true, false}, Case{4.0, true, true},
-                         Case{-1.0, true, true}})
+    for (const Case c :
+         { Case { 0.0, false, false }, Case { 1.4 * sample, false, false }, Case { -2.0 * sample, false, false },
+           Case { 1.0 / 1920.0, false, false }, Case { -1.0 / 960.0, false, false }, Case { 1.0 / 250.0, false, false },
+           Case { 1.0 / 200.0, false, true }, Case { -1.0 / 100.0, false, true }, Case { 4.0, false, true },
+           Case { 1.0 / 100.0, true, false }, Case { -1.0 / 960.0, true, false }, Case { 4.0, true, true },
+           Case { -1.0, true, true } })
     {
         SCOPED_TRACE(testing::Message() << c.quartersOff << (c.withSampleClock ? " with sample clock" : ""));
-        playback = Playback{};
+        playback = Playback {};
         adapter->reset();
         Transport first = playingAt(2.0);
         first.hasSamplePosition = c.withSampleClock;
@@ -175,7 +175,7 @@ TEST_F(BlockAdapterTest, LoopWrapInsideTheBlockEmitsRestartAtTheWrapSample)
 {
     store->editPattern().setTrigger(0, 0, true);
     arp.setPart(2);
-    arp.setPositions(0.0f, 0.5f);  // drum retrigger every quarter
+    arp.setPositions(0.0f, 0.5f); // drum retrigger every quarter
     arp.setTouch(true, false);
 
     block(loopingAt(1.0 - 612 * kQuarterPerSample, 0.0, 1.0));
@@ -183,9 +183,9 @@ TEST_F(BlockAdapterTest, LoopWrapInsideTheBlockEmitsRestartAtTheWrapSample)
     EXPECT_FALSE(adapter->restarted);
     EXPECT_TRUE(adapter->loopWrapped);
     // Restart first, then the loop start's pattern step, then the rephased arpeggio.
-    EXPECT_EQ(seen(), (std::vector<Seen>{{EventType::Restart, 100, 0},
-                                         {EventType::Trigger, 100, 0},
-                                         {EventType::Trigger, 100, 2}}));
+    EXPECT_EQ(seen(),
+              (std::vector<Seen> {
+                  { EventType::Restart, 100, 0 }, { EventType::Trigger, 100, 0 }, { EventType::Trigger, 100, 2 } }));
     EXPECT_NEAR(adapter->expectedQuarters, 412 * kQuarterPerSample, 1e-12);
     EXPECT_EQ(playback.step, 0);
 
@@ -209,16 +209,16 @@ TEST_F(BlockAdapterTest, LoopWrapAtTheBlockEndIsReportedByTheNextBlock)
     block(loopingAt(0.0, 0.0, 1.0));
     EXPECT_TRUE(adapter->restarted);
     EXPECT_FALSE(adapter->restartPending);
-    EXPECT_EQ(seen(), (std::vector<Seen>{{EventType::Trigger, 0, 0}}));
+    EXPECT_EQ(seen(), (std::vector<Seen> { { EventType::Trigger, 0, 0 } }));
 }
 
 TEST_F(BlockAdapterTest, PositionPastTheLoopEndWrapsAtTheBlockStart)
 {
     store->editPattern().setTrigger(0, 1, true);
-    block(loopingAt(1.25, 0.0, 1.0));  // lands on quarter 0.25: step 1
+    block(loopingAt(1.25, 0.0, 1.0)); // lands on quarter 0.25: step 1
     EXPECT_TRUE(adapter->restarted);
     EXPECT_FALSE(adapter->loopWrapped);
-    EXPECT_EQ(seen(), (std::vector<Seen>{{EventType::Trigger, 0, 0}}));
+    EXPECT_EQ(seen(), (std::vector<Seen> { { EventType::Trigger, 0, 0 } }));
 }
 
 TEST_F(BlockAdapterTest, HostStopStopsPlaybackAndLeavesOnlyTheArpeggiator)
@@ -237,11 +237,11 @@ TEST_F(BlockAdapterTest, HostStopStopsPlaybackAndLeavesOnlyTheArpeggiator)
     EXPECT_FALSE(adapter->hostRunning);
     EXPECT_FALSE(playback.playing);
     for (const Seen& s : seen())
-        EXPECT_EQ(s.part, 3) << s;  // no pattern step at 6000
+        EXPECT_EQ(s.part, 3) << s; // no pattern step at 6000
     EXPECT_FALSE(seen().empty());
 
     block(stopped);
-    EXPECT_FALSE(adapter->stopped);  // reported once
+    EXPECT_FALSE(adapter->stopped); // reported once
 
     // A position that is not finite counts as stopped as well.
     block(playingAt(0.0));
@@ -256,12 +256,12 @@ TEST_F(BlockAdapterTest, WithoutHostPositionTheOwnTransportRuns)
     store->editPattern().setTrigger(0, 1, true);
     Transport none;
     block(none, 7000);
-    EXPECT_EQ(adapter->count, 0u);  // not started
+    EXPECT_EQ(adapter->count, 0u); // not started
 
     playback.start(0);
     block(none, 7000);
     EXPECT_FALSE(adapter->hostRunning);
-    EXPECT_EQ(seen(), (std::vector<Seen>{{EventType::Trigger, 6000, 0}}));
+    EXPECT_EQ(seen(), (std::vector<Seen> { { EventType::Trigger, 6000, 0 } }));
 }
 
 TEST_F(BlockAdapterTest, FullBufferDropsEventsAndReportsOverflow)
@@ -274,7 +274,7 @@ TEST_F(BlockAdapterTest, FullBufferDropsEventsAndReportsOverflow)
             p.setTrigger(part, s, true);
     }
     p.setRollType(4);
-    block(playingAt(0.0), 120000);  // 20 steps of 14 x 4 + 2 hits
+    block(playingAt(0.0), 120000); // 20 steps of 14 x 4 + 2 hits
     EXPECT_EQ(adapter->count, static_cast<std::uint64_t>(kiv::seq::kBlockEvents));
     EXPECT_TRUE(adapter->overflow);
     EXPECT_EQ(adapter->events[kiv::seq::kBlockEvents - 1].type, EventType::Trigger);
@@ -303,14 +303,14 @@ TEST_F(BlockAdapterTest, ArpeggioEventsAreMergedInOffsetAndTypeOrder)
     BlockAdapter::appendArp(&a, event(EventType::Restart, 8, 0));
     a.baseOffset = 10;
     BlockAdapter::appendArp(&a, event(EventType::Trigger, 0, 9));
-    EXPECT_EQ(seen(), (std::vector<Seen>{{EventType::Trigger, 0, 9},
-                                         {EventType::Motion, 3, 1},
-                                         {EventType::Release, 3, 9},
-                                         {EventType::Trigger, 3, 1},
-                                         {EventType::Trigger, 3, 9},
-                                         {EventType::Restart, 8, 0},
-                                         {EventType::Trigger, 8, 1},
-                                         {EventType::Trigger, 10, 9}}));
+    EXPECT_EQ(seen(), (std::vector<Seen> { { EventType::Trigger, 0, 9 },
+                                           { EventType::Motion, 3, 1 },
+                                           { EventType::Release, 3, 9 },
+                                           { EventType::Trigger, 3, 1 },
+                                           { EventType::Trigger, 3, 9 },
+                                           { EventType::Restart, 8, 0 },
+                                           { EventType::Trigger, 8, 1 },
+                                           { EventType::Trigger, 10, 9 } }));
 
     Event out;
     int taken = 0;
@@ -339,7 +339,8 @@ namespace
 void writeDefaultGroove(Store& store)
 {
     const std::vector<std::pair<int, std::vector<int>>> lines = {
-        {0, {0, 4, 8, 12}}, {1, {4, 12}}, {2, {0, 2, 4, 6, 8, 10, 12, 14}}, {9, {0, 3, 7, 10}}};
+        { 0, { 0, 4, 8, 12 } }, { 1, { 4, 12 } }, { 2, { 0, 2, 4, 6, 8, 10, 12, 14 } }, { 9, { 0, 3, 7, 10 } }
+    };
     for (const auto& [part, steps] : lines)
         for (const int s : steps)
             store.editPattern().setTrigger(part, s, true);
@@ -356,13 +357,13 @@ TEST(BlockAdapterLoops, EveryStepPlaysOncePerPassAtItsExactSample)
         double rate;
     };
     std::vector<Loop> loops;
-    for (const double quarters : {1.0, 2.0, 3.5, 4.0})
-        for (const double bpm : {60.0, 120.0, 173.0})
-            for (const int block : {64, 256, 441, 512, 1024})
-                loops.push_back({quarters, bpm, block, (block % 2) != 0 ? 44100.0 : 48000.0});
+    for (const double quarters : { 1.0, 2.0, 3.5, 4.0 })
+        for (const double bpm : { 60.0, 120.0, 173.0 })
+            for (const int block : { 64, 256, 441, 512, 1024 })
+                loops.push_back({ quarters, bpm, block, (block % 2) != 0 ? 44100.0 : 48000.0 });
     // Both rates for the cases the faults showed up in.
-    loops.push_back({1.0, 120.0, 256, 44100.0});
-    loops.push_back({2.0, 120.0, 512, 44100.0});
+    loops.push_back({ 1.0, 120.0, 256, 44100.0 });
+    loops.push_back({ 2.0, 120.0, 512, 44100.0 });
 
     constexpr int kPasses = 8;
     for (const Loop& loop : loops)
@@ -398,7 +399,7 @@ TEST(BlockAdapterLoops, EveryStepPlaysOncePerPassAtItsExactSample)
                     onsets[adapter->events[i].part].push_back(done + adapter->events[i].offset);
         }
 
-        for (const int part : {0, 1, 2, 9})
+        for (const int part : { 0, 1, 2, 9 })
         {
             std::vector<std::int64_t> expected;
             for (int pass = 0; pass <= kPasses; ++pass)

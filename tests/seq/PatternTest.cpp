@@ -17,10 +17,7 @@ using kiv::seq::Step;
 namespace
 {
 
-const Step& stepOf(const Pattern& p, int part, int s)
-{
-    return p.steps[std::size_t(part)][std::size_t(s)];
-}
+const Step& stepOf(const Pattern& p, int part, int s) { return p.steps[std::size_t(part)][std::size_t(s)]; }
 
 Pattern twoPagesOfTwelve()
 {
@@ -47,7 +44,7 @@ TEST(Pattern, NewPatternHasTheDefaultLayoutAndEmptySteps)
         EXPECT_TRUE(p.swingParts[std::size_t(part)]);
         EXPECT_FALSE(p.rollParts[std::size_t(part)]);
         for (const Step& s : p.steps[std::size_t(part)])
-            ASSERT_EQ(s, (Step{0, 60, 75, 0}));
+            ASSERT_EQ(s, (Step { 0, 60, 75, 0 }));
     }
     for (auto note : p.arpCenterNotes)
         EXPECT_EQ(note, 60);
@@ -63,12 +60,17 @@ TEST(Pattern, NewPatternHasTheDefaultLayoutAndEmptySteps)
 
 TEST(Pattern, BeatSetsStepLengthAndStepsPerPage)
 {
-    struct Case { Beat beat; double quarters; int lastStep; };
+    struct Case
+    {
+        Beat beat;
+        double quarters;
+        int lastStep;
+    };
     const Case cases[] = {
-        {Beat::Sixteenth, 0.25, 16},
-        {Beat::ThirtySecond, 0.125, 16},
-        {Beat::EighthTriplet, 1.0 / 3.0, 12},
-        {Beat::SixteenthTriplet, 1.0 / 6.0, 12},
+        { Beat::Sixteenth, 0.25, 16 },
+        { Beat::ThirtySecond, 0.125, 16 },
+        { Beat::EighthTriplet, 1.0 / 3.0, 12 },
+        { Beat::SixteenthTriplet, 1.0 / 6.0, 12 },
     };
     for (const Case& c : cases)
     {
@@ -81,8 +83,8 @@ TEST(Pattern, BeatSetsStepLengthAndStepsPerPage)
 
     Pattern p;
     EXPECT_FALSE(p.setBeat(static_cast<Beat>(4)));
-    EXPECT_EQ(p, Pattern{});
-    p.beat = static_cast<Beat>(9);  // as a stray stored value
+    EXPECT_EQ(p, Pattern {});
+    p.beat = static_cast<Beat>(9); // as a stray stored value
     EXPECT_DOUBLE_EQ(p.stepQuarters(), 0.25);
 }
 
@@ -91,16 +93,20 @@ TEST(Pattern, TimelineAndStorageIndicesMapBothWays)
     const Pattern p = twoPagesOfTwelve();
     EXPECT_EQ(p.timelineLength(), 24);
 
-    struct Case { int timeline; int storage; };
-    const Case mapped[] = {{0, 0}, {11, 11}, {12, 16}, {23, 27}};
+    struct Case
+    {
+        int timeline;
+        int storage;
+    };
+    const Case mapped[] = { { 0, 0 }, { 11, 11 }, { 12, 16 }, { 23, 27 } };
     for (const Case& c : mapped)
     {
         EXPECT_EQ(p.storageIndex(c.timeline), c.storage) << c.timeline;
         EXPECT_EQ(p.timelineIndex(c.storage), c.timeline) << c.storage;
     }
-    for (int t : {-1, 24, 1000})
+    for (int t : { -1, 24, 1000 })
         EXPECT_EQ(p.storageIndex(t), -1) << t;
-    for (int s : {-1, 12, 14, 15, 28, 32, 128})
+    for (int s : { -1, 12, 14, 15, 28, 32, 128 })
         EXPECT_EQ(p.timelineIndex(s), -1) << s;
 
     EXPECT_EQ(p.pageStep(1, 3), 19);
@@ -124,7 +130,7 @@ TEST(Pattern, TimelineAndStorageIndicesMapBothWays)
 TEST(Pattern, LayoutBeyondStorageGivesAnEmptyTimeline)
 {
     Pattern p;
-    p.length = 9;  // written directly, bypassing setLength
+    p.length = 9; // written directly, bypassing setLength
     EXPECT_EQ(p.timelineLength(), 0);
     EXPECT_EQ(p.storageIndex(0), -1);
     EXPECT_FALSE(p.recordAtQuarter(9, 0.0, 60, 100));
@@ -135,43 +141,43 @@ TEST(Pattern, SettersRefuseOutOfRangeValuesAndChangeNothing)
 {
     using Op = std::function<bool(Pattern&)>;
     const std::vector<std::pair<std::string, Op>> refused = {
-        {"length 0", [](Pattern& p) { return p.setLength(0); }},
-        {"length 9", [](Pattern& p) { return p.setLength(9); }},
-        {"lastStep 0", [](Pattern& p) { return p.setLastStep(0); }},
-        {"lastStep 17", [](Pattern& p) { return p.setLastStep(17); }},
-        {"swing 49", [](Pattern& p) { return p.setSwing(49); }},
-        {"swing 76", [](Pattern& p) { return p.setSwing(76); }},
-        {"rollType 1", [](Pattern& p) { return p.setRollType(1); }},
-        {"rollType 5", [](Pattern& p) { return p.setRollType(5); }},
-        {"arpScale -1", [](Pattern& p) { return p.setArpScale(-1); }},
-        {"arpScale 31", [](Pattern& p) { return p.setArpScale(31); }},
-        {"centre drum part", [](Pattern& p) { return p.setArpCenterNote(8, 60); }},
-        {"centre part 14", [](Pattern& p) { return p.setArpCenterNote(14, 60); }},
-        {"centre note 128", [](Pattern& p) { return p.setArpCenterNote(9, 128); }},
-        {"step part 16", [](Pattern& p) { return p.setStep(16, 0, true, 60, 100); }},
-        {"step part -1", [](Pattern& p) { return p.setStep(-1, 0, true, 60, 100); }},
-        {"step 128", [](Pattern& p) { return p.setStep(0, 128, true, 60, 100); }},
-        {"step note 128", [](Pattern& p) { return p.setStep(0, 0, true, 128, 100); }},
-        {"step gate 24", [](Pattern& p) { return p.setStep(0, 0, true, 60, 24); }},
-        {"step gate 12801", [](Pattern& p) { return p.setStep(0, 0, true, 60, 12801); }},
-        {"trigger step -1", [](Pattern& p) { return p.setTrigger(0, -1, true); }},
-        {"note on drum part", [](Pattern& p) { return p.setNote(0, 0, 61); }},
-        {"note on accent part", [](Pattern& p) { return p.setNote(15, 0, 61); }},
-        {"note -1", [](Pattern& p) { return p.setNote(9, 0, -1); }},
-        {"gate on drum part", [](Pattern& p) { return p.setGate(8, 0, 100); }},
-        {"gate 12801", [](Pattern& p) { return p.setGate(13, 0, 12801); }},
-        {"rest step 128", [](Pattern& p) { return p.recordRest(0, 128); }},
-        {"shift drum part", [](Pattern& p) { return p.shiftNotes(0, 1); }},
-        {"shift 25", [](Pattern& p) { return p.shiftNotes(9, 25); }},
-        {"shift -25", [](Pattern& p) { return p.shiftNotes(9, -25); }},
-        {"clear part 16", [](Pattern& p) { return p.clearPart(16); }},
-        {"move part 16", [](Pattern& p) { return p.movePart(16, 1, true); }},
+        { "length 0", [](Pattern& p) { return p.setLength(0); } },
+        { "length 9", [](Pattern& p) { return p.setLength(9); } },
+        { "lastStep 0", [](Pattern& p) { return p.setLastStep(0); } },
+        { "lastStep 17", [](Pattern& p) { return p.setLastStep(17); } },
+        { "swing 49", [](Pattern& p) { return p.setSwing(49); } },
+        { "swing 76", [](Pattern& p) { return p.setSwing(76); } },
+        { "rollType 1", [](Pattern& p) { return p.setRollType(1); } },
+        { "rollType 5", [](Pattern& p) { return p.setRollType(5); } },
+        { "arpScale -1", [](Pattern& p) { return p.setArpScale(-1); } },
+        { "arpScale 31", [](Pattern& p) { return p.setArpScale(31); } },
+        { "centre drum part", [](Pattern& p) { return p.setArpCenterNote(8, 60); } },
+        { "centre part 14", [](Pattern& p) { return p.setArpCenterNote(14, 60); } },
+        { "centre note 128", [](Pattern& p) { return p.setArpCenterNote(9, 128); } },
+        { "step part 16", [](Pattern& p) { return p.setStep(16, 0, true, 60, 100); } },
+        { "step part -1", [](Pattern& p) { return p.setStep(-1, 0, true, 60, 100); } },
+        { "step 128", [](Pattern& p) { return p.setStep(0, 128, true, 60, 100); } },
+        { "step note 128", [](Pattern& p) { return p.setStep(0, 0, true, 128, 100); } },
+        { "step gate 24", [](Pattern& p) { return p.setStep(0, 0, true, 60, 24); } },
+        { "step gate 12801", [](Pattern& p) { return p.setStep(0, 0, true, 60, 12801); } },
+        { "trigger step -1", [](Pattern& p) { return p.setTrigger(0, -1, true); } },
+        { "note on drum part", [](Pattern& p) { return p.setNote(0, 0, 61); } },
+        { "note on accent part", [](Pattern& p) { return p.setNote(15, 0, 61); } },
+        { "note -1", [](Pattern& p) { return p.setNote(9, 0, -1); } },
+        { "gate on drum part", [](Pattern& p) { return p.setGate(8, 0, 100); } },
+        { "gate 12801", [](Pattern& p) { return p.setGate(13, 0, 12801); } },
+        { "rest step 128", [](Pattern& p) { return p.recordRest(0, 128); } },
+        { "shift drum part", [](Pattern& p) { return p.shiftNotes(0, 1); } },
+        { "shift 25", [](Pattern& p) { return p.shiftNotes(9, 25); } },
+        { "shift -25", [](Pattern& p) { return p.shiftNotes(9, -25); } },
+        { "clear part 16", [](Pattern& p) { return p.clearPart(16); } },
+        { "move part 16", [](Pattern& p) { return p.movePart(16, 1, true); } },
     };
     for (const auto& [name, op] : refused)
     {
         Pattern p;
         EXPECT_FALSE(op(p)) << name;
-        EXPECT_EQ(p, Pattern{}) << name;
+        EXPECT_EQ(p, Pattern {}) << name;
     }
 
     Pattern p;
@@ -183,10 +189,10 @@ TEST(Pattern, SettersRefuseOutOfRangeValuesAndChangeNothing)
     EXPECT_TRUE(p.setArpCenterNote(13, 127));
     EXPECT_EQ(p.arpCenterNotes[4], 127);
     EXPECT_TRUE(p.setStep(0, 127, true, 0, 12800));
-    EXPECT_EQ(stepOf(p, 0, 127), (Step{1, 0, 12800, 0}));
+    EXPECT_EQ(stepOf(p, 0, 127), (Step { 1, 0, 12800, 0 }));
     EXPECT_TRUE(p.setNote(9, 3, 72));
     EXPECT_TRUE(p.setGate(9, 3, 25));
-    EXPECT_EQ(stepOf(p, 9, 3), (Step{0, 72, 25, 0}));
+    EXPECT_EQ(stepOf(p, 9, 3), (Step { 0, 72, 25, 0 }));
 }
 
 TEST(Pattern, StepWritesClearATie)
@@ -196,11 +202,11 @@ TEST(Pattern, StepWritesClearATie)
     ASSERT_TRUE(p.recordTie(9, 1));
     ASSERT_EQ(stepOf(p, 9, 1).tie, 1);
     p.setTrigger(9, 1, true);
-    EXPECT_EQ(stepOf(p, 9, 1), (Step{1, 60, 75, 0}));
+    EXPECT_EQ(stepOf(p, 9, 1), (Step { 1, 60, 75, 0 }));
 
     ASSERT_TRUE(p.recordTie(9, 2));
     p.setStep(9, 2, false, 61, 80);
-    EXPECT_EQ(stepOf(p, 9, 2), (Step{0, 61, 80, 0}));
+    EXPECT_EQ(stepOf(p, 9, 2), (Step { 0, 61, 80, 0 }));
 
     ASSERT_TRUE(p.recordTie(9, 2));
     p.recordRest(9, 2);
@@ -210,21 +216,23 @@ TEST(Pattern, StepWritesClearATie)
 
 TEST(Pattern, RecordAtQuarterLandsOnTheNearestStepAndWraps)
 {
-    struct Case { int length; int lastStep; Beat beat; double quarter; int storage; };
+    struct Case
+    {
+        int length;
+        int lastStep;
+        Beat beat;
+        double quarter;
+        int storage;
+    };
     const Case cases[] = {
-        {1, 16, Beat::Sixteenth, 0.0, 0},
-        {1, 16, Beat::Sixteenth, 0.12, 0},
-        {1, 16, Beat::Sixteenth, 0.13, 1},
-        {1, 16, Beat::Sixteenth, 3.87, 15},
-        {1, 16, Beat::Sixteenth, 3.9, 0},     // nearest boundary is the pattern end
-        {1, 16, Beat::Sixteenth, 4.5, 2},     // past the end wraps to the start
-        {1, 16, Beat::Sixteenth, 100.25, 1},
-        {1, 16, Beat::Sixteenth, -0.25, 15},  // negative remainders wrap upward
-        {1, 16, Beat::Sixteenth, -4.0, 0},
-        {2, 12, Beat::Sixteenth, 3.0, 16},    // timeline 12 is page 1, step 0
-        {2, 12, Beat::Sixteenth, 6.0, 0},
-        {1, 16, Beat::ThirtySecond, 0.125, 1},
-        {1, 16, Beat::ThirtySecond, 2.0, 0},
+        { 1, 16, Beat::Sixteenth, 0.0, 0 },    { 1, 16, Beat::Sixteenth, 0.12, 0 },
+        { 1, 16, Beat::Sixteenth, 0.13, 1 },   { 1, 16, Beat::Sixteenth, 3.87, 15 },
+        { 1, 16, Beat::Sixteenth, 3.9, 0 }, // nearest boundary is the pattern end
+        { 1, 16, Beat::Sixteenth, 4.5, 2 }, // past the end wraps to the start
+        { 1, 16, Beat::Sixteenth, 100.25, 1 }, { 1, 16, Beat::Sixteenth, -0.25, 15 }, // negative remainders wrap upward
+        { 1, 16, Beat::Sixteenth, -4.0, 0 },   { 2, 12, Beat::Sixteenth, 3.0, 16 }, // timeline 12 is page 1, step 0
+        { 2, 12, Beat::Sixteenth, 6.0, 0 },    { 1, 16, Beat::ThirtySecond, 0.125, 1 },
+        { 1, 16, Beat::ThirtySecond, 2.0, 0 },
     };
     for (const Case& c : cases)
     {
@@ -235,7 +243,7 @@ TEST(Pattern, RecordAtQuarterLandsOnTheNearestStepAndWraps)
         ASSERT_TRUE(p.recordAtQuarter(9, c.quarter, 64, 150)) << c.quarter;
         for (int s = 0; s < kiv::seq::kMaxSteps; ++s)
         {
-            const Step expected = s == c.storage ? Step{1, 64, 150, 0} : Step{};
+            const Step expected = s == c.storage ? Step { 1, 64, 150, 0 } : Step {};
             ASSERT_EQ(stepOf(p, 9, s), expected) << "quarter " << c.quarter << " step " << s;
         }
     }
@@ -243,7 +251,7 @@ TEST(Pattern, RecordAtQuarterLandsOnTheNearestStepAndWraps)
     Pattern p;
     p.setLastStep(12);
     p.setBeat(Beat::EighthTriplet);
-    ASSERT_TRUE(p.recordAtQuarter(0, 1.0, 60, 75));  // three eighth triplets per quarter
+    ASSERT_TRUE(p.recordAtQuarter(0, 1.0, 60, 75)); // three eighth triplets per quarter
     EXPECT_EQ(stepOf(p, 0, 3).trigger, 1);
 }
 
@@ -251,19 +259,19 @@ TEST(Pattern, RecordAtQuarterRefusesBadArgumentsAndSurvivesFarQuarters)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    for (double q : {nan, inf, -inf})
+    for (double q : { nan, inf, -inf })
     {
         Pattern p;
         EXPECT_FALSE(p.recordAtQuarter(0, q, 60, 75));
-        EXPECT_EQ(p, Pattern{});
+        EXPECT_EQ(p, Pattern {});
     }
     Pattern p;
     EXPECT_FALSE(p.recordAtQuarter(16, 0.0, 60, 75));
     EXPECT_FALSE(p.recordAtQuarter(0, 0.0, 128, 75));
     EXPECT_FALSE(p.recordAtQuarter(0, 0.0, 60, 24));
-    EXPECT_EQ(p, Pattern{});
+    EXPECT_EQ(p, Pattern {});
 
-    for (double q : {1e300, -1e300, std::numeric_limits<double>::max(), 1e18 + 0.25})
+    for (double q : { 1e300, -1e300, std::numeric_limits<double>::max(), 1e18 + 0.25 })
     {
         Pattern far;
         far.recordAtQuarter(14, q, 60, 75);
@@ -276,41 +284,47 @@ TEST(Pattern, RecordAtQuarterRefusesBadArgumentsAndSurvivesFarQuarters)
 
 TEST(Pattern, RecordHeldAtQuarterTurnsTheHoldIntoAGate)
 {
-    struct Case { Beat beat; double start; double end; int gate; int storage; };
+    struct Case
+    {
+        Beat beat;
+        double start;
+        double end;
+        int gate;
+        int storage;
+    };
     const Case cases[] = {
-        {Beat::Sixteenth, 0.0, 0.1, 40, 0},
-        {Beat::Sixteenth, 0.0, 100.0, 12800, 0},
-        {Beat::Sixteenth, 0.0, 0.01, 25, 0},
-        {Beat::Sixteenth, 0.0, 0.15625, 63, 0},  // 62.5 rounds away from zero
-        {Beat::Sixteenth, 0.5, 1.0, 200, 2},
-        {Beat::ThirtySecond, 0.25, 0.5, 200, 2},
+        { Beat::Sixteenth, 0.0, 0.1, 40, 0 },  { Beat::Sixteenth, 0.0, 100.0, 12800, 0 },
+        { Beat::Sixteenth, 0.0, 0.01, 25, 0 }, { Beat::Sixteenth, 0.0, 0.15625, 63, 0 }, // 62.5 rounds away from zero
+        { Beat::Sixteenth, 0.5, 1.0, 200, 2 }, { Beat::ThirtySecond, 0.25, 0.5, 200, 2 },
     };
     for (const Case& c : cases)
     {
         Pattern p;
         p.setBeat(c.beat);
         ASSERT_TRUE(p.recordHeldAtQuarter(10, c.start, c.end, 70)) << c.end;
-        EXPECT_EQ(stepOf(p, 10, c.storage), (Step{1, 70, std::uint16_t(c.gate), 0})) << c.end;
+        EXPECT_EQ(stepOf(p, 10, c.storage), (Step { 1, 70, std::uint16_t(c.gate), 0 })) << c.end;
     }
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Bad { int part; double start; double end; int note; };
+    struct Bad
+    {
+        int part;
+        double start;
+        double end;
+        int note;
+    };
     const Bad bad[] = {
-        {0, 0.0, 1.0, 60},    // drum part
-        {14, 0.0, 1.0, 60},   // accent part
-        {9, -0.1, 1.0, 60},
-        {9, 1.0, 1.0, 60},
-        {9, 2.0, 1.0, 60},
-        {9, nan, 1.0, 60},
-        {9, 0.0, nan, 60},
-        {9, 0.0, std::numeric_limits<double>::infinity(), 60},
-        {9, 0.0, 1.0, 128},
+        { 0, 0.0, 1.0, 60 }, // drum part
+        { 14, 0.0, 1.0, 60 }, // accent part
+        { 9, -0.1, 1.0, 60 }, { 9, 1.0, 1.0, 60 }, { 9, 2.0, 1.0, 60 },
+        { 9, nan, 1.0, 60 },  { 9, 0.0, nan, 60 }, { 9, 0.0, std::numeric_limits<double>::infinity(), 60 },
+        { 9, 0.0, 1.0, 128 },
     };
     for (const Bad& b : bad)
     {
         Pattern p;
         EXPECT_FALSE(p.recordHeldAtQuarter(b.part, b.start, b.end, b.note));
-        EXPECT_EQ(p, Pattern{});
+        EXPECT_EQ(p, Pattern {});
     }
 }
 
@@ -320,9 +334,9 @@ TEST(Pattern, RecordTieLengthensTheNoteBeingTied)
     p.setStep(9, 4, true, 65, 75);
     ASSERT_TRUE(p.recordTie(9, 5));
     ASSERT_TRUE(p.recordTie(9, 6));
-    EXPECT_EQ(stepOf(p, 9, 4), (Step{1, 65, 275, 0}));
-    EXPECT_EQ(stepOf(p, 9, 5), (Step{0, 60, 75, 1}));
-    EXPECT_EQ(stepOf(p, 9, 6), (Step{0, 60, 75, 1}));
+    EXPECT_EQ(stepOf(p, 9, 4), (Step { 1, 65, 275, 0 }));
+    EXPECT_EQ(stepOf(p, 9, 5), (Step { 0, 60, 75, 1 }));
+    EXPECT_EQ(stepOf(p, 9, 6), (Step { 0, 60, 75, 1 }));
 
     Pattern longNote;
     longNote.setStep(11, 0, true, 60, 12750);
@@ -341,20 +355,20 @@ TEST(Pattern, RecordTieLengthensTheNoteBeingTied)
 
 TEST(Pattern, RecordTieRefusesWithoutANoteToContinue)
 {
-    struct Case { const char* name; int part; int step; };
+    struct Case
+    {
+        const char* name;
+        int part;
+        int step;
+    };
     Pattern base = twoPagesOfTwelve();
     base.setStep(9, 0, true, 60, 75);
-    base.setStep(9, 2, false, 60, 75);  // a rest after the note
+    base.setStep(9, 2, false, 60, 75); // a rest after the note
     base.setStep(0, 0, true, 60, 75);
     const Case cases[] = {
-        {"first timeline step", 9, 0},
-        {"after a rest", 9, 3},
-        {"drum part", 0, 1},
-        {"accent part", 14, 1},
-        {"step beyond lastStep", 9, 12},
-        {"page beyond length", 9, 32},
-        {"step 128", 9, 128},
-        {"negative step", 9, -1},
+        { "first timeline step", 9, 0 }, { "after a rest", 9, 3 },          { "drum part", 0, 1 },
+        { "accent part", 14, 1 },        { "step beyond lastStep", 9, 12 }, { "page beyond length", 9, 32 },
+        { "step 128", 9, 128 },          { "negative step", 9, -1 },
     };
     for (const Case& c : cases)
     {
@@ -377,7 +391,7 @@ TEST(Pattern, ShiftNotesClampsEveryNoteOfThePart)
     Pattern p;
     p.setNote(9, 0, 120);
     p.setNote(9, 1, 10);
-    p.setNote(9, 127, 100);  // outside the played range, still shifted
+    p.setNote(9, 127, 100); // outside the played range, still shifted
     ASSERT_TRUE(p.shiftNotes(9, 24));
     EXPECT_EQ(stepOf(p, 9, 0).note, 127);
     EXPECT_EQ(stepOf(p, 9, 1).note, 34);
@@ -395,8 +409,8 @@ TEST(Pattern, ShiftNotesClampsEveryNoteOfThePart)
 TEST(Pattern, SetMotionAllocatesSlotsInOrderAndReusesThem)
 {
     Pattern p;
-    EXPECT_TRUE(p.setMotion(3, 10, MotionMode::Smooth, 5, -1));  // erasing nothing
-    EXPECT_EQ(p, Pattern{});
+    EXPECT_TRUE(p.setMotion(3, 10, MotionMode::Smooth, 5, -1)); // erasing nothing
+    EXPECT_EQ(p, Pattern {});
 
     ASSERT_TRUE(p.setMotion(3, 10, MotionMode::Smooth, 5, 100));
     EXPECT_EQ(p.findMotionSlot(3, 10), 0);
@@ -406,21 +420,21 @@ TEST(Pattern, SetMotionAllocatesSlotsInOrderAndReusesThem)
 
     ASSERT_TRUE(p.setMotion(18, 0, MotionMode::Off, 0, 0));
     EXPECT_EQ(p.findMotionSlot(18, 0), 1);
-    ASSERT_TRUE(p.setMotion(3, 10, MotionMode::OnTrigger, 7, 20));  // same slot, new mode
+    ASSERT_TRUE(p.setMotion(3, 10, MotionMode::OnTrigger, 7, 20)); // same slot, new mode
     EXPECT_EQ(p.motions[0].mode, MotionMode::OnTrigger);
     EXPECT_EQ(p.motionValue(3, 10, 5), 100);
     EXPECT_EQ(p.motionValue(3, 10, 7), 20);
     ASSERT_TRUE(p.setMotion(3, 10, MotionMode::OnTrigger, 7, -1));
     EXPECT_EQ(p.motionValue(3, 10, 7), -1);
-    EXPECT_EQ(p.findMotionSlot(3, 10), 0);  // slot stays in use
+    EXPECT_EQ(p.findMotionSlot(3, 10), 0); // slot stays in use
 
     // A freed slot is taken again first.
     ASSERT_TRUE(p.clearMotion(3, 10));
-    EXPECT_EQ(p.motions[0], kiv::seq::MotionSlot{});
+    EXPECT_EQ(p.motions[0], kiv::seq::MotionSlot {});
     ASSERT_TRUE(p.setMotion(5, 1, MotionMode::Smooth, 0, 1));
     EXPECT_EQ(p.findMotionSlot(5, 1), 0);
 
-    for (int out : {-1, 128})
+    for (int out : { -1, 128 })
         EXPECT_EQ(p.motionValue(5, 1, out), -1);
     EXPECT_EQ(p.motionValue(19, 1, 0), -1);
     EXPECT_EQ(p.motionValue(5, 128, 0), -1);
@@ -434,7 +448,7 @@ TEST(Pattern, SetMotionFailsWhenAllSlotsAreInUse)
     const Pattern full = p;
     EXPECT_FALSE(p.setMotion(0, 100, MotionMode::Smooth, 0, 1));
     EXPECT_EQ(p, full);
-    EXPECT_TRUE(p.setMotion(0, 0, MotionMode::Smooth, 1, 2));  // existing slot still writable
+    EXPECT_TRUE(p.setMotion(0, 0, MotionMode::Smooth, 1, 2)); // existing slot still writable
     EXPECT_TRUE(p.setMotion(0, 100, MotionMode::Smooth, 0, -1));
 }
 
@@ -460,7 +474,7 @@ TEST(Pattern, MotionOperationsRefuseBadArguments)
 
     EXPECT_TRUE(p.setMotionMode(2, 2, MotionMode::Off));
     EXPECT_EQ(p.motions[0].mode, MotionMode::Off);
-    EXPECT_TRUE(p.clearMotions(7));  // nothing to clear is still accepted
+    EXPECT_TRUE(p.clearMotions(7)); // nothing to clear is still accepted
 }
 
 TEST(Pattern, ClearPartResetsStepsAndMotionButKeepsPartFlags)
@@ -477,7 +491,7 @@ TEST(Pattern, ClearPartResetsStepsAndMotionButKeepsPartFlags)
 
     ASSERT_TRUE(p.clearPart(4));
     for (const Step& s : p.steps[4])
-        ASSERT_EQ(s, Step{});
+        ASSERT_EQ(s, Step {});
     EXPECT_TRUE(p.rollParts[4]);
     EXPECT_FALSE(p.swingParts[4]);
     EXPECT_EQ(p.findMotionSlot(4, 1), -1);
@@ -494,7 +508,7 @@ TEST(Pattern, MovePartShiftsAlongTheTimeline)
 
     Pattern noWrap = p;
     ASSERT_TRUE(noWrap.movePart(9, 1, false));
-    EXPECT_EQ(stepOf(noWrap, 9, 0), Step{});
+    EXPECT_EQ(stepOf(noWrap, 9, 0), Step {});
     for (int s = 1; s < 16; ++s)
         ASSERT_EQ(stepOf(noWrap, 9, s), stepOf(p, 9, s - 1)) << s;
 
@@ -504,8 +518,13 @@ TEST(Pattern, MovePartShiftsAlongTheTimeline)
     for (int s = 1; s < 16; ++s)
         ASSERT_EQ(stepOf(wrapped, 9, s), stepOf(p, 9, s - 1)) << s;
 
-    struct Case { int amount; bool wrap; };
-    const Case cases[] = {{-1, true}, {-3, false}, {17, true}, {-33, true}, {16, false}, {INT_MIN, true}, {INT_MAX, false}};
+    struct Case
+    {
+        int amount;
+        bool wrap;
+    };
+    const Case cases[] = { { -1, true },  { -3, false },     { 17, true },      { -33, true },
+                           { 16, false }, { INT_MIN, true }, { INT_MAX, false } };
     for (const Case& c : cases)
     {
         Pattern q = p;
@@ -513,7 +532,7 @@ TEST(Pattern, MovePartShiftsAlongTheTimeline)
         for (int i = 0; i < 16; ++i)
         {
             long long src = static_cast<long long>(i) - c.amount;
-            Step expected{};
+            Step expected {};
             if (c.wrap)
                 expected = stepOf(p, 9, int(((src % 16) + 16) % 16));
             else if (src >= 0 && src < 16)
@@ -531,34 +550,34 @@ TEST(Pattern, MovePartLeavesStepsOutsideTheTimelineAndMovesMotion)
 {
     Pattern p = twoPagesOfTwelve();
     // Markers outside the timeline must stay where they are.
-    for (int s : {12, 13, 14, 15, 28, 40, 127})
+    for (int s : { 12, 13, 14, 15, 28, 40, 127 })
         p.setStep(9, s, true, 99, 99);
-    p.setStep(9, 11, true, 11, 100);   // timeline 11
-    p.setStep(9, 27, true, 23, 100);   // timeline 23, the last
+    p.setStep(9, 11, true, 11, 100); // timeline 11
+    p.setStep(9, 27, true, 23, 100); // timeline 23, the last
     p.setMotion(9, 7, MotionMode::Smooth, 11, 111);
     p.setMotion(9, 7, MotionMode::Smooth, 27, 123);
-    p.setMotion(9, 7, MotionMode::Smooth, 14, 77);  // outside the timeline
-    p.setMotion(10, 7, MotionMode::Smooth, 11, 5);  // another part's motion
+    p.setMotion(9, 7, MotionMode::Smooth, 14, 77); // outside the timeline
+    p.setMotion(10, 7, MotionMode::Smooth, 11, 5); // another part's motion
 
     Pattern wrapped = p;
     ASSERT_TRUE(wrapped.movePart(9, 1, true));
-    EXPECT_EQ(stepOf(wrapped, 9, 16).note, 11);  // timeline 11 -> 12
-    EXPECT_EQ(stepOf(wrapped, 9, 0).note, 23);   // timeline 23 wraps to 0
-    EXPECT_EQ(stepOf(wrapped, 9, 11), Step{});
+    EXPECT_EQ(stepOf(wrapped, 9, 16).note, 11); // timeline 11 -> 12
+    EXPECT_EQ(stepOf(wrapped, 9, 0).note, 23); // timeline 23 wraps to 0
+    EXPECT_EQ(stepOf(wrapped, 9, 11), Step {});
     EXPECT_EQ(wrapped.motionValue(9, 7, 16), 111);
     EXPECT_EQ(wrapped.motionValue(9, 7, 0), 123);
     EXPECT_EQ(wrapped.motionValue(9, 7, 11), -1);
     EXPECT_EQ(wrapped.motionValue(9, 7, 14), 77);
     EXPECT_EQ(wrapped.motionValue(10, 7, 11), 5);
-    for (int s : {12, 13, 14, 15, 28, 40, 127})
-        EXPECT_EQ(stepOf(wrapped, 9, s), (Step{1, 99, 99, 0})) << s;
+    for (int s : { 12, 13, 14, 15, 28, 40, 127 })
+        EXPECT_EQ(stepOf(wrapped, 9, s), (Step { 1, 99, 99, 0 })) << s;
 
     Pattern shifted = p;
     ASSERT_TRUE(shifted.movePart(9, 1, false));
-    EXPECT_EQ(stepOf(shifted, 9, 0), Step{});
-    EXPECT_EQ(shifted.motionValue(9, 7, 0), -1);  // shifted in from outside
+    EXPECT_EQ(stepOf(shifted, 9, 0), Step {});
+    EXPECT_EQ(shifted.motionValue(9, 7, 0), -1); // shifted in from outside
     EXPECT_EQ(shifted.motionValue(9, 7, 16), 111);
     EXPECT_EQ(shifted.motionValue(9, 7, 14), 77);
-    for (int s : {12, 13, 14, 15, 28, 40, 127})
-        EXPECT_EQ(stepOf(shifted, 9, s), (Step{1, 99, 99, 0})) << s;
+    for (int s : { 12, 13, 14, 15, 28, 40, 127 })
+        EXPECT_EQ(stepOf(shifted, 9, s), (Step { 1, 99, 99, 0 })) << s;
 }

@@ -22,7 +22,7 @@ using kiv::seq::test::EventLog;
 namespace
 {
 
-constexpr double kRate = 48000.0;  // at 120 bpm a sixteenth is 6000 samples
+constexpr double kRate = 48000.0; // at 120 bpm a sixteenth is 6000 samples
 
 class PlaybackTest : public ::testing::Test
 {
@@ -65,12 +65,12 @@ TEST_F(PlaybackTest, StepAndGlideLengthFollowTheBeat)
         Beat beat;
         int samplesPerStep;
     };
-    for (const Case c : {Case{Beat::Sixteenth, 6000}, Case{Beat::ThirtySecond, 3000},
-                         Case{Beat::EighthTriplet, 8000}, Case{Beat::SixteenthTriplet, 4000}})
+    for (const Case c : { Case { Beat::Sixteenth, 6000 }, Case { Beat::ThirtySecond, 3000 },
+                          Case { Beat::EighthTriplet, 8000 }, Case { Beat::SixteenthTriplet, 4000 } })
     {
         SCOPED_TRACE(static_cast<int>(c.beat));
         log = {};
-        edit() = Pattern{};
+        edit() = Pattern {};
         edit().setBeat(c.beat);
         edit().setTrigger(0, 0, true);
         edit().setTrigger(0, 1, true);
@@ -78,7 +78,7 @@ TEST_F(PlaybackTest, StepAndGlideLengthFollowTheBeat)
         playback.start(0);
         run(2 * c.samplesPerStep + 1);
 
-        EXPECT_EQ(log.offsets(EventType::Trigger, 0), (std::vector<int>{0, c.samplesPerStep}));
+        EXPECT_EQ(log.offsets(EventType::Trigger, 0), (std::vector<int> { 0, c.samplesPerStep }));
         const auto motion = log.ofType(EventType::Motion);
         ASSERT_EQ(motion.size(), 1u);
         EXPECT_EQ(motion[0].glideSamples, c.samplesPerStep);
@@ -93,12 +93,12 @@ TEST_F(PlaybackTest, TempoOverrideReplacesThePatternTempo)
     edit().tempo = 60.0;
     playback.start(0);
     run(12001);
-    EXPECT_EQ(log.offsets(EventType::Trigger, 0), (std::vector<int>{0, 12000}));
+    EXPECT_EQ(log.offsets(EventType::Trigger, 0), (std::vector<int> { 0, 12000 }));
 
     log = {};
     playback.start(0);
     run(3001, 240.0);
-    EXPECT_EQ(log.offsets(EventType::Trigger, 0), (std::vector<int>{0, 3000}));
+    EXPECT_EQ(log.offsets(EventType::Trigger, 0), (std::vector<int> { 0, 3000 }));
 }
 
 TEST_F(PlaybackTest, OneLongRenderMatchesOneSampleRenders)
@@ -143,19 +143,19 @@ TEST_F(PlaybackTest, SwingDelaysOddStepsOfSwingingParts)
         const char* name;
         Beat beat;
         bool partSwings;
-        std::vector<int> offsets;  // triggers of timeline steps 0..3
+        std::vector<int> offsets; // triggers of timeline steps 0..3
     };
     const std::vector<Case> cases = {
-        {"sixteenths", Beat::Sixteenth, true, {0, 9000, 12000, 21000}},
-        {"part without swing", Beat::Sixteenth, false, {0, 6000, 12000, 18000}},
-        {"eighth triplets", Beat::EighthTriplet, true, {0, 8000, 16000, 24000}},
-        {"sixteenth triplets", Beat::SixteenthTriplet, true, {0, 4000, 8000, 12000}},
+        { "sixteenths", Beat::Sixteenth, true, { 0, 9000, 12000, 21000 } },
+        { "part without swing", Beat::Sixteenth, false, { 0, 6000, 12000, 18000 } },
+        { "eighth triplets", Beat::EighthTriplet, true, { 0, 8000, 16000, 24000 } },
+        { "sixteenth triplets", Beat::SixteenthTriplet, true, { 0, 4000, 8000, 12000 } },
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         log = {};
-        edit() = Pattern{};
+        edit() = Pattern {};
         edit().setBeat(c.beat);
         edit().setSwing(75);
         edit().swingParts[0] = c.partSwings;
@@ -177,16 +177,16 @@ TEST_F(PlaybackTest, RollsSpreadTheirHitsOverTheSwungRestOfTheStep)
     };
     // Swing 75 puts odd-step hits at w = 0.5: w, w + (1 - w)/r, ...
     const std::vector<Case> cases = {
-        {3, 0, {0, 2000, 4000}},
-        {3, 1, {9000, 10000, 11000}},
-        {2, 0, {0, 3000}},
-        {4, 1, {9000, 9750, 10500, 11250}},
+        { 3, 0, { 0, 2000, 4000 } },
+        { 3, 1, { 9000, 10000, 11000 } },
+        { 2, 0, { 0, 3000 } },
+        { 4, 1, { 9000, 9750, 10500, 11250 } },
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "roll " << c.rollType << " step " << c.step);
         log = {};
-        edit() = Pattern{};
+        edit() = Pattern {};
         edit().setSwing(75);
         edit().setRollType(c.rollType);
         edit().rollParts[3] = true;
@@ -204,7 +204,7 @@ TEST_F(PlaybackTest, AccentTracksNeverRoll)
     edit().setTrigger(14, 0, true);
     playback.start(0);
     run(6000);
-    EXPECT_EQ(log.offsets(EventType::Trigger, 14), (std::vector<int>{0}));
+    EXPECT_EQ(log.offsets(EventType::Trigger, 14), (std::vector<int> { 0 }));
 }
 
 TEST_F(PlaybackTest, SynthGatesReleaseOrTieIntoTheNextNote)
@@ -212,22 +212,22 @@ TEST_F(PlaybackTest, SynthGatesReleaseOrTieIntoTheNextNote)
     struct Case
     {
         int gate;
-        bool nextStep;         // a trigger on the following step
-        int expectedLegato;    // of that trigger
+        bool nextStep; // a trigger on the following step
+        int expectedLegato; // of that trigger
         std::vector<int> releases;
     };
     const std::vector<Case> cases = {
-        {150, false, 0, {9000}},
-        {150, true, 1, {9000}},        // the second note (gate 50) ends half a step after it starts
-        {100, true, 0, {6000, 9000}},  // exactly one step ends right at the next note
-        {25, false, 0, {1500}},
-        {12800, false, 0, {}},
+        { 150, false, 0, { 9000 } },
+        { 150, true, 1, { 9000 } }, // the second note (gate 50) ends half a step after it starts
+        { 100, true, 0, { 6000, 9000 } }, // exactly one step ends right at the next note
+        { 25, false, 0, { 1500 } },
+        { 12800, false, 0, {} },
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "gate " << c.gate << " next " << c.nextStep);
         log = {};
-        edit() = Pattern{};
+        edit() = Pattern {};
         edit().setStep(9, 0, true, 60, c.gate);
         if (c.nextStep)
             edit().setStep(9, 1, true, 62, 50);
@@ -249,7 +249,7 @@ TEST_F(PlaybackTest, TransposeShiftsOnlySynthNotesWithinMidiRange)
     edit().setStep(0, 0, true, 60, 75);
     edit().setStep(9, 0, true, 120, 75);
     edit().setStep(10, 0, true, 10, 75);
-    playback.setTranspose(30);  // clamps to 24
+    playback.setTranspose(30); // clamps to 24
     EXPECT_EQ(playback.transpose, 24);
     playback.start(0);
     run(1);
@@ -273,9 +273,9 @@ TEST_F(PlaybackTest, MutingOrSoloingAwayASoundingNoteReleasesItOnce)
     run(100);
     ASSERT_TRUE(playback.setMute(9, true));
     run(6500);
-    EXPECT_EQ(log.offsets(EventType::Release, 9), (std::vector<int>{100}));
-    EXPECT_EQ(log.offsets(EventType::Trigger, 9), (std::vector<int>{0}));  // step 1 stays silent
-    EXPECT_EQ(log.offsets(EventType::Trigger, 14), (std::vector<int>{6000}));
+    EXPECT_EQ(log.offsets(EventType::Release, 9), (std::vector<int> { 100 }));
+    EXPECT_EQ(log.offsets(EventType::Trigger, 9), (std::vector<int> { 0 })); // step 1 stays silent
+    EXPECT_EQ(log.offsets(EventType::Trigger, 14), (std::vector<int> { 6000 }));
 
     log = {};
     playback.clearMuteSolo();
@@ -283,8 +283,8 @@ TEST_F(PlaybackTest, MutingOrSoloingAwayASoundingNoteReleasesItOnce)
     run(100);
     ASSERT_TRUE(playback.setSolo(0, true, false));
     run(6500);
-    EXPECT_EQ(log.offsets(EventType::Release, 9), (std::vector<int>{100}));
-    EXPECT_EQ(log.offsets(EventType::Trigger, 14), (std::vector<int>{6000}));  // accents ignore solo
+    EXPECT_EQ(log.offsets(EventType::Release, 9), (std::vector<int> { 100 }));
+    EXPECT_EQ(log.offsets(EventType::Trigger, 14), (std::vector<int> { 6000 })); // accents ignore solo
 }
 
 TEST_F(PlaybackTest, MuteAndSoloFlags)
@@ -300,7 +300,7 @@ TEST_F(PlaybackTest, MuteAndSoloFlags)
     EXPECT_TRUE(playback.isAudible(5));
     EXPECT_TRUE(playback.isAudible(6));
     EXPECT_FALSE(playback.isAudible(4));
-    playback.setSolo(7, true, false);  // exclusive solo clears the others
+    playback.setSolo(7, true, false); // exclusive solo clears the others
     EXPECT_FALSE(playback.isSoloed(5));
     EXPECT_TRUE(playback.isSoloed(7));
     EXPECT_FALSE(playback.isAudible(14));
@@ -313,12 +313,12 @@ TEST_F(PlaybackTest, MotionReplay)
     Pattern& p = edit();
     p.setLastStep(4);
     p.setTrigger(2, 1, true);
-    p.setMotion(2, 7, MotionMode::Smooth, 0, 10);   // glides toward step 1's value
+    p.setMotion(2, 7, MotionMode::Smooth, 0, 10); // glides toward step 1's value
     p.setMotion(2, 7, MotionMode::Smooth, 1, 20);
-    p.setMotion(2, 7, MotionMode::Smooth, 3, 30);   // last step glides toward step 0
+    p.setMotion(2, 7, MotionMode::Smooth, 3, 30); // last step glides toward step 0
     p.setMotion(2, 8, MotionMode::OnTrigger, 1, 64);
     p.setMotion(2, 9, MotionMode::Off, 1, 1);
-    p.setMotion(17, 4, MotionMode::OnTrigger, 2, 77);  // an effect target plays as smooth
+    p.setMotion(17, 4, MotionMode::OnTrigger, 2, 77); // an effect target plays as smooth
     playback.start(0);
     run(4 * 6000);
 
@@ -327,11 +327,8 @@ TEST_F(PlaybackTest, MotionReplay)
         int offset, part, parameter, value, mode, next, glide;
     };
     const std::vector<Expect> expected = {
-        {0, 2, 7, 10, 1, 20, 6000},
-        {6000, 2, 7, 20, 1, 20, 6000},  // no value at step 2: glide target is the value itself
-        {6000, 2, 8, 64, 2, 64, 0},
-        {12000, 17, 4, 77, 1, 77, 6000},
-        {18000, 2, 7, 30, 1, 10, 6000},
+        { 0, 2, 7, 10, 1, 20, 6000 }, { 6000, 2, 7, 20, 1, 20, 6000 }, // no value at step 2: glide target is the value itself
+        { 6000, 2, 8, 64, 2, 64, 0 }, { 12000, 17, 4, 77, 1, 77, 6000 }, { 18000, 2, 7, 30, 1, 10, 6000 },
     };
     const auto motion = log.ofType(EventType::Motion);
     ASSERT_EQ(motion.size(), expected.size());
@@ -373,7 +370,7 @@ TEST_F(PlaybackTest, QueuedPatternTakesOverAtThePatternEnd)
     EXPECT_EQ(playback.step, 0);
 
     playback.stop();
-    playback.queuePattern(7);  // while stopped it changes at once
+    playback.queuePattern(7); // while stopped it changes at once
     EXPECT_EQ(playback.pattern, 7);
     EXPECT_EQ(playback.queued, -1);
 }
@@ -399,11 +396,11 @@ TEST_F(PlaybackTest, ChainLoopsOverItsSlotsAndIgnoresTheQueue)
         run(6000);
         visited.push_back(playback.pattern);
     }
-    EXPECT_EQ(visited, (std::vector<int>{22, 23, 24, 22, 23}));
+    EXPECT_EQ(visited, (std::vector<int> { 22, 23, 24, 22, 23 }));
 
     playback.clearChain();
     run(6000);
-    EXPECT_EQ(playback.pattern, 5);  // the queue applies again once the chain is gone
+    EXPECT_EQ(playback.pattern, 5); // the queue applies again once the chain is gone
 }
 
 TEST_F(PlaybackTest, QueueSetPatternReadsTheSetTable)
@@ -423,15 +420,15 @@ TEST_F(PlaybackTest, SeekToQuarterLandsOnTheStepAndSkipsPlayedHits)
         double quarter;
         int step;
         double phase;
-        std::vector<int> hits;  // offsets of part 3 after the seek
+        std::vector<int> hits; // offsets of part 3 after the seek
     };
     // Part 3 rolls four hits on step 4; every other step is empty.
     const std::vector<Case> cases = {
-        {1.0, 4, 0.0, {0, 1500, 3000, 4500}},
-        {1.125, 4, 0.5, {0, 1500}},        // hits at 0 and 1/4 are behind the new position
-        {1.0 - 4.0, 4, 0.0, {0, 1500, 3000, 4500}},  // negative quarters wrap upward
-        {5.0, 4, 0.0, {0, 1500, 3000, 4500}},       // one pattern later
-        {-0.25, 15, 0.0, {}},
+        { 1.0, 4, 0.0, { 0, 1500, 3000, 4500 } },
+        { 1.125, 4, 0.5, { 0, 1500 } }, // hits at 0 and 1/4 are behind the new position
+        { 1.0 - 4.0, 4, 0.0, { 0, 1500, 3000, 4500 } }, // negative quarters wrap upward
+        { 5.0, 4, 0.0, { 0, 1500, 3000, 4500 } }, // one pattern later
+        { -0.25, 15, 0.0, {} },
     };
     Pattern& p = edit();
     p.setRollType(4);
@@ -451,7 +448,7 @@ TEST_F(PlaybackTest, SeekToQuarterLandsOnTheStepAndSkipsPlayedHits)
     }
 
     playback.seekToQuarter(*store, std::numeric_limits<double>::quiet_NaN());
-    EXPECT_EQ(playback.step, 15);  // ignored
+    EXPECT_EQ(playback.step, 15); // ignored
 }
 
 TEST_F(PlaybackTest, OneStepPatternReportsEachWrap)
@@ -468,14 +465,14 @@ TEST_F(PlaybackTest, OneStepPatternReportsEachWrap)
             wraps.push_back(i);
         EXPECT_EQ(playback.step, 0);
     }
-    EXPECT_EQ(wraps, (std::vector<int>{5999, 11999, 17999}));
-    EXPECT_EQ(log.offsets(EventType::Trigger, 0), (std::vector<int>{0, 6000, 12000}));
+    EXPECT_EQ(wraps, (std::vector<int> { 5999, 11999, 17999 }));
+    EXPECT_EQ(log.offsets(EventType::Trigger, 0), (std::vector<int> { 0, 6000, 12000 }));
 }
 
 TEST_F(PlaybackTest, RenderIsInertWhenStoppedPausedOrGivenBadArguments)
 {
     edit().setTrigger(0, 0, true);
-    playback.render(*store, 100, kRate, 0.0, &EventLog::record, &log);  // not started
+    playback.render(*store, 100, kRate, 0.0, &EventLog::record, &log); // not started
     playback.start(0);
     playback.paused = true;
     playback.render(*store, 100, kRate, 0.0, &EventLog::record, &log);
@@ -487,7 +484,7 @@ TEST_F(PlaybackTest, RenderIsInertWhenStoppedPausedOrGivenBadArguments)
     EXPECT_EQ(playback.step, 0);
     EXPECT_EQ(playback.phase, 0.0);
 
-    edit().tempo = std::numeric_limits<double>::quiet_NaN();  // a damaged tempo holds the position
+    edit().tempo = std::numeric_limits<double>::quiet_NaN(); // a damaged tempo holds the position
     playback.render(*store, 100, kRate, 0.0, &EventLog::record, &log);
     EXPECT_TRUE(log.events.empty());
     EXPECT_EQ(playback.phase, 0.0);
@@ -498,10 +495,10 @@ TEST_F(PlaybackTest, ShorteningThePatternUnderPlaybackRestartsIt)
     edit().setLength(2);
     edit().setTrigger(0, 0, true);
     playback.start(0);
-    playback.seekToQuarter(*store, 5.0);  // step 20
+    playback.seekToQuarter(*store, 5.0); // step 20
     ASSERT_EQ(playback.step, 20);
     edit().setLength(1);
     run(1);
-    EXPECT_EQ(log.offsets(EventType::Trigger, 0), (std::vector<int>{0}));
+    EXPECT_EQ(log.offsets(EventType::Trigger, 0), (std::vector<int> { 0 }));
     EXPECT_EQ(playback.step, 0);
 }

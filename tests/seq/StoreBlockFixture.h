@@ -17,17 +17,11 @@
 namespace kiv::seq::test
 {
 
-constexpr std::size_t kBlockHeaderBytes = 144;  // header 16, set table 128
+constexpr std::size_t kBlockHeaderBytes = 144; // header 16, set table 128
 
-constexpr std::size_t blockRecordSize(int version)
-{
-    return version == 1 ? 14449 : version == 2 ? 14455 : 16503;
-}
+constexpr std::size_t blockRecordSize(int version) { return version == 1 ? 14449 : version == 2 ? 14455 : 16503; }
 
-constexpr std::size_t blockSizeOf(int version)
-{
-    return version == 1 ? 3713541 : version == 2 ? 3715083 : 4241419;
-}
+constexpr std::size_t blockSizeOf(int version) { return version == 1 ? 3713541 : version == 2 ? 3715083 : 4241419; }
 
 // Offsets from the start of the block: record 0..255 are the stored
 // patterns, record 256 the working copy.
@@ -100,7 +94,7 @@ struct BlockFields
 
     static std::array<std::uint8_t, 128> identitySets()
     {
-        std::array<std::uint8_t, 128> s{};
+        std::array<std::uint8_t, 128> s {};
         for (std::size_t i = 0; i < s.size(); ++i)
             s[i] = std::uint8_t(i % 16);
         return s;

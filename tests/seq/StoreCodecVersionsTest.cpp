@@ -65,7 +65,7 @@ std::unique_ptr<Store> expectedStore(const BlockFields& f)
 
 TEST(StoreCodecVersions, GoldenBlocksOfEachVersionDecode)
 {
-    for (int version : {1, 2, 3})
+    for (int version : { 1, 2, 3 })
     {
         SCOPED_TRACE(version);
         const BlockFields fields = goldenFields(version);
@@ -90,13 +90,13 @@ TEST(StoreCodecVersions, GoldenBlocksOfEachVersionDecode)
 
 TEST(StoreCodecVersions, RoundTripGivesAnEqualStoreAndTheSameBytes)
 {
-    for (bool compare : {false, true})
+    for (bool compare : { false, true })
     {
         const auto source = featureStore(77, compare);
         const std::vector<std::uint8_t> block = encodePatternStore(*source);
         ASSERT_EQ(block.size(), 4241419u);
 
-        auto target = featureStore(12, !compare);
+        auto target = featureStore(12, ! compare);
         target->editPattern().tempo = 33.0;
         ASSERT_TRUE(decodePatternStore(block.data(), block.size(), *target));
         EXPECT_TRUE(sameStore(*target, *source));
@@ -106,8 +106,8 @@ TEST(StoreCodecVersions, RoundTripGivesAnEqualStoreAndTheSameBytes)
 
 TEST(StoreCodecVersions, DecodingADefaultBlockResetsTheTarget)
 {
-    const auto block = encodePatternStore(Store{});
+    const auto block = encodePatternStore(Store {});
     auto target = featureStore();
     ASSERT_TRUE(decodePatternStore(block.data(), block.size(), *target));
-    EXPECT_TRUE(sameStore(*target, Store{}));
+    EXPECT_TRUE(sameStore(*target, Store {}));
 }

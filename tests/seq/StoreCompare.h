@@ -18,9 +18,9 @@ inline ::testing::AssertionResult sameStore(const Store& a, const Store& b)
         return ::testing::AssertionFailure() << "set tables differ";
     for (int p = 0; p < kPatterns; ++p)
     {
-        if (!(a.storedPattern(p) == b.storedPattern(p)))
+        if (! (a.storedPattern(p) == b.storedPattern(p)))
             return ::testing::AssertionFailure() << "stored pattern " << p << " differs";
-        if (!(a.editPattern(p) == b.editPattern(p)))
+        if (! (a.editPattern(p) == b.editPattern(p)))
             return ::testing::AssertionFailure() << "working copy " << p << " differs";
     }
     return ::testing::AssertionSuccess();

@@ -66,7 +66,8 @@ inline Pattern edgePattern(bool high)
     p.rollParts.fill(high);
     for (auto& part : p.steps)
         for (Step& s : part)
-            s = {std::uint8_t(high ? 1 : 0), std::uint8_t(high ? 255 : 0), std::uint16_t(high ? kMaxGate : kMinGate), 0};
+            s = { std::uint8_t(high ? 1 : 0), std::uint8_t(high ? 255 : 0), std::uint16_t(high ? kMaxGate : kMinGate),
+                  0 };
     for (MotionSlot& m : p.motions)
     {
         m.used = high ? 1 : 0;

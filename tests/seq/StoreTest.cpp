@@ -52,15 +52,15 @@ TEST(Store, NewStoreHasDefaultPatternsAndIdentitySets)
     const Store s;
     EXPECT_EQ(s.current(), 0);
     EXPECT_FALSE(s.isCompare());
-    for (int p : {0, 1, 128, 255})
+    for (int p : { 0, 1, 128, 255 })
     {
-        EXPECT_EQ(s.storedPattern(p), Pattern{});
-        EXPECT_EQ(s.patternForPlay(p), Pattern{});
+        EXPECT_EQ(s.storedPattern(p), Pattern {});
+        EXPECT_EQ(s.patternForPlay(p), Pattern {});
     }
     for (int set = 0; set < kiv::seq::kSets; ++set)
         for (int slot = 0; slot < kiv::seq::kSetSlots; ++slot)
             ASSERT_EQ(s.setSlot(set, slot), slot);
-    for (auto [set, slot] : {std::pair{8, 0}, {-1, 0}, {0, 16}, {0, -1}})
+    for (auto [set, slot] : { std::pair { 8, 0 }, { -1, 0 }, { 0, 16 }, { 0, -1 } })
         EXPECT_EQ(s.setSlot(set, slot), -1);
 }
 
@@ -70,7 +70,7 @@ TEST(Store, SelectDropsEditsAndWriteKeepsThem)
     s.editPattern().setStep(0, 0, true, 60, 75);
     ASSERT_TRUE(s.select(1));
     ASSERT_TRUE(s.select(0));
-    EXPECT_EQ(s.editPattern(0), Pattern{});
+    EXPECT_EQ(s.editPattern(0), Pattern {});
 
     s.editPattern().setStep(0, 0, true, 60, 75);
     ASSERT_TRUE(s.write(0));
@@ -88,7 +88,7 @@ TEST(Store, SelectDropsEditsAndWriteKeepsThem)
 
 TEST(Store, WriteToAnotherNumberMovesTheEditThere)
 {
-    auto s = storeWith({3}, 3);
+    auto s = storeWith({ 3 }, 3);
     const Pattern stored3 = s->storedPattern(3);
     s->editPattern().setStep(5, 5, true, 60, 75);
     const Pattern edited = s->editPattern();
@@ -104,7 +104,7 @@ TEST(Store, WriteToAnotherNumberMovesTheEditThere)
 
 TEST(Store, CompareRefusesEditsAndPlaysTheStoredVersion)
 {
-    auto s = storeWith({2, 5}, 2);
+    auto s = storeWith({ 2, 5 }, 2);
     s->editPattern().setStep(1, 1, true, 60, 75);
     const Pattern edited = s->editPattern();
     ASSERT_TRUE(s->compare(true));
@@ -121,10 +121,10 @@ TEST(Store, CompareRefusesEditsAndPlaysTheStoredVersion)
     EXPECT_FALSE(s->selectSet(0, 5));
     EXPECT_EQ(s->current(), 2);
     EXPECT_EQ(s->editPattern(2), edited);
-    EXPECT_EQ(s->storedPattern(6), Pattern{});
+    EXPECT_EQ(s->storedPattern(6), Pattern {});
     EXPECT_EQ(s->storedPattern(5), markedPattern(5));
 
-    EXPECT_TRUE(s->assignSet(1, 2, 200));  // the set table stays editable
+    EXPECT_TRUE(s->assignSet(1, 2, 200)); // the set table stays editable
     EXPECT_EQ(s->setSlot(1, 2), 200);
 
     ASSERT_TRUE(s->compare(false));
@@ -133,30 +133,30 @@ TEST(Store, CompareRefusesEditsAndPlaysTheStoredVersion)
 
 TEST(Store, OutOfRangePatternNumbersReadAnEmptyPattern)
 {
-    auto s = storeWith({0, 255}, 0);
-    for (int p : {-1, 256, 100000})
+    auto s = storeWith({ 0, 255 }, 0);
+    for (int p : { -1, 256, 100000 })
     {
-        EXPECT_EQ(s->patternForPlay(p), Pattern{});
-        EXPECT_EQ(s->storedPattern(p), Pattern{});
-        EXPECT_EQ(s->editPattern(p), Pattern{});
+        EXPECT_EQ(s->patternForPlay(p), Pattern {});
+        EXPECT_EQ(s->storedPattern(p), Pattern {});
+        EXPECT_EQ(s->editPattern(p), Pattern {});
     }
 }
 
 TEST(Store, CopyPatternCopiesTheStoredVersionOnly)
 {
-    auto s = storeWith({4}, 4);
-    s->editPattern().setStep(9, 9, true, 60, 75);  // uncommitted
+    auto s = storeWith({ 4 }, 4);
+    s->editPattern().setStep(9, 9, true, 60, 75); // uncommitted
     ASSERT_TRUE(s->copyPattern(4, 8));
     EXPECT_EQ(s->storedPattern(8), markedPattern(4));
     EXPECT_EQ(s->editPattern(8), markedPattern(4));
-    EXPECT_EQ(s->editPattern(4).steps[9][9].trigger, 1);  // the selected pattern keeps its edit
+    EXPECT_EQ(s->editPattern(4).steps[9][9].trigger, 1); // the selected pattern keeps its edit
     EXPECT_FALSE(s->copyPattern(4, 256));
     EXPECT_FALSE(s->copyPattern(-1, 4));
 }
 
 TEST(Store, SetsSelectTheirPatterns)
 {
-    auto s = storeWith({40}, 0);
+    auto s = storeWith({ 40 }, 0);
     ASSERT_TRUE(s->assignSet(7, 15, 40));
     ASSERT_TRUE(s->selectSet(7, 15));
     EXPECT_EQ(s->current(), 40);
@@ -186,9 +186,9 @@ TEST(Store, CopyPartBetweenDifferentKindsCopiesOnlyTheRhythm)
 
     ASSERT_TRUE(s->copyPart(0, 0, 9));
     const Pattern& p = s->editPattern(0);
-    EXPECT_EQ(p.steps[9][0], (Step{1, 60, 75, 0}));
-    EXPECT_EQ(p.steps[9][1], (Step{0, 72, 400, 0}));  // gate grew by the tie before the copy
-    EXPECT_EQ(p.steps[9][2], (Step{1, 74, 200, 0}));
+    EXPECT_EQ(p.steps[9][0], (Step { 1, 60, 75, 0 }));
+    EXPECT_EQ(p.steps[9][1], (Step { 0, 72, 400, 0 })); // gate grew by the tie before the copy
+    EXPECT_EQ(p.steps[9][2], (Step { 1, 74, 200, 0 }));
     EXPECT_FALSE(p.rollParts[9]);
     EXPECT_EQ(p.findMotionSlot(9, 1), -1);
 
@@ -213,8 +213,8 @@ TEST(Store, CopyPartOfTheSameKindCopiesStepsFlagsAndMotion)
     s->select(5);
 
     Pattern& dst = s->editPattern();
-    dst.setMotion(12, 4, MotionMode::Smooth, 0, 1);  // replaced by the copy
-    dst.setMotion(2, 2, MotionMode::Smooth, 0, 2);   // untouched
+    dst.setMotion(12, 4, MotionMode::Smooth, 0, 1); // replaced by the copy
+    dst.setMotion(2, 2, MotionMode::Smooth, 0, 2); // untouched
 
     ASSERT_TRUE(s->copyPart(9, 10, 12));
     const Pattern& p = s->editPattern(5);
@@ -227,7 +227,7 @@ TEST(Store, CopyPartOfTheSameKindCopiesStepsFlagsAndMotion)
     EXPECT_EQ(p.motionValue(12, 6, 1), 20);
     EXPECT_EQ(p.motionValue(2, 2, 0), 2);
     EXPECT_EQ(p.findMotionSlot(10, 4), -1);
-    EXPECT_EQ(s->storedPattern(5), Pattern{});  // the edit is not committed
+    EXPECT_EQ(s->storedPattern(5), Pattern {}); // the edit is not committed
     EXPECT_FALSE(s->copyPart(256, 0, 0));
     EXPECT_FALSE(s->copyPart(0, 16, 0));
     EXPECT_FALSE(s->copyPart(0, 0, -1));
@@ -283,7 +283,7 @@ TEST(Store, CopyPartKeepsOldMotionWhenSlotsRunShort)
 
 TEST(Store, SwapExchangesEverything)
 {
-    auto a = storeWith({1, 2}, 2);
+    auto a = storeWith({ 1, 2 }, 2);
     a->assignSet(0, 0, 99);
     a->compare(true);
     Store b;
@@ -294,7 +294,7 @@ TEST(Store, SwapExchangesEverything)
     EXPECT_EQ(b.storedPattern(1), markedPattern(1));
     EXPECT_EQ(a->current(), 0);
     EXPECT_FALSE(a->isCompare());
-    EXPECT_EQ(a->storedPattern(1), Pattern{});
+    EXPECT_EQ(a->storedPattern(1), Pattern {});
 }
 
 TEST(Store, CloneIsEqualInEveryPart)
@@ -308,7 +308,7 @@ TEST(Store, CloneIsEqualInEveryPart)
     s->assignSet(7, 15, 255);
     s->assignSet(0, 3, 128);
     s->select(34);
-    s->editPattern().setMotion(16, 5, MotionMode::Smooth, 2, 3);  // uncommitted edit
+    s->editPattern().setMotion(16, 5, MotionMode::Smooth, 2, 3); // uncommitted edit
     s->compare(true);
 
     const auto clone = kiv::integration::cloneStore(*s);

@@ -18,7 +18,7 @@ namespace
 {
 
 constexpr int kProducers = 4;
-constexpr int kPerProducer = 1000;  // 4000 in all: fewer than the ring holds, so none may be lost
+constexpr int kPerProducer = 1000; // 4000 in all: fewer than the ring holds, so none may be lost
 
 struct HandOff : public ::testing::Test
 {
@@ -28,8 +28,8 @@ struct HandOff : public ::testing::Test
 
     void SetUp() override
     {
-        song.positions = {{0, 0}, {0, 0}};
-        Catalogue catalogue{};
+        song.positions = { { 0, 0 }, { 0, 0 } };
+        Catalogue catalogue {};
         catalogue[0].quarters = 4.0;
         timeline = buildTimeline(song, catalogue);
     }
@@ -40,11 +40,13 @@ struct HandOff : public ::testing::Test
     {
         std::vector<std::thread> threads;
         for (int t = 0; t < kProducers; ++t)
-            threads.emplace_back([this, t, count, &started] {
-                started.fetch_add(1);
-                for (int i = 0; i < count; ++i)
-                    capture->push((i % 700) * 0.01, EventType::Knob, t, i, float(i));
-            });
+            threads.emplace_back(
+                [this, t, count, &started]
+                {
+                    started.fetch_add(1);
+                    for (int i = 0; i < count; ++i)
+                        capture->push((i % 700) * 0.01, EventType::Knob, t, i, float(i));
+                });
         return threads;
     }
 };
@@ -60,12 +62,14 @@ TEST_F(HandOff, LiveCaptureHandOffDeliversEveryCaptureOnce)
         SCOPED_TRACE(pass);
         Song recorded = song;
         ASSERT_TRUE(capture->arm(recorded, timeline, 0.0));
-        std::atomic<int> started{0};
+        std::atomic<int> started { 0 };
         auto producers = startProducers(started, kPerProducer);
-        ASSERT_TRUE(kiv::test::waitFor([&] {
-            capture->drain();
-            return capture->recorder.events.size() >= std::size_t(kProducers * kPerProducer / 2);
-        }));
+        ASSERT_TRUE(kiv::test::waitFor(
+            [&]
+            {
+                capture->drain();
+                return capture->recorder.events.size() >= std::size_t(kProducers * kPerProducer / 2);
+            }));
         for (auto& t : producers)
             t.join();
         ASSERT_TRUE(capture->finish(recorded, 7.5));
@@ -76,8 +80,8 @@ TEST_F(HandOff, LiveCaptureHandOffDeliversEveryCaptureOnce)
         for (const Event& e : recorded.events)
         {
             EXPECT_EQ(e.type, EventType::Knob);
-            EXPECT_EQ(e.value, float(e.parameter));  // no torn slot
-            EXPECT_TRUE(seen.insert({e.part, e.parameter}).second);
+            EXPECT_EQ(e.value, float(e.parameter)); // no torn slot
+            EXPECT_TRUE(seen.insert({ e.part, e.parameter }).second);
         }
         EXPECT_EQ(seen.size(), std::size_t(kProducers * kPerProducer));
     }
@@ -89,7 +93,7 @@ TEST_F(HandOff, LiveCaptureHandOffFinishesWhileProducersPush)
 {
     Song recorded = song;
     ASSERT_TRUE(capture->arm(recorded, timeline, 0.0));
-    std::atomic<int> started{0};
+    std::atomic<int> started { 0 };
     auto producers = startProducers(started, kPerProducer);
     ASSERT_TRUE(kiv::test::waitFor([&] { return started.load() == kProducers; }));
     const bool merged = capture->finish(recorded, 7.5);
@@ -102,7 +106,7 @@ TEST_F(HandOff, LiveCaptureHandOffFinishesWhileProducersPush)
     for (const Event& e : recorded.events)
     {
         EXPECT_EQ(e.value, float(e.parameter));
-        EXPECT_TRUE(seen.insert({e.part, e.parameter}).second);
+        EXPECT_TRUE(seen.insert({ e.part, e.parameter }).second);
     }
 
     // Nothing pushed after the end was written into the ring: a drain now

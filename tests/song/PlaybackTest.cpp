@@ -22,22 +22,28 @@ protected:
     void SetUp() override
     {
         // 1: one page of sixteenths at 120 bpm (96000 samples), S1 and drum 1 on its first step.
-        writePattern(1, [](Pattern& p) {
-            p.setStep(9, 0, true, 60, 75);
-            p.setTrigger(0, 0, true);
-        });
+        writePattern(1,
+                     [](Pattern& p)
+                     {
+                         p.setStep(9, 0, true, 60, 75);
+                         p.setTrigger(0, 0, true);
+                     });
         // 2: eight sixteenths at 90 bpm (64000 samples), S1 on its first step, drum 2 on step 4.
-        writePattern(2, [](Pattern& p) {
-            p.setLastStep(8);
-            p.tempo = 90.0;
-            p.setStep(9, 0, true, 60, 75);
-            p.setTrigger(1, 4, true);
-        });
+        writePattern(2,
+                     [](Pattern& p)
+                     {
+                         p.setLastStep(8);
+                         p.tempo = 90.0;
+                         p.setStep(9, 0, true, 60, 75);
+                         p.setTrigger(1, 4, true);
+                     });
         // 3: one step (6000 samples at 120 bpm), drum 1 on it.
-        writePattern(3, [](Pattern& p) {
-            p.setLastStep(1);
-            p.setTrigger(0, 0, true);
-        });
+        writePattern(3,
+                     [](Pattern& p)
+                     {
+                         p.setLastStep(1);
+                         p.setTrigger(0, 0, true);
+                     });
     }
 };
 
@@ -54,7 +60,7 @@ TEST_F(SongPlaybackTest, PlaysEachPositionsPatternInOrderWithItsTempoAndTranspos
     run(255999);
     EXPECT_TRUE(player.active);
     run(1);
-    EXPECT_FALSE(player.active);  // the third pattern ended with sample 255999
+    EXPECT_FALSE(player.active); // the third pattern ended with sample 255999
     run(1000);
 
     struct Entered
@@ -62,7 +68,7 @@ TEST_F(SongPlaybackTest, PlaysEachPositionsPatternInOrderWithItsTempoAndTranspos
         int offset, position, pattern, noteOffset;
         double tempo;
     };
-    const Entered expected[] = {{0, 0, 1, 0, 120.0}, {96000, 1, 2, 5, 90.0}, {160000, 2, 1, -3, 120.0}};
+    const Entered expected[] = { { 0, 0, 1, 0, 120.0 }, { 96000, 1, 2, 5, 90.0 }, { 160000, 2, 1, -3, 120.0 } };
     const auto entered = log.ofKind(Playback::kPositionEntered);
     ASSERT_EQ(entered.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
@@ -79,7 +85,7 @@ TEST_F(SongPlaybackTest, PlaysEachPositionsPatternInOrderWithItsTempoAndTranspos
     // carries the position it belongs to.
     const auto synth = log.triggers(9);
     ASSERT_EQ(synth.size(), 3u);
-    EXPECT_EQ(OutputLog::offsets(synth), (std::vector<int>{0, 96000, 160000}));
+    EXPECT_EQ(OutputLog::offsets(synth), (std::vector<int> { 0, 96000, 160000 }));
     EXPECT_EQ(synth[0].patternEvent.note, 60);
     EXPECT_EQ(synth[1].patternEvent.note, 65);
     EXPECT_EQ(synth[2].patternEvent.note, 57);
@@ -89,8 +95,8 @@ TEST_F(SongPlaybackTest, PlaysEachPositionsPatternInOrderWithItsTempoAndTranspos
         EXPECT_EQ(synth[i].patternEvent.offset, synth[i].offset);
     }
     // Drum 2 on step 4 of the 90 bpm pattern: 4 x 8000 samples into position 1.
-    EXPECT_EQ(OutputLog::offsets(log.triggers(1)), (std::vector<int>{128000}));
-    EXPECT_EQ(OutputLog::offsets(log.triggers(0)), (std::vector<int>{0, 160000}));
+    EXPECT_EQ(OutputLog::offsets(log.triggers(1)), (std::vector<int> { 128000 }));
+    EXPECT_EQ(OutputLog::offsets(log.triggers(0)), (std::vector<int> { 0, 160000 }));
     // Each position's entry comes before its pattern's events at the same sample.
     EXPECT_EQ(log.outputs.front().kind, Playback::kPositionEntered);
 
@@ -111,7 +117,7 @@ TEST_F(SongPlaybackTest, PlaysEachPositionsPatternInOrderWithItsTempoAndTranspos
     run(200000, 240.0);
     const auto fast = log.ofKind(Playback::kPositionEntered);
     ASSERT_EQ(fast.size(), 3u);
-    EXPECT_EQ(OutputLog::offsets(fast), (std::vector<int>{0, 48000, 72000}));
+    EXPECT_EQ(OutputLog::offsets(fast), (std::vector<int> { 0, 48000, 72000 }));
     EXPECT_EQ(fast[1].tempo, 90.0);
     EXPECT_FALSE(player.active);
 }
@@ -119,13 +125,15 @@ TEST_F(SongPlaybackTest, PlaysEachPositionsPatternInOrderWithItsTempoAndTranspos
 TEST_F(SongPlaybackTest, ReplaysRecordedEventsAtTheirBeats)
 {
     // Pattern 1 also plays drum 3 on steps 2 and 6 and moves S1's knob 5 each step.
-    writePattern(1, [](Pattern& p) {
-        p.setStep(9, 0, true, 60, 75);
-        p.setTrigger(2, 2, true);
-        p.setTrigger(2, 6, true);
-        for (int s = 0; s < 16; ++s)
-            p.setMotion(9, 5, MotionMode::Smooth, s, 40);
-    });
+    writePattern(1,
+                 [](Pattern& p)
+                 {
+                     p.setStep(9, 0, true, 60, 75);
+                     p.setTrigger(2, 2, true);
+                     p.setTrigger(2, 6, true);
+                     for (int s = 0; s < 16; ++s)
+                         p.setMotion(9, 5, MotionMode::Smooth, s, 40);
+                 });
     addPosition(1);
     addPosition(2);
     addEvent(0, 0.0, EventType::Knob, 9, 5, 10.0f);
@@ -134,7 +142,7 @@ TEST_F(SongPlaybackTest, ReplaysRecordedEventsAtTheirBeats)
     addEvent(0, 1.5, EventType::Tempo, -1, 0, 350.0f);
     addEvent(0, 2.0, EventType::Knob, 9, 5, 90.0f);
     addEvent(0, 2.0, EventType::Tempo, -1, 0, 140.0f);
-    std::array<std::uint16_t, kiv::seq::kPatterns> mutes{};
+    std::array<std::uint16_t, kiv::seq::kPatterns> mutes {};
     mutes[2] = 0x0080;
     prepare(mutes);
     startAt(0);
@@ -142,7 +150,7 @@ TEST_F(SongPlaybackTest, ReplaysRecordedEventsAtTheirBeats)
 
     const auto recorded = log.ofKind(Playback::kSongEvent);
     ASSERT_EQ(recorded.size(), 6u);
-    EXPECT_EQ(OutputLog::offsets(recorded), (std::vector<int>{0, 12000, 24000, 36000, 48000, 48000}));
+    EXPECT_EQ(OutputLog::offsets(recorded), (std::vector<int> { 0, 12000, 24000, 36000, 48000, 48000 }));
     for (std::size_t i = 0; i < recorded.size(); ++i)
         EXPECT_EQ(recorded[i].songEvent, song.events[i]) << i;
 
@@ -178,7 +186,7 @@ TEST_F(SongPlaybackTest, ReplaysRecordedEventsAtTheirBeats)
     EXPECT_EQ(entered[1].tempo, 90.0);
 
     // The recorded hit replaces the pattern's hit of that part at that sample only.
-    EXPECT_EQ(OutputLog::offsets(log.triggers(2)), (std::vector<int>{36000}));
+    EXPECT_EQ(OutputLog::offsets(log.triggers(2)), (std::vector<int> { 36000 }));
     // The recorded knob wins over the pattern's motion where both are due.
     std::vector<int> motion;
     for (const Out& o : log.outputs)
@@ -199,27 +207,27 @@ TEST_F(SongPlaybackTest, AOneStepPatternPlaysItsWholeStepInEachPosition)
     run(12001);
     const auto entered = log.ofKind(Playback::kPositionEntered);
     ASSERT_EQ(entered.size(), 3u);
-    EXPECT_EQ(OutputLog::offsets(entered), (std::vector<int>{0, 6000, 12000}));
+    EXPECT_EQ(OutputLog::offsets(entered), (std::vector<int> { 0, 6000, 12000 }));
     EXPECT_EQ(entered[1].noteOffset, 2);
     // The one-step pattern's hit in both of its positions, then pattern 1's.
-    EXPECT_EQ(OutputLog::offsets(log.triggers(0)), (std::vector<int>{0, 6000, 12000}));
-    EXPECT_EQ(OutputLog::offsets(log.triggers(9)), (std::vector<int>{12000}));
+    EXPECT_EQ(OutputLog::offsets(log.triggers(0)), (std::vector<int> { 0, 6000, 12000 }));
+    EXPECT_EQ(OutputLog::offsets(log.triggers(9)), (std::vector<int> { 12000 }));
 }
 
 TEST_F(SongPlaybackTest, AtTheEndTheNextSongFollowsUnlessItHasNothingToPlay)
 {
     Bank bank;
-    bank.songs[0].positions = {{3, 0}};
+    bank.songs[0].positions = { { 3, 0 } };
     bank.songs[0].nextSong = 1;
     bank.songs[0].nextSongEnabled = true;
-    bank.songs[1].positions = {{1, 0}};
+    bank.songs[1].positions = { { 1, 0 } };
 
     song = bank.songs[0];
     prepare();
     startAt(0);
     run(6000);
     EXPECT_FALSE(player.active);
-    EXPECT_EQ(player.position, 1u);  // past the last position
+    EXPECT_EQ(player.position, 1u); // past the last position
     ASSERT_EQ(followingSong(bank.songs, 0), 1);
 
     song = bank.songs[1];
@@ -227,7 +235,7 @@ TEST_F(SongPlaybackTest, AtTheEndTheNextSongFollowsUnlessItHasNothingToPlay)
     startAt(0);
     run(10);
     EXPECT_TRUE(player.active);
-    EXPECT_EQ(OutputLog::offsets(log.ofKind(Playback::kPositionEntered)), (std::vector<int>{0}));
+    EXPECT_EQ(OutputLog::offsets(log.ofKind(Playback::kPositionEntered)), (std::vector<int> { 0 }));
 
     struct Case
     {
@@ -238,11 +246,9 @@ TEST_F(SongPlaybackTest, AtTheEndTheNextSongFollowsUnlessItHasNothingToPlay)
         int following;
     };
     const Case cases[] = {
-        {"next song plays", true, 1, true, 1},
-        {"itself again", true, 0, true, 0},
-        {"switch off", false, 1, true, -1},
-        {"next song without positions", true, 1, false, -1},
-        {"number past the bank", true, 64, true, -1},
+        { "next song plays", true, 1, true, 1 },        { "itself again", true, 0, true, 0 },
+        { "switch off", false, 1, true, -1 },           { "next song without positions", true, 1, false, -1 },
+        { "number past the bank", true, 64, true, -1 },
     };
     for (const Case& c : cases)
     {
@@ -250,7 +256,7 @@ TEST_F(SongPlaybackTest, AtTheEndTheNextSongFollowsUnlessItHasNothingToPlay)
         Bank b = bank;
         b.songs[0].nextSongEnabled = c.enabled;
         b.songs[0].nextSong = std::uint8_t(c.next);
-        if (!c.nextHasPositions)
+        if (! c.nextHasPositions)
             b.songs[1].positions.clear();
         EXPECT_EQ(followingSong(b.songs, 0), c.following);
         std::array<SongEntry, kSongs> entries;
@@ -282,7 +288,7 @@ TEST_F(SongPlaybackTest, RenderAtOffsetShiftsEveryOutputAndItsPatternEvent)
     startAt(0);
     player.render(song, *store, 6001, kRate, 0.0, &OutputLog::record, &log);
     const auto plain = log.outputs;
-    ASSERT_EQ(plain.size(), 6u);  // entry, key, hit; entry, S1's note, hit
+    ASSERT_EQ(plain.size(), 6u); // entry, key, hit; entry, S1's note, hit
 
     startAt(0);
     player.renderAtOffset(song, *store, 6001, 100, kRate, 0.0, &OutputLog::record, &log);

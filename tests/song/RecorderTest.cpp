@@ -23,16 +23,16 @@ protected:
 
     void SetUp() override
     {
-        song.positions = {{0, 0}, {0, 0}, {0, 0}};
-        Catalogue catalogue{};
+        song.positions = { { 0, 0 }, { 0, 0 }, { 0, 0 } };
+        Catalogue catalogue {};
         catalogue[0].quarters = 4.0;
         timeline = buildTimeline(song, catalogue);
-        ASSERT_EQ(timeline.starts, (std::vector<double>{0, 4, 8, 12}));
+        ASSERT_EQ(timeline.starts, (std::vector<double> { 0, 4, 8, 12 }));
     }
 
     void add(int position, double beat, EventType type, float value)
     {
-        ASSERT_TRUE(song.addEvent({beat, std::uint16_t(position), type, 9, 5, value}));
+        ASSERT_TRUE(song.addEvent({ beat, std::uint16_t(position), type, 9, 5, value }));
     }
 };
 
@@ -40,24 +40,24 @@ protected:
 
 TEST_F(RecorderTest, APassReplacesOnlyItsOwnTypesInsideItsSpan)
 {
-    add(0, 2.0, EventType::Knob, 1.0f);  // before the pass
-    add(1, 1.0, EventType::Knob, 2.0f);  // inside: replaced
-    add(1, 2.0, EventType::Mute, 1.0f);  // inside, another type: kept
-    add(1, 3.0, EventType::Drum, 3.0f);  // inside, another type: kept
-    add(2, 0.0, EventType::Knob, 4.0f);  // at the end of the span: kept
+    add(0, 2.0, EventType::Knob, 1.0f); // before the pass
+    add(1, 1.0, EventType::Knob, 2.0f); // inside: replaced
+    add(1, 2.0, EventType::Mute, 1.0f); // inside, another type: kept
+    add(1, 3.0, EventType::Drum, 3.0f); // inside, another type: kept
+    add(2, 0.0, EventType::Knob, 4.0f); // at the end of the span: kept
 
     ASSERT_TRUE(capture->arm(song, timeline, 4.0));
     capture->push(4.5, EventType::Knob, 9, 5, 10.0f);
     capture->push(6.0, EventType::Knob, 9, 5, 11.0f);
-    capture->drain();  // the editor's timer drains while the pass runs
+    capture->drain(); // the editor's timer drains while the pass runs
     EXPECT_EQ(capture->recorder.events.size(), 2u);
     ASSERT_TRUE(capture->finish(song, 8.0));
     EXPECT_FALSE(capture->isArmed());
 
     const std::vector<Event> expected = {
-        {2.0, 0, EventType::Knob, 9, 5, 1.0f},  {0.5, 1, EventType::Knob, 9, 5, 10.0f},
-        {2.0, 1, EventType::Mute, 9, 5, 1.0f},  {2.0, 1, EventType::Knob, 9, 5, 11.0f},
-        {3.0, 1, EventType::Drum, 9, 5, 3.0f},  {0.0, 2, EventType::Knob, 9, 5, 4.0f},
+        { 2.0, 0, EventType::Knob, 9, 5, 1.0f }, { 0.5, 1, EventType::Knob, 9, 5, 10.0f },
+        { 2.0, 1, EventType::Mute, 9, 5, 1.0f }, { 2.0, 1, EventType::Knob, 9, 5, 11.0f },
+        { 3.0, 1, EventType::Drum, 9, 5, 3.0f }, { 0.0, 2, EventType::Knob, 9, 5, 4.0f },
     };
     EXPECT_EQ(song.events, expected);
 }
@@ -65,7 +65,7 @@ TEST_F(RecorderTest, APassReplacesOnlyItsOwnTypesInsideItsSpan)
 TEST_F(RecorderTest, CapturesLandInThePositionPlayingAtTheirTime)
 {
     ASSERT_TRUE(capture->arm(song, timeline, 7.0));
-    capture->push(8.0, EventType::Key, 14, 4000, 1.0f);  // exactly the start of position 2
+    capture->push(8.0, EventType::Key, 14, 4000, 1.0f); // exactly the start of position 2
     capture->push(std::nextafter(8.0, 0.0), EventType::Key, 14, 4000, 0.0f);
     ASSERT_TRUE(capture->finish(song, 9.0));
     ASSERT_EQ(song.events.size(), 2u);
@@ -100,11 +100,11 @@ TEST_F(RecorderTest, APassThatLostACaptureIsDiscardedWhole)
         float value;
     };
     const Case cases[] = {
-        {"time not finite", std::numeric_limits<double>::quiet_NaN(), 9, 5, 1.0f},
-        {"before the pass", 1.0, 9, 5, 1.0f},
-        {"value not finite", 3.0, 9, 5, std::numeric_limits<float>::infinity()},
-        {"part 16", 3.0, 16, 5, 1.0f},
-        {"parameter too large for an event", 3.0, 9, 70000, 1.0f},
+        { "time not finite", std::numeric_limits<double>::quiet_NaN(), 9, 5, 1.0f },
+        { "before the pass", 1.0, 9, 5, 1.0f },
+        { "value not finite", 3.0, 9, 5, std::numeric_limits<float>::infinity() },
+        { "part 16", 3.0, 16, 5, 1.0f },
+        { "parameter too large for an event", 3.0, 9, 70000, 1.0f },
     };
     for (const Case& c : cases)
     {
@@ -137,7 +137,7 @@ TEST_F(RecorderTest, FinishMergesNothingWithoutTimeHavingPassed)
     ASSERT_TRUE(capture->arm(song, timeline, 5.0));
     EXPECT_FALSE(capture->finish(song, 5.0));
     EXPECT_FALSE(capture->isArmed());
-    EXPECT_FALSE(capture->finish(song, 6.0));  // not armed any more
+    EXPECT_FALSE(capture->finish(song, 6.0)); // not armed any more
     ASSERT_TRUE(capture->arm(song, timeline, 5.0));
     EXPECT_FALSE(capture->finish(song, std::numeric_limits<double>::quiet_NaN()));
     EXPECT_EQ(song.events, before);
@@ -155,7 +155,7 @@ TEST_F(RecorderTest, ArmingNeedsASongTimeInsideTheSong)
 {
     Song empty;
     Song other = song;
-    other.positions.push_back({0, 0});
+    other.positions.push_back({ 0, 0 });
     struct Case
     {
         const char* what;
@@ -164,14 +164,14 @@ TEST_F(RecorderTest, ArmingNeedsASongTimeInsideTheSong)
         bool armed;
     };
     const Case cases[] = {
-        {"start", &song, 0.0, true},
-        {"just before the end", &song, 11.999, true},
-        {"at the end", &song, 12.0, false},
-        {"past the end", &song, 13.0, false},
-        {"negative", &song, -0.5, false},
-        {"not finite", &song, std::numeric_limits<double>::quiet_NaN(), false},
-        {"no positions", &empty, 0.0, false},
-        {"timeline of another song", &other, 0.0, false},
+        { "start", &song, 0.0, true },
+        { "just before the end", &song, 11.999, true },
+        { "at the end", &song, 12.0, false },
+        { "past the end", &song, 13.0, false },
+        { "negative", &song, -0.5, false },
+        { "not finite", &song, std::numeric_limits<double>::quiet_NaN(), false },
+        { "no positions", &empty, 0.0, false },
+        { "timeline of another song", &other, 0.0, false },
     };
     for (const Case& c : cases)
     {
@@ -180,7 +180,7 @@ TEST_F(RecorderTest, ArmingNeedsASongTimeInsideTheSong)
         EXPECT_EQ(capture->isArmed(), c.armed);
         if (c.armed)
         {
-            EXPECT_FALSE(capture->arm(song, timeline, 1.0));  // already armed
+            EXPECT_FALSE(capture->arm(song, timeline, 1.0)); // already armed
         }
         capture->abandon();
     }
@@ -188,7 +188,7 @@ TEST_F(RecorderTest, ArmingNeedsASongTimeInsideTheSong)
 
 TEST_F(RecorderTest, APassThatWouldOverfillTheSongIsRefused)
 {
-    song.events.assign(kMaxEvents - 1, Event{0.0, 0, EventType::Drum, 0, 0, 1.0f});
+    song.events.assign(kMaxEvents - 1, Event { 0.0, 0, EventType::Drum, 0, 0, 1.0f });
     const std::vector<Event> before = song.events;
     ASSERT_TRUE(capture->arm(song, timeline, 4.0));
     capture->push(4.0, EventType::Knob, 9, 5, 1.0f);
@@ -206,12 +206,12 @@ TEST_F(RecorderTest, APassThatWouldOverfillTheSongIsRefused)
 TEST(RecordPassTest, AnInvalidEventRefusesTheWholePass)
 {
     Song song;
-    song.positions = {{0, 0}, {0, 0}};
-    const std::vector<double> starts{0, 4, 8};
-    ASSERT_TRUE(song.addEvent({1.0, 0, EventType::Knob, 9, 5, 1.0f}));
+    song.positions = { { 0, 0 }, { 0, 0 } };
+    const std::vector<double> starts { 0, 4, 8 };
+    ASSERT_TRUE(song.addEvent({ 1.0, 0, EventType::Knob, 9, 5, 1.0f }));
     const std::vector<Event> before = song.events;
-    const std::vector<EventType> knob{EventType::Knob};
-    const Event good{0.5, 0, EventType::Knob, 9, 5, 2.0f};
+    const std::vector<EventType> knob { EventType::Knob };
+    const Event good { 0.5, 0, EventType::Knob, 9, 5, 2.0f };
 
     struct Case
     {
@@ -219,25 +219,25 @@ TEST(RecordPassTest, AnInvalidEventRefusesTheWholePass)
         Event bad;
     };
     const Case cases[] = {
-        {"position past the last", {0.0, 2, EventType::Knob, 9, 5, 1.0f}},
-        {"beat past the position", {4.0, 0, EventType::Knob, 9, 5, 1.0f}},
-        {"outside the span", {3.0, 1, EventType::Knob, 9, 5, 1.0f}},
-        {"part 16", {0.5, 0, EventType::Knob, 16, 5, 1.0f}},
-        {"value not finite", {0.5, 0, EventType::Knob, 9, 5, std::numeric_limits<float>::quiet_NaN()}},
+        { "position past the last", { 0.0, 2, EventType::Knob, 9, 5, 1.0f } },
+        { "beat past the position", { 4.0, 0, EventType::Knob, 9, 5, 1.0f } },
+        { "outside the span", { 3.0, 1, EventType::Knob, 9, 5, 1.0f } },
+        { "part 16", { 0.5, 0, EventType::Knob, 16, 5, 1.0f } },
+        { "value not finite", { 0.5, 0, EventType::Knob, 9, 5, std::numeric_limits<float>::quiet_NaN() } },
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(song.recordPass(0.0, 5.0, knob, {good, c.bad}, starts));
+        EXPECT_FALSE(song.recordPass(0.0, 5.0, knob, { good, c.bad }, starts));
         EXPECT_EQ(song.events, before);
     }
-    EXPECT_FALSE(song.recordPass(0.0, 5.0, knob, {good}, {0, 4}));  // starts of another song
+    EXPECT_FALSE(song.recordPass(0.0, 5.0, knob, { good }, { 0, 4 })); // starts of another song
     EXPECT_FALSE(song.recordPass(5.0, 5.0, knob, {}, starts));
     EXPECT_FALSE(song.recordPass(-1.0, 5.0, knob, {}, starts));
 
     // With no recorded types nothing is replaced.
     ASSERT_TRUE(song.recordPass(0.0, 5.0, {}, {}, starts));
     EXPECT_EQ(song.events, before);
-    ASSERT_TRUE(song.recordPass(0.0, 5.0, knob, {good}, starts));
-    EXPECT_EQ(song.events, std::vector<Event>{good});
+    ASSERT_TRUE(song.recordPass(0.0, 5.0, knob, { good }, starts));
+    EXPECT_EQ(song.events, std::vector<Event> { good });
 }

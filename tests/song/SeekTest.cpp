@@ -16,25 +16,27 @@ protected:
     {
         // 1: a page of sixteenths at 120 bpm; 2: eight sixteenths at 90 bpm
         // with drum 2 on step 4 and drum 1 on step 6.
-        writePattern(2, [](Pattern& p) {
-            p.setLastStep(8);
-            p.tempo = 90.0;
-            p.setTrigger(1, 4, true);
-            p.setTrigger(0, 6, true);
-        });
+        writePattern(2,
+                     [](Pattern& p)
+                     {
+                         p.setLastStep(8);
+                         p.tempo = 90.0;
+                         p.setTrigger(1, 4, true);
+                         p.setTrigger(0, 6, true);
+                     });
         addPosition(1);
         addPosition(2);
         addEvent(0, 1.0, EventType::Mute, 4, 0, 1.0f);
         addEvent(1, 0.25, EventType::Mute, 5, 0, 1.0f);
         addEvent(1, 0.5, EventType::Tempo, -1, 0, 150.0f);
-        addEvent(1, 0.5, EventType::Drum, 0, 0, 100.0f);  // before the target: not replayed
+        addEvent(1, 0.5, EventType::Drum, 0, 0, 100.0f); // before the target: not replayed
         addEvent(1, 1.0, EventType::Tempo, -1, 0, 200.0f);
         addEvent(1, 1.5, EventType::Drum, 0, 0, 100.0f);
         mutes[1] = 0x0001;
         mutes[2] = 0x0080;
     }
 
-    std::array<std::uint16_t, kiv::seq::kPatterns> mutes{};
+    std::array<std::uint16_t, kiv::seq::kPatterns> mutes {};
 
     void resume()
     {
@@ -54,7 +56,7 @@ TEST_F(SongSeekTest, LandsSilentlyWithTheRulesAndEarlierEventsThenPlaysOn)
     };
     // Without mute hold pattern 2 brings its own mask; with it pattern 1's
     // mask and every earlier mute event hold.
-    const Case cases[] = {{false, 0x00A0}, {true, 0x0031}};
+    const Case cases[] = { { false, 0x00A0 }, { true, 0x0031 } };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.muteHold);
@@ -82,13 +84,13 @@ TEST_F(SongSeekTest, LandsSilentlyWithTheRulesAndEarlierEventsThenPlaysOn)
         EXPECT_EQ(entry.kind, Playback::kPositionEntered);
         EXPECT_EQ(entry.offset, 0);
         EXPECT_EQ(entry.position, 1);
-        EXPECT_EQ(entry.tempo, 150.0);   // kept, not the pattern's 90
+        EXPECT_EQ(entry.tempo, 150.0); // kept, not the pattern's 90
         EXPECT_EQ(entry.mutes, c.mutes); // kept, not looked up again
         // The tempo event at the target plays at once; the hit on step 4 at
         // exactly the target still sounds.
         EXPECT_EQ(log.outputs[1].kind, Playback::kSongEvent);
         EXPECT_EQ(log.outputs[1].tempo, 200.0);
-        EXPECT_EQ(OutputLog::offsets(log.triggers(1)), (std::vector<int>{0}));
+        EXPECT_EQ(OutputLog::offsets(log.triggers(1)), (std::vector<int> { 0 }));
         // Half a quarter later at 200 bpm the recorded hit replaces drum 1's step 6.
         const auto recorded = log.ofKind(Playback::kSongEvent);
         ASSERT_EQ(recorded.size(), 2u);
@@ -117,7 +119,7 @@ TEST_F(SongSeekTest, RefusesPointsOutsideTheSongAndChangesNothing)
         std::size_t position;
         double beat;
     };
-    const Case cases[] = {{2, 0.0}, {1, 2.0}, {1, 2.0 - 1e-12}, {1, 5.0}, {1, -0.5}, {1, nan}};
+    const Case cases[] = { { 2, 0.0 }, { 1, 2.0 }, { 1, 2.0 - 1e-12 }, { 1, 5.0 }, { 1, -0.5 }, { 1, nan } };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.beat);

@@ -16,7 +16,7 @@
 namespace kiv::song::test
 {
 
-constexpr double kRate = 48000.0;  // at 120 bpm a quarter is 24000 samples
+constexpr double kRate = 48000.0; // at 120 bpm a quarter is 24000 samples
 
 // Collects the song player's outputs in order.
 struct OutputLog
@@ -64,7 +64,7 @@ class SongRig : public ::testing::Test
 protected:
     std::unique_ptr<seq::Store> store = std::make_unique<seq::Store>();
     Song song;
-    Catalogue catalogue{};
+    Catalogue catalogue {};
     Timeline timeline;
     AutomationPlan plan;
     Playback player;
@@ -83,12 +83,13 @@ protected:
 
     void addPosition(int pattern, int noteOffset = 0)
     {
-        song.positions.push_back({std::uint16_t(pattern), std::int8_t(noteOffset)});
+        song.positions.push_back({ std::uint16_t(pattern), std::int8_t(noteOffset) });
     }
 
     void addEvent(int position, double beat, EventType type, int part, int parameter, float value)
     {
-        ASSERT_TRUE(song.addEvent({beat, std::uint16_t(position), type, std::int16_t(part), std::int16_t(parameter), value}));
+        ASSERT_TRUE(
+            song.addEvent({ beat, std::uint16_t(position), type, std::int16_t(part), std::int16_t(parameter), value }));
     }
 
     // Publishes the song as the processor does: catalogue (its mutes filled

@@ -19,13 +19,13 @@ namespace
 Song threePositions()
 {
     Song song;
-    song.positions = {{1, 0}, {1, 0}, {2, 0}};
+    song.positions = { { 1, 0 }, { 1, 0 }, { 2, 0 } };
     return song;
 }
 
 Event at(int position, double beat, float value = 0.0f, int part = -1)
 {
-    return {beat, std::uint16_t(position), EventType::Key, std::int16_t(part), 0, value};
+    return { beat, std::uint16_t(position), EventType::Key, std::int16_t(part), 0, value };
 }
 
 } // namespace
@@ -41,14 +41,14 @@ TEST(SongTest, AddEventRefusesWhatCannotBePlayed)
         bool accepted;
     };
     const Case cases[] = {
-        {"song-wide", at(0, 0.0, 1.0f, -1), true},
-        {"last part", at(2, 1.5, 1.0f, 15), true},
-        {"part 16", at(0, 0.0, 1.0f, 16), false},
-        {"part -2", at(0, 0.0, 1.0f, -2), false},
-        {"position past the last", at(3, 0.0), false},
-        {"beat not finite", at(0, nan), false},
-        {"beat infinite", at(0, inf), false},
-        {"value not finite", at(0, 0.0, std::numeric_limits<float>::quiet_NaN()), false},
+        { "song-wide", at(0, 0.0, 1.0f, -1), true },
+        { "last part", at(2, 1.5, 1.0f, 15), true },
+        { "part 16", at(0, 0.0, 1.0f, 16), false },
+        { "part -2", at(0, 0.0, 1.0f, -2), false },
+        { "position past the last", at(3, 0.0), false },
+        { "beat not finite", at(0, nan), false },
+        { "beat infinite", at(0, inf), false },
+        { "value not finite", at(0, 0.0, std::numeric_limits<float>::quiet_NaN()), false },
     };
     for (const Case& c : cases)
     {
@@ -67,14 +67,14 @@ TEST(SongTest, AddEventKeepsSongOrderAndInsertionOrderOfEqualKeys)
     ASSERT_TRUE(song.addEvent(at(0, 1.0, 2.0f)));
     ASSERT_TRUE(song.addEvent(at(0, 1.0, 3.0f)));
     ASSERT_EQ(song.events.size(), 4u);
-    EXPECT_EQ(song.events[0].value, 2.0f);  // the first 1.0 event
-    EXPECT_EQ(song.events[1].value, 3.0f);  // the second 1.0 event
-    EXPECT_EQ(song.events[2].value, 1.0f);  // the 2.0 event
-    EXPECT_EQ(song.events[3].value, 9.0f);  // the next position
+    EXPECT_EQ(song.events[0].value, 2.0f); // the first 1.0 event
+    EXPECT_EQ(song.events[1].value, 3.0f); // the second 1.0 event
+    EXPECT_EQ(song.events[2].value, 1.0f); // the 2.0 event
+    EXPECT_EQ(song.events[3].value, 9.0f); // the next position
 
     // sortEvents restores the same order from an appended list.
     Song appended = threePositions();
-    appended.events = {at(1, 0.5, 9.0f), at(0, 2.0, 1.0f), at(0, 1.0, 2.0f), at(0, 1.0, 3.0f)};
+    appended.events = { at(1, 0.5, 9.0f), at(0, 2.0, 1.0f), at(0, 1.0, 2.0f), at(0, 1.0, 3.0f) };
     appended.sortEvents();
     EXPECT_EQ(appended.events, song.events);
 }
@@ -96,14 +96,14 @@ TEST(SongNameTest, CutsAtEightBytesOnACharacterBoundary)
         std::string fitted;
     };
     const Case cases[] = {
-        {"", ""},
-        {"Untitled", "Untitled"},
-        {"LongerName", "LongerNa"},             // ten bytes: the first eight
-        {"Abcdef\xC3\xA9!", "Abcdef\xC3\xA9"},  // "é" ends exactly at byte 8
-        {"Abcdefg\xC3\xA9", "Abcdefg"},         // "é" would straddle byte 8
-        {"Abcdef\xE2\x82\xAC", "Abcdef"},       // "€" would straddle it
-        {"Abcdef\xF0\x9F\x8E\xB5", "Abcdef"},   // a four-byte character
-        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+        { "", "" },
+        { "Untitled", "Untitled" },
+        { "LongerName", "LongerNa" }, // ten bytes: the first eight
+        { "Abcdef\xC3\xA9!", "Abcdef\xC3\xA9" }, // "é" ends exactly at byte 8
+        { "Abcdefg\xC3\xA9", "Abcdefg" }, // "é" would straddle byte 8
+        { "Abcdef\xE2\x82\xAC", "Abcdef" }, // "€" would straddle it
+        { "Abcdef\xF0\x9F\x8E\xB5", "Abcdef" }, // a four-byte character
+        { "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" },
     };
     for (const Case& c : cases)
     {
@@ -121,7 +121,7 @@ TEST(BankTest, WriteStoresTheFittedEditSongAndSelectsTheSlot)
 
     bank.edit.name = "TenBytes!!";
     bank.edit.tempo = 97.0;
-    bank.edit.positions = {{4, -3}};
+    bank.edit.positions = { { 4, -3 } };
     bank.dirty = true;
     ASSERT_TRUE(bank.write(2));
     EXPECT_EQ(bank.songs[2].name, "TenBytes");
@@ -129,9 +129,9 @@ TEST(BankTest, WriteStoresTheFittedEditSongAndSelectsTheSlot)
     EXPECT_EQ(bank.songs[2].positions, bank.edit.positions);
     EXPECT_EQ(bank.selected, 2);
     EXPECT_FALSE(bank.dirty);
-    EXPECT_EQ(bank.songs[0], Song{});
+    EXPECT_EQ(bank.songs[0], Song {});
 
-    bank.edit.name = "Café Noir";  // "é" is bytes 3 and 4; the cut falls after "Café No"
+    bank.edit.name = "Café Noir"; // "é" is bytes 3 and 4; the cut falls after "Café No"
     ASSERT_TRUE(bank.write(3));
     EXPECT_EQ(bank.songs[3].name, "Caf\xC3\xA9 No");
 

@@ -65,21 +65,28 @@ TEST(SongBankTree, EachRuleRefusesTheWholeBank)
         { "version 2", [](auto& t) { t.setProperty("version", 2, nullptr); }, false },
         { "name of 11 bytes", [&](auto& t) { song(t).setProperty("name", "Elevenbytes", nullptr); }, false },
         { "name of 8 bytes", [&](auto& t) { song(t).setProperty("name", "Eightbyt", nullptr); }, true },
-        { "name of 9 bytes with an accent", [&](auto& t) { song(t).setProperty("name", juce::String::fromUTF8("Caf\xc3\xa9 123"), nullptr); }, false },
+        { "name of 9 bytes with an accent",
+          [&](auto& t) { song(t).setProperty("name", juce::String::fromUTF8("Caf\xc3\xa9 123"), nullptr); }, false },
         { "tempo 19", [&](auto& t) { song(t).setProperty("tempo", 19.0, nullptr); }, false },
         { "next song 64", [&](auto& t) { song(t).setProperty("nextSong", 64, nullptr); }, false },
         { "note offset 25", [&](auto& t) { song(t).getChild(2).setProperty("noteOffset", 25, nullptr); }, false },
         { "pattern 256", [&](auto& t) { song(t).getChild(0).setProperty("pattern", 256, nullptr); }, false },
-        { "a position without a pattern", [&](auto& t) { song(t).getChild(0).removeProperty("pattern", nullptr); }, false },
-        { "event of the missing position 3", [&](auto& t) { song(t).getChild(3).setProperty("position", 3, nullptr); }, false },
+        { "a position without a pattern", [&](auto& t) { song(t).getChild(0).removeProperty("pattern", nullptr); },
+          false },
+        { "event of the missing position 3", [&](auto& t) { song(t).getChild(3).setProperty("position", 3, nullptr); },
+          false },
         { "event type 8", [&](auto& t) { song(t).getChild(3).setProperty("type", 8, nullptr); }, false },
         { "event part 16", [&](auto& t) { song(t).getChild(4).setProperty("part", 16, nullptr); }, false },
-        { "event beat not a number", [&](auto& t) { song(t).getChild(4).setProperty("beat", std::nan(""), nullptr); }, false },
-        { "events before positions", [&](auto& t) {
+        { "event beat not a number", [&](auto& t) { song(t).getChild(4).setProperty("beat", std::nan(""), nullptr); },
+          false },
+        { "events before positions",
+          [&](auto& t)
+          {
               auto s = song(t);
               s.moveChild(3, 0, nullptr);
               s.moveChild(4, 0, nullptr);
-          }, true },
+          },
+          true },
         { "events out of order", [&](auto& t) { song(t).moveChild(4, 3, nullptr); }, true },
     };
     for (const auto& c : cases)

@@ -46,16 +46,39 @@ TEST(StateDocument, AFreshInstanceWritesTheWholeDocument)
         juce::var value;
     };
     const Row rows[] = {
-        { "version", 5 }, { "bpm", 128 }, { "tube", 0.0 }, { "master", 0.8 }, { "audioInputLevel", 1.0 },
-        { "audioInThru", false }, { "globalMasterTune", 0 }, { "globalProtect", false },
-        { "globalArpReverse", false }, { "page", 0 }, { "patternLength", 16 }, { "songMode", false },
-        { "midiClockMode", 0 }, { "midiDrumChannel", 10 }, { "midiBendRange", 0 }, { "midiNoteEnabled", true },
-        { "midiProgramEnabled", true }, { "midiControlEnabled", true }, { "midiExclusiveEnabled", false },
-        { "midiSynthChannel1", 1 }, { "midiSynthChannel2", 2 }, { "midiSynthChannel3", 3 },
-        { "midiSynthChannel4", 4 }, { "midiSynthChannel5", 5 }, { "exportTailSeconds", 2 },
-        { "drumAccentLevel", 64 }, { "synthAccentLevel", 64 }, { "drumAccentMotion", false },
-        { "synthAccentMotion", false }, { "arpRibbonPosition", 0.5 }, { "arpSliderPosition", 0.5 },
-        { "folder", juce::String() }, { "synthPcmFolder", juce::String() },
+        { "version", 5 },
+        { "bpm", 128 },
+        { "tube", 0.0 },
+        { "master", 0.8 },
+        { "audioInputLevel", 1.0 },
+        { "audioInThru", false },
+        { "globalMasterTune", 0 },
+        { "globalProtect", false },
+        { "globalArpReverse", false },
+        { "page", 0 },
+        { "patternLength", 16 },
+        { "songMode", false },
+        { "midiClockMode", 0 },
+        { "midiDrumChannel", 10 },
+        { "midiBendRange", 0 },
+        { "midiNoteEnabled", true },
+        { "midiProgramEnabled", true },
+        { "midiControlEnabled", true },
+        { "midiExclusiveEnabled", false },
+        { "midiSynthChannel1", 1 },
+        { "midiSynthChannel2", 2 },
+        { "midiSynthChannel3", 3 },
+        { "midiSynthChannel4", 4 },
+        { "midiSynthChannel5", 5 },
+        { "exportTailSeconds", 2 },
+        { "drumAccentLevel", 64 },
+        { "synthAccentLevel", 64 },
+        { "drumAccentMotion", false },
+        { "synthAccentMotion", false },
+        { "arpRibbonPosition", 0.5 },
+        { "arpSliderPosition", 0.5 },
+        { "folder", juce::String() },
+        { "synthPcmFolder", juce::String() },
     };
     ASSERT_EQ(tree.getNumProperties(), static_cast<int>(std::size(rows)));
     for (int i = 0; i < tree.getNumProperties(); ++i)
@@ -75,9 +98,11 @@ TEST(StateDocument, AFreshInstanceWritesTheWholeDocument)
 
     // A drum part's tree, in order.
     const auto drum = tree.getChild(3);
-    const char* partKeys[] = { "level", "pitch", "sample", "pan", "mute", "solo", "drumEgTime", "drumAmpEg",
-                               "drumAccentEnabled", "drumModType", "drumModDest", "drumModSpeed", "drumModDepth",
-                               "drumModBpmSync", "s0" };
+    const char* partKeys[] = { "level",        "pitch",          "sample",
+                               "pan",          "mute",           "solo",
+                               "drumEgTime",   "drumAmpEg",      "drumAccentEnabled",
+                               "drumModType",  "drumModDest",    "drumModSpeed",
+                               "drumModDepth", "drumModBpmSync", "s0" };
     for (int i = 0; i < static_cast<int>(std::size(partKeys)); ++i)
         EXPECT_EQ(drum.getPropertyName(i).toString(), juce::String(partKeys[i]));
     EXPECT_EQ(static_cast<int>(drum["sample"]), 4);
@@ -124,19 +149,21 @@ TEST(StateDocument, StoredValuesAreClampedAsDeclaredWhenRead)
 
     // Per part, per effect slot and per route.
     KIVStudioProcessor p;
-    restoreState(p, editedDocument([](juce::ValueTree& t) {
-        auto drum = t.getChild(2);
-        drum.setProperty("sample", 300, nullptr);
-        drum.setProperty("pan", -2.0, nullptr);
-        drum.setProperty("drumAmpEg", 5, nullptr);
-        drum.setProperty("drumModDepth", 100, nullptr);
-        t.getChild(4).setProperty("sample", 0, nullptr);
-        auto effects = t.getChildWithName("EffectState");
-        effects.setProperty("selected", 7, nullptr);
-        effects.getChild(1).setProperty("type", 20, nullptr);
-        effects.getChild(3 + 5).setProperty("bus", 3, nullptr);
-        effects.getChild(3 + 5).setProperty("select", 9, nullptr);
-    }));
+    restoreState(p, editedDocument(
+                        [](juce::ValueTree& t)
+                        {
+                            auto drum = t.getChild(2);
+                            drum.setProperty("sample", 300, nullptr);
+                            drum.setProperty("pan", -2.0, nullptr);
+                            drum.setProperty("drumAmpEg", 5, nullptr);
+                            drum.setProperty("drumModDepth", 100, nullptr);
+                            t.getChild(4).setProperty("sample", 0, nullptr);
+                            auto effects = t.getChildWithName("EffectState");
+                            effects.setProperty("selected", 7, nullptr);
+                            effects.getChild(1).setProperty("type", 20, nullptr);
+                            effects.getChild(3 + 5).setProperty("bus", 3, nullptr);
+                            effects.getChild(3 + 5).setProperty("select", 9, nullptr);
+                        }));
     EXPECT_EQ(p.settings.sample[2], 207);
     EXPECT_EQ(p.settings.sample[4], 1);
     EXPECT_EQ(p.settings.pan[2], -1.0f);
@@ -166,32 +193,36 @@ void makeBusy(KIVStudioProcessor& p, bool withFolders)
     p.settings.mute[0] = p.settings.mute[2] = p.settings.mute[9] = false;
     p.settings.master = 0.8f;
     p.settings.arpRibbonPosition = 0.25f;
-    Access::editStore(p, [](kiv::seq::Store& store) {
-        for (int n = 0; n < 12; ++n)
-        {
-            store.select(n * 20);
-            store.editPattern() = kiv::seq::test::featurePattern(n);
-            store.write(n * 20);
-        }
-        store.assignSet(2, 3, 40);
-        store.select(0);
-    });
+    Access::editStore(p,
+                      [](kiv::seq::Store& store)
+                      {
+                          for (int n = 0; n < 12; ++n)
+                          {
+                              store.select(n * 20);
+                              store.editPattern() = kiv::seq::test::featurePattern(n);
+                              store.write(n * 20);
+                          }
+                          store.assignSet(2, 3, 40);
+                          store.select(0);
+                      });
     Access::setPatternMute(p, 20, 0x1234);
-    Access::editSongs(p, [](kiv::song::Bank& bank) {
-        auto& song = bank.songs[5];
-        song.name = "Verse";
-        song.tempo = 133.5;
-        song.nextSongEnabled = true;
-        song.nextSong = 6;
-        song.positions = { { 0, 0 }, { 20, -3 }, { 40, 7 } };
-        for (int e = 0; e < 40; ++e)
-            song.addEvent({ 0.125 * e, static_cast<std::uint16_t>(e % 3), kiv::song::EventType(e % 8),
-                            static_cast<std::int16_t>(e % 17 - 1), static_cast<std::int16_t>(e * 3),
-                            0.5f + e });
-        bank.edit = song;
-        bank.selected = 5;
-        bank.dirty = true;
-    });
+    Access::editSongs(p,
+                      [](kiv::song::Bank& bank)
+                      {
+                          auto& song = bank.songs[5];
+                          song.name = "Verse";
+                          song.tempo = 133.5;
+                          song.nextSongEnabled = true;
+                          song.nextSong = 6;
+                          song.positions = { { 0, 0 }, { 20, -3 }, { 40, 7 } };
+                          for (int e = 0; e < 40; ++e)
+                              song.addEvent({ 0.125 * e, static_cast<std::uint16_t>(e % 3), kiv::song::EventType(e % 8),
+                                              static_cast<std::int16_t>(e % 17 - 1), static_cast<std::int16_t>(e * 3),
+                                              0.5f + e });
+                          bank.edit = song;
+                          bank.selected = 5;
+                          bank.dirty = true;
+                      });
     if (withFolders)
     {
         p.loadDrumFolder("/nonexistent/kiv/drums");
@@ -221,7 +252,8 @@ TEST(StateDocument, ARestoredInstanceSavesTheSameBytes)
 
 TEST(StateDocument, ARestoredInstanceSoundsLikeTheOneThatSavedIt)
 {
-    const auto render = [](KIVStudioProcessor& p) {
+    const auto render = [](KIVStudioProcessor& p)
+    {
         kiv::test::DawPlayHead head;
         head.startBpm = head.endBpm = 117.0;
         p.setPlayHead(&head);
@@ -263,14 +295,16 @@ TEST(StateDocument, ARestoredInstanceSoundsLikeTheOneThatSavedIt)
 TEST(StateDocument, AnOldDocumentWithoutAStoreIsRebuiltFromTheStepGrid)
 {
     KIVStudioProcessor p;
-    restoreState(p, editedDocument([](juce::ValueTree& t) {
-        t.setProperty("version", 3, nullptr);
-        t.setProperty("patternLength", 40, nullptr);
-        t.removeChild(t.getChildWithName("Sequencer"), nullptr);
-        for (int step = 0; step < 128; ++step)
-            t.getChild(0).setProperty("s" + juce::String(step), step == 0 || step == 4, nullptr);
-        t.getChild(1).setProperty("s2", false, nullptr);
-    }));
+    restoreState(p, editedDocument(
+                        [](juce::ValueTree& t)
+                        {
+                            t.setProperty("version", 3, nullptr);
+                            t.setProperty("patternLength", 40, nullptr);
+                            t.removeChild(t.getChildWithName("Sequencer"), nullptr);
+                            for (int step = 0; step < 128; ++step)
+                                t.getChild(0).setProperty("s" + juce::String(step), step == 0 || step == 4, nullptr);
+                            t.getChild(1).setProperty("s2", false, nullptr);
+                        }));
     const auto store = p.copyPatternStore();
     const auto& pattern = store->editPattern(0);
     EXPECT_EQ(pattern.length, 3);
@@ -290,11 +324,13 @@ TEST(StateDocument, AnOldDocumentWithoutAStoreIsRebuiltFromTheStepGrid)
 TEST(StateDocument, SynthPartsWithoutASavedPatchTakeTheGlobalMasterTune)
 {
     KIVStudioProcessor p;
-    restoreState(p, editedDocument([](juce::ValueTree& t) {
-        t.setProperty("globalMasterTune", -7, nullptr);
-        t.getChild(10).removeChild(t.getChild(10).getChildWithName("SynthPatch"), nullptr);
-        t.getChild(11).getChildWithName("SynthPatch").setProperty("masterTuneCents", 20, nullptr);
-    }));
+    restoreState(p, editedDocument(
+                        [](juce::ValueTree& t)
+                        {
+                            t.setProperty("globalMasterTune", -7, nullptr);
+                            t.getChild(10).removeChild(t.getChild(10).getChildWithName("SynthPatch"), nullptr);
+                            t.getChild(11).getChildWithName("SynthPatch").setProperty("masterTuneCents", 20, nullptr);
+                        }));
     EXPECT_EQ(p.synthParts.get(1, kiv::synth::Parameter::MasterTuneCents), -7);
     EXPECT_EQ(p.synthParts.get(2, kiv::synth::Parameter::MasterTuneCents), 20);
 }
@@ -305,11 +341,13 @@ TEST(StateDocument, MissingChildrenKeepWhatTheInstanceHas)
     p.settings.fxType[2] = 9;
     p.settings.chain23 = true;
     Access::editSongs(p, [](kiv::song::Bank& bank) { bank.songs[1].name = "Keep"; });
-    restoreState(p, editedDocument([](juce::ValueTree& t) {
-        t.removeChild(t.getChildWithName("EffectState"), nullptr);
-        t.removeChild(t.getChildWithName("Songs"), nullptr);
-        t.setProperty("bpm", 99, nullptr);
-    }));
+    restoreState(p, editedDocument(
+                        [](juce::ValueTree& t)
+                        {
+                            t.removeChild(t.getChildWithName("EffectState"), nullptr);
+                            t.removeChild(t.getChildWithName("Songs"), nullptr);
+                            t.setProperty("bpm", 99, nullptr);
+                        }));
     EXPECT_EQ(p.settings.bpm, 99);
     EXPECT_EQ(p.settings.fxType[2], 9);
     EXPECT_TRUE(p.settings.chain23);

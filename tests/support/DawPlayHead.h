@@ -17,17 +17,17 @@ struct DawPlayHead : juce::AudioPlayHead
 {
     double sampleRate = 48000.0;
     double startBpm = 120.0;
-    double endBpm = 120.0;          // reached after rampSamples; equal to startBpm for a constant tempo
+    double endBpm = 120.0; // reached after rampSamples; equal to startBpm for a constant tempo
     double rampSamples = 0.0;
-    double ticksPerQuarter = 0.0;   // 0 reports the exact position
+    double ticksPerQuarter = 0.0; // 0 reports the exact position
     bool reportsSamplePosition = true;
     bool playing = true;
-    double loopStart = 0.0;         // a loop is reported when loopEnd > loopStart
+    double loopStart = 0.0; // a loop is reported when loopEnd > loopStart
     double loopEnd = 0.0;
 
-    std::int64_t sample = 0;        // samples the transport has run since it started
-    double originQuarters = 0.0;    // quarter at sample 0 (moved by relocate)
-    std::int64_t sampleOrigin = 0;  // reported sample position at sample 0 (moved by relocate)
+    std::int64_t sample = 0; // samples the transport has run since it started
+    double originQuarters = 0.0; // quarter at sample 0 (moved by relocate)
+    std::int64_t sampleOrigin = 0; // reported sample position at sample 0 (moved by relocate)
 
     double bpmAt(double s) const
     {
@@ -82,7 +82,8 @@ struct DawPlayHead : juce::AudioPlayHead
     {
         const double delta = quarter - exactQuarters();
         originQuarters += delta;
-        sampleOrigin += static_cast<std::int64_t>(std::llround(delta * 60.0 * sampleRate / bpmAt(static_cast<double>(sample))));
+        sampleOrigin +=
+            static_cast<std::int64_t>(std::llround(delta * 60.0 * sampleRate / bpmAt(static_cast<double>(sample))));
     }
 
     juce::Optional<PositionInfo> getPosition() const override

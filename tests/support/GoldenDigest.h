@@ -17,7 +17,7 @@ namespace kiv::test
 // within a small tolerance.
 struct GoldenDigest
 {
-    static constexpr int kWindow = 512;   // samples per loudness window
+    static constexpr int kWindow = 512; // samples per loudness window
     static constexpr int kPickEvery = 997; // a prime, so picks drift through every block phase
     // Onsets: sound reaching kLoud after at least kQuietRun samples below kQuiet.
     static constexpr float kQuiet = 1.0e-4f;
@@ -43,8 +43,8 @@ struct GoldenDigest
     std::int64_t samples = 0;
     std::vector<MidiMessage> midi;
     std::vector<Onset> onsets;
-    std::vector<std::vector<float>> rms;   // [window][channel]
-    std::vector<std::vector<float>> peak;  // [window][channel]
+    std::vector<std::vector<float>> rms; // [window][channel]
+    std::vector<std::vector<float>> peak; // [window][channel]
     std::vector<std::vector<float>> picks; // [pick][channel], sample pick * kPickEvery
 
     // audio[channel][sample]; midi messages with absolute sample positions.
@@ -110,8 +110,8 @@ struct GoldenDigest
         std::ostringstream out;
         out << "# Golden render of the fixture \"" << name << "\" (see GoldenRenderTest.cpp).\n"
             << "# Regenerate after a deliberate change: " << regenerate << "\n";
-        out << "rate " << number(rate) << "\nchannels " << channels << "\nsamples " << samples << "\nwindowSize " << kWindow
-            << "\npickEvery " << kPickEvery << "\n";
+        out << "rate " << number(rate) << "\nchannels " << channels << "\nsamples " << samples << "\nwindowSize "
+            << kWindow << "\npickEvery " << kPickEvery << "\n";
         for (const auto& m : midi)
         {
             out << "midi " << m.sample;

@@ -32,14 +32,14 @@ inline float mixOfSpecials(std::uint32_t index)
 {
     switch (index % 8)
     {
-    case 0: return std::numeric_limits<float>::quiet_NaN();
-    case 1: return std::numeric_limits<float>::infinity();
-    case 2: return -std::numeric_limits<float>::infinity();
-    case 3: return std::numeric_limits<float>::denorm_min() * 3.0f;
-    case 4: return -1.0e-40f;
-    case 5: return kLargest;
-    case 6: return -kLargest;
-    default: return 1.0e30f * noiseAt(index);
+        case 0: return std::numeric_limits<float>::quiet_NaN();
+        case 1: return std::numeric_limits<float>::infinity();
+        case 2: return -std::numeric_limits<float>::infinity();
+        case 3: return std::numeric_limits<float>::denorm_min() * 3.0f;
+        case 4: return -1.0e-40f;
+        case 5: return kLargest;
+        case 6: return -kLargest;
+        default: return 1.0e30f * noiseAt(index);
     }
 }
 } // namespace hostile
@@ -53,7 +53,8 @@ inline constexpr HostileInput kHostileInputs[] = {
     { "noise at 1e6", [](std::uint32_t i) { return 1.0e6f * hostile::noiseAt(i); } },
     { "noise at 1e30", [](std::uint32_t i) { return 1.0e30f * hostile::noiseAt(i); } },
     { "largest float", [](std::uint32_t) { return hostile::kLargest; } },
-    { "alternating largest float", [](std::uint32_t i) { return i % 2 == 0 ? hostile::kLargest : -hostile::kLargest; } },
+    { "alternating largest float",
+      [](std::uint32_t i) { return i % 2 == 0 ? hostile::kLargest : -hostile::kLargest; } },
     { "NaN, Inf and denormals", [](std::uint32_t i) { return hostile::mixOfSpecials(i); } },
     { "huge with NaN bursts",
       [](std::uint32_t i) { return (i / 64) % 2 == 0 ? -hostile::kLargest * hostile::noiseAt(i) : std::nanf(""); } },

@@ -9,7 +9,10 @@ class KIVStudioProcessorTestAccess
 public:
     static void limitMidiOutput(KIVStudioProcessor& p, std::size_t bytes) { p.midiOut.prepare(bytes); }
 
-    static double synthVoiceRate(const KIVStudioProcessor& p, int s) { return p.synthVoices[static_cast<std::size_t>(s)].getSampleRate(); }
+    static double synthVoiceRate(const KIVStudioProcessor& p, int s)
+    {
+        return p.synthVoices[static_cast<std::size_t>(s)].getSampleRate();
+    }
     static double drumEngineRate(const KIVStudioProcessor& p) { return p.drumEngine.sampleRate(); }
     static double metronomeRate(const KIVStudioProcessor& p) { return p.metronome.sampleRate; }
     static double tempoScannerRate(const KIVStudioProcessor& p) { return p.tempoScanner.sampleRate; }

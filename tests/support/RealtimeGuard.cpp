@@ -58,13 +58,7 @@ RealtimeGuard::RealtimeGuard()
     watching = true;
 }
 
-RealtimeGuard::~RealtimeGuard()
-{
-    watching = false;
-}
+RealtimeGuard::~RealtimeGuard() { watching = false; }
 
-RealtimeCounts RealtimeGuard::counts() const
-{
-    return { allocationCount, lockCount };
-}
+RealtimeCounts RealtimeGuard::counts() const { return { allocationCount, lockCount }; }
 } // namespace kiv::test

@@ -102,7 +102,7 @@ public:
     static WavBytes valid(std::uint32_t rate = 44100)
     {
         WavBytes w;
-        w.fmt(1, 2, rate, 16).data16({1000, -1000, 2000, -2000});
+        w.fmt(1, 2, rate, 16).data16({ 1000, -1000, 2000, -2000 });
         return w;
     }
 };

@@ -12,10 +12,10 @@ namespace
 // Saved projects store the values under these names, so they must never drift.
 TEST(SynthParameter, NamesAndDefaultRangesInStorageOrder)
 {
-    const char* names[] = {"mode", "wave", "edit1", "edit2", "filter", "cutoff", "egIntensity",
-                           "resonance", "drive", "egTime", "ampEgDecay", "glide", "pan", "level",
-                           "tuneCents", "masterTuneCents", "modType", "modDest", "modSpeed",
-                           "modDepth", "modBpmSync"};
+    const char* names[] = { "mode",        "wave",      "edit1",     "edit2",           "filter",     "cutoff",
+                            "egIntensity", "resonance", "drive",     "egTime",          "ampEgDecay", "glide",
+                            "pan",         "level",     "tuneCents", "masterTuneCents", "modType",    "modDest",
+                            "modSpeed",    "modDepth",  "modBpmSync" };
     for (int i = 0; i < parameterCount; ++i)
         EXPECT_EQ(std::string(parameterSpecs[static_cast<std::size_t>(i)].name), names[i]) << i;
 
@@ -33,10 +33,10 @@ TEST(SynthParameter, ModeDependentRanges)
         int waveMin, waveMax, edit1Max, edit2Min, edit2Max;
     };
     const Row rows[16] = {
-        {0, 3, 127, -63, 63}, {0, 19, 127, -63, 63}, {0, 3, 15, -3, 3},    {0, 15, 127, -63, 63},
-        {0, 19, 127, -63, 63}, {0, 3, 127, 0, 127},  {0, 19, 127, -63, 63}, {0, 3, 127, 0, 127},
-        {0, 1, 127, -63, 63}, {0, 3, 127, 0, 127},   {0, 4, 127, 0, 127},   {0, 0, 127, -63, 63},
-        {0, 0, 127, -63, 63}, {1, 76, 127, 0, 127},  {1, 76, 127, 0, 127},  {0, 0, 127, 0, 127},
+        { 0, 3, 127, -63, 63 },  { 0, 19, 127, -63, 63 }, { 0, 3, 15, -3, 3 },     { 0, 15, 127, -63, 63 },
+        { 0, 19, 127, -63, 63 }, { 0, 3, 127, 0, 127 },   { 0, 19, 127, -63, 63 }, { 0, 3, 127, 0, 127 },
+        { 0, 1, 127, -63, 63 },  { 0, 3, 127, 0, 127 },   { 0, 4, 127, 0, 127 },   { 0, 0, 127, -63, 63 },
+        { 0, 0, 127, -63, 63 },  { 1, 76, 127, 0, 127 },  { 1, 76, 127, 0, 127 },  { 0, 0, 127, 0, 127 },
     };
     for (int mode = 0; mode < 16; ++mode)
     {
@@ -70,7 +70,7 @@ TEST(SynthParameter, NoneIsRejected)
     Patch patch;
     set(patch, Parameter::None, 5);
     set(patch, static_cast<Parameter>(40), 5);
-    EXPECT_EQ(patch, Patch{});
+    EXPECT_EQ(patch, Patch {});
 }
 
 TEST(SynthParameter, SetClampsAndStoresSwitchesAsBooleans)

@@ -15,7 +15,7 @@ void edit(PartState& state, Parameter parameter, int value)
 
 TEST(SynthPartState, FreshPartSnapshotsToTheDefaultPatch)
 {
-    const Patch patch = PartState{}.snapshot();
+    const Patch patch = PartState {}.snapshot();
     EXPECT_EQ(patch.mode, 0);
     EXPECT_EQ(patch.wave, 0);
     EXPECT_EQ(patch.edit1, 0);
@@ -37,7 +37,7 @@ TEST(SynthPartState, FreshPartSnapshotsToTheDefaultPatch)
     EXPECT_EQ(patch.modSpeed, 0);
     EXPECT_EQ(patch.modDepth, 0);
     EXPECT_FALSE(patch.modBpmSync);
-    EXPECT_EQ(patch, Patch{});
+    EXPECT_EQ(patch, Patch {});
 }
 
 TEST(SynthPartState, ModeChangeKeepsStoredEditsAndSnapshotReclamps)
@@ -127,7 +127,7 @@ TEST(SynthEncodedPatch, RefusesAnyVersionButOne)
     Patch out;
     out.level = 33;
     const Patch before = out;
-    for (int version : {-1, 0, 2})
+    for (int version : { -1, 0, 2 })
     {
         EncodedPatch encoded;
         encoded.version = version;
@@ -142,10 +142,10 @@ TEST(SynthEncodedPatch, DecodeClampsEveryValueAgainstTheMode)
     encoded.version = 1;
     PartState defaults;
     encoded.values = defaults.values;
-    encoded.values[0] = 99;  // mode
-    encoded.values[1] = 50;  // wave: only 0 in mode 15
+    encoded.values[0] = 99; // mode
+    encoded.values[1] = 50; // wave: only 0 in mode 15
     encoded.values[3] = -20; // edit2: 0..127 in mode 15
-    encoded.values[10] = 7;  // ampEgDecay
+    encoded.values[10] = 7; // ampEgDecay
     encoded.values[13] = 500;
     encoded.values[19] = -100;
 

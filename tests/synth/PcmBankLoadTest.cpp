@@ -66,9 +66,9 @@ TEST(PcmBank, SingleNumberedFileGivesOneFullRangeZone)
     EXPECT_FLOAT_EQ(zone.samples[0], 0.5f);
 
     // Any note finds it, clamped into 0..127; other waves and numbers find nothing.
-    for (int note : {-5, 0, 64, 127, 500})
+    for (int note : { -5, 0, 64, 127, 500 })
         EXPECT_EQ(result.bank->findWave(1, note), &zone.wave) << note;
-    for (int wave : {0, 2, 76, 77, -1})
+    for (int wave : { 0, 2, 76, 77, -1 })
         EXPECT_EQ(result.bank->findWave(wave, 60), nullptr) << wave;
     EXPECT_TRUE(result.bank->zones(77).empty());
 }
@@ -87,7 +87,7 @@ TEST(PcmBank, NumberedFilesPreferPaddedNamesAndReportBrokenOnes)
     const auto result = PcmBank::loadFolder(folder.path);
     EXPECT_EQ(result.wavesLoaded, 3);
     EXPECT_EQ(result.zonesLoaded, 3);
-    EXPECT_EQ(result.messages, (Strings{"Cannot decode wave 4", "Cannot decode wave 10"}));
+    EXPECT_EQ(result.messages, (Strings { "Cannot decode wave 4", "Cannot decode wave 10" }));
     EXPECT_FLOAT_EQ(firstSample(result.bank->findWave(2, 60)), 1000.0f / 32768.0f);
     EXPECT_FLOAT_EQ(firstSample(result.bank->findWave(3, 60)), 3000.0f / 32768.0f);
     EXPECT_FLOAT_EQ(firstSample(result.bank->findWave(76, 60)), 7600.0f / 32768.0f);
@@ -98,7 +98,7 @@ TEST(PcmBank, FolderWithoutWavesGivesEmptyBank)
 {
     TempFolder folder;
     writeFile(folder.path / "kick.wav", test::monoWav16(10));
-    for (const fs::path& path : {folder.path, folder.path / "missing", fs::path()})
+    for (const fs::path& path : { folder.path, folder.path / "missing", fs::path() })
     {
         const auto result = PcmBank::loadFolder(path);
         ASSERT_NE(result.bank, nullptr) << path;
@@ -114,12 +114,11 @@ TEST(PcmBank, MapSplitsKeysIntoZonesWithTheirOwnRoots)
     writeFile(folder.path / "kick.wav", wavWithSmpl(20, 1000, 36));
     writeFile(folder.path / "snare.wav", wavWithSmpl(20, 2000, 38));
     writeFile(folder.path / "001.wav", test::monoWav16(10)); // ignored: the map decides
-    writeText(folder.path / "pcm-map.csv",
-              "wave,file,root,low,high,loopStart,loopEnd\n"
-              "5,kick.wav,-1,0,63\n"
-              "5,snare.wav,-1,64,127\n"
-              "9,kick.wav,48,0,127\n"
-              "9,snare.wav,-1,60,70\n");
+    writeText(folder.path / "pcm-map.csv", "wave,file,root,low,high,loopStart,loopEnd\n"
+                                           "5,kick.wav,-1,0,63\n"
+                                           "5,snare.wav,-1,64,127\n"
+                                           "9,kick.wav,48,0,127\n"
+                                           "9,snare.wav,-1,60,70\n");
 
     const auto result = PcmBank::loadFolder(folder.path);
     EXPECT_TRUE(result.messages.empty());
@@ -151,20 +150,20 @@ TEST(PcmBank, MapReportsEachRowProblemInOrderAndGoesOn)
               "# comment on line 1\n"
               "\n"
               "1,a.wav,60,0,127\n"
-              "abc,a.wav,60,0,127\n"          // 4
-              "2,a.wav,60,0,128\n"            // 5
-              "3,missing.wav,60,0,127\n"      // 6
-              "3,broken.wav,60,0,127\n"       // 7
-              "4,a.wav,60,0,127,500,100\n"    // 8
-              "4,a.wav,60,0,127,0,1001\n"     // 9
-              "4,a.wav,60,0,127,0,1000\n"     // 10: loop to the last frame
-              "6,looped.wav,-1,0,127,0,0\n"   // 11: keeps the file's loop
+              "abc,a.wav,60,0,127\n" // 4
+              "2,a.wav,60,0,128\n" // 5
+              "3,missing.wav,60,0,127\n" // 6
+              "3,broken.wav,60,0,127\n" // 7
+              "4,a.wav,60,0,127,500,100\n" // 8
+              "4,a.wav,60,0,127,0,1001\n" // 9
+              "4,a.wav,60,0,127,0,1000\n" // 10: loop to the last frame
+              "6,looped.wav,-1,0,127,0,0\n" // 11: keeps the file's loop
               "7,looped.wav,-1,0,127,10,20\n" // 12: replaces it
-              "8,looped.wav,-1,0,127,5\n"     // 13: start without end
+              "8,looped.wav,-1,0,127,5\n" // 13: start without end
               "\n"
-              "9,a.wav,60\n");                // 15
+              "9,a.wav,60\n"); // 15
     const auto result = PcmBank::loadFolder(folder.path);
-    EXPECT_EQ(result.messages, (Strings{
+    EXPECT_EQ(result.messages, (Strings {
                                    "Invalid pcm-map.csv row 4",
                                    "Out-of-range pcm-map.csv row 5",
                                    "Cannot decode missing.wav",
@@ -200,7 +199,7 @@ TEST(PcmBank, MapKeepsThirtyTwoZonesPerWave)
     writeText(folder.path / "pcm-map.csv", map);
 
     const auto result = PcmBank::loadFolder(folder.path);
-    EXPECT_EQ(result.messages, (Strings{"Too many zones for wave 7", "Too many zones for wave 7"}));
+    EXPECT_EQ(result.messages, (Strings { "Too many zones for wave 7", "Too many zones for wave 7" }));
     EXPECT_EQ(result.bank->zones(7).size(), 32u);
     EXPECT_EQ(result.bank->findWave(7, 32), nullptr);
     EXPECT_EQ(result.zonesLoaded, 33);
@@ -213,7 +212,7 @@ TEST(PcmBank, MapThatCannotBeOpenedReadsNothing)
     writeFile(folder.path / "001.wav", test::monoWav16(10));
 
     const auto result = PcmBank::loadFolder(folder.path);
-    EXPECT_EQ(result.messages, (Strings{"Cannot open pcm-map.csv"}));
+    EXPECT_EQ(result.messages, (Strings { "Cannot open pcm-map.csv" }));
     EXPECT_EQ(result.wavesLoaded, 0);
 }
 
@@ -234,14 +233,17 @@ TEST(PcmBank, MapPathsStayInsideTheFolder)
               "1,sub/in.wav,60,0,127\n"
               "2,a:b.wav,60,0,127\n"
               "3,link-in.wav,60,0,127\n"
-              "4," + (outside.path / "secret.wav").string() + ",60,0,127\n" // 4
-              "5,../" + outside.path.filename().string() + "/secret.wav,60,0,127\n" // 5
-              "6,link-out.wav,60,0,127\n"                                   // 6
-              "7,dir-out/x.wav,60,0,127\n"                                  // 7
-              "8,sub,60,0,127\n");                                          // 8: not a file
+              "4," + (outside.path / "secret.wav").string()
+                  + ",60,0,127\n" // 4
+                    "5,../"
+                  + outside.path.filename().string()
+                  + "/secret.wav,60,0,127\n" // 5
+                    "6,link-out.wav,60,0,127\n" // 6
+                    "7,dir-out/x.wav,60,0,127\n" // 7
+                    "8,sub,60,0,127\n"); // 8: not a file
 
     const auto result = PcmBank::loadFolder(folder.path);
-    EXPECT_EQ(result.messages, (Strings{
+    EXPECT_EQ(result.messages, (Strings {
                                    "Out-of-range pcm-map.csv row 4",
                                    "Out-of-range pcm-map.csv row 5",
                                    "Out-of-range pcm-map.csv row 6",
@@ -249,7 +251,7 @@ TEST(PcmBank, MapPathsStayInsideTheFolder)
                                    "Cannot decode sub",
                                }));
     EXPECT_EQ(result.wavesLoaded, 3);
-    for (int wave : {1, 2, 3})
+    for (int wave : { 1, 2, 3 })
         EXPECT_NE(result.bank->findWave(wave, 60), nullptr) << wave;
 
     // A folder reached through a link of its own still loads its files.
@@ -262,7 +264,8 @@ TEST(PcmBank, ReadWaveFillsZoneOrLeavesItAlone)
 {
     TempFolder folder;
     writeFile(folder.path / "looped.wav", wavWithSmpl(3000, 1000, 72, 1, 1000, 1999));
-    writeFile(folder.path / "stereo.wav", WavBytes().fmt(1, 2, 96000, 16).data16({0x4000, 0, 0x8000, 0x8000}).finish());
+    writeFile(folder.path / "stereo.wav",
+              WavBytes().fmt(1, 2, 96000, 16).data16({ 0x4000, 0, 0x8000, 0x8000 }).finish());
 
     PcmBank::Zone zone;
     ASSERT_TRUE(PcmBank::readWave(folder.path / "looped.wav", zone, -1));
@@ -274,7 +277,7 @@ TEST(PcmBank, ReadWaveFillsZoneOrLeavesItAlone)
     EXPECT_EQ(zone.wave.rootKey, 0);
 
     ASSERT_TRUE(PcmBank::readWave(folder.path / "stereo.wav", zone, -1));
-    EXPECT_EQ(zone.samples, (std::vector<float>{0.25f, -1.0f}));
+    EXPECT_EQ(zone.samples, (std::vector<float> { 0.25f, -1.0f }));
     EXPECT_EQ(zone.wave.sampleRate, 96000.0);
     EXPECT_EQ(zone.wave.rootKey, 60);
     EXPECT_EQ(zone.wave.loopEnd, 0u);
@@ -283,10 +286,10 @@ TEST(PcmBank, ReadWaveFillsZoneOrLeavesItAlone)
     const fs::path huge = folder.path / "huge.wav";
     writeFile(huge, test::monoWav16(10));
     fs::resize_file(huge, 134217729);
-    for (const fs::path& path : {huge, folder.path / "missing.wav", folder.path})
+    for (const fs::path& path : { huge, folder.path / "missing.wav", folder.path })
     {
         EXPECT_FALSE(PcmBank::readWave(path, zone, -1)) << path;
-        EXPECT_EQ(zone.samples, (std::vector<float>{0.25f, -1.0f})) << path;
+        EXPECT_EQ(zone.samples, (std::vector<float> { 0.25f, -1.0f })) << path;
     }
 }
 
@@ -294,10 +297,10 @@ TEST(PcmBank, FindZoneTakesTheFirstMatchInBankOrder)
 {
     PcmBank bank;
     PcmBank::Zone wide, narrow;
-    wide.samples = {0.1f};
+    wide.samples = { 0.1f };
     narrow.lowKey = 60;
     narrow.highKey = 60;
-    narrow.samples = {0.2f};
+    narrow.samples = { 0.2f };
     bank.waves[75].push_back(std::move(narrow));
     bank.waves[75].push_back(std::move(wide));
     bank.bindWaves();

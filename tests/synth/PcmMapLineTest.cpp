@@ -10,7 +10,8 @@ using Kind = PcmMapLineKind;
 
 TEST(PcmMapLine, SkipsBlankCommentAndHeaderLines)
 {
-    for (const char* line : {"", "\r", "# wave,file,root", "#", "wave,file,root,low,high,loopStart,loopEnd", "wave,file,"})
+    for (const char* line :
+         { "", "\r", "# wave,file,root", "#", "wave,file,root,low,high,loopStart,loopEnd", "wave,file," })
         EXPECT_EQ(parsePcmMapLine(line).kind, Kind::Skipped) << '"' << line << '"';
     // Only the exact header prefix is a header; anything else is a row to check.
     EXPECT_EQ(parsePcmMapLine("Wave,File,root,low,high").kind, Kind::Invalid);
@@ -25,18 +26,18 @@ TEST(PcmMapLine, ParsesFieldsInOrder)
         PcmMapRow row;
     };
     const std::vector<Case> cases = {
-        {"5,kick.wav,-1,0,63", {5, "kick.wav", -1, 0, 63, 0, 0}},
-        {"76,sub/pad.wav,72,10,20,100,2000", {76, "sub/pad.wav", 72, 10, 20, 100, 2000}},
+        { "5,kick.wav,-1,0,63", { 5, "kick.wav", -1, 0, 63, 0, 0 } },
+        { "76,sub/pad.wav,72,10,20,100,2000", { 76, "sub/pad.wav", 72, 10, 20, 100, 2000 } },
         // Leading blanks and a sign are allowed, text after the digits is ignored.
-        {" 1,a.wav, +60st,\t0,127 keys", {1, "a.wav", 60, 0, 127, 0, 0}},
-        {"2,b.wav,60,0,127,,", {2, "b.wav", 60, 0, 127, 0, 0}},
-        {"3,c.wav,60,0,127,5", {3, "c.wav", 60, 0, 127, 5, 0}},
-        {"4,d.wav,60,0,127,1,9,extra,fields", {4, "d.wav", 60, 0, 127, 1, 9}},
-        {"4,d.wav,60,0,127,1,9\r", {4, "d.wav", 60, 0, 127, 1, 9}},
-        {"6,e.wav,60,0,127,,\r", {6, "e.wav", 60, 0, 127, 0, 0}},
+        { " 1,a.wav, +60st,\t0,127 keys", { 1, "a.wav", 60, 0, 127, 0, 0 } },
+        { "2,b.wav,60,0,127,,", { 2, "b.wav", 60, 0, 127, 0, 0 } },
+        { "3,c.wav,60,0,127,5", { 3, "c.wav", 60, 0, 127, 5, 0 } },
+        { "4,d.wav,60,0,127,1,9,extra,fields", { 4, "d.wav", 60, 0, 127, 1, 9 } },
+        { "4,d.wav,60,0,127,1,9\r", { 4, "d.wav", 60, 0, 127, 1, 9 } },
+        { "6,e.wav,60,0,127,,\r", { 6, "e.wav", 60, 0, 127, 0, 0 } },
         // The file field is taken as written; a colon is an ordinary character here.
-        {"7,a:b.wav,0,0,0", {7, "a:b.wav", 0, 0, 0, 0, 0}},
-        {"8, spaced name.wav,-2147483648,0,127", {8, " spaced name.wav", -2147483648, 0, 127, 0, 0}},
+        { "7,a:b.wav,0,0,0", { 7, "a:b.wav", 0, 0, 0, 0, 0 } },
+        { "8, spaced name.wav,-2147483648,0,127", { 8, " spaced name.wav", -2147483648, 0, 127, 0, 0 } },
     };
     for (const Case& c : cases)
     {

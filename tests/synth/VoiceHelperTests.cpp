@@ -17,8 +17,8 @@ TEST(SynthNoteStart, AccentLiftsTheLevelTowardsTheTop)
         int level, accent, expected;
     };
     const Case cases[] = {
-        {127, 127, 127}, {0, 127, 127}, {0, 0, 0}, {63, 64, 95}, {100, 127, 127}, {91, 50, 105},
-        {200, 50, 127},  {-5, 300, 127},
+        { 127, 127, 127 }, { 0, 127, 127 }, { 0, 0, 0 },      { 63, 64, 95 },
+        { 100, 127, 127 }, { 91, 50, 105 }, { 200, 50, 127 }, { -5, 300, 127 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(accentedLevel(c.level, c.accent), c.expected) << c.level << " " << c.accent;

@@ -41,14 +41,14 @@ struct Corner
 
 // A coarse grid: each row pushes several controls to an extreme at once.
 const Corner corners[] = {
-    {"all-low", false, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, false, 0},
-    {"all-high", true, 1, 1, 3, 127, 127, 127, 0, 0, 127, 63, true, 63},
-    {"resonant-pitch-mod", true, 0, 1, 0, 127, 127, 0, 1, 0, 127, -63, false, 0},
-    {"band-edit-mod", false, 1, 0, 2, 64, 127, 127, 3, 4, 127, 63, true, -63},
-    {"high-pass-cutoff-mod", true, 1, 0, 1, 0, 127, 64, 4, 5, 90, 63, true, 63},
-    {"edit1-mod", false, 1, 1, 3, 127, 0, 127, 0, 3, 127, -63, false, 0},
-    {"level-mod", true, 1, 1, 3, 127, 127, 0, 1, 1, 127, 63, false, 0},
-    {"pan-mod", true, 0, 1, 0, 127, 0, 127, 3, 2, 127, -63, true, 63},
+    { "all-low", false, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, false, 0 },
+    { "all-high", true, 1, 1, 3, 127, 127, 127, 0, 0, 127, 63, true, 63 },
+    { "resonant-pitch-mod", true, 0, 1, 0, 127, 127, 0, 1, 0, 127, -63, false, 0 },
+    { "band-edit-mod", false, 1, 0, 2, 64, 127, 127, 3, 4, 127, 63, true, -63 },
+    { "high-pass-cutoff-mod", true, 1, 0, 1, 0, 127, 64, 4, 5, 90, 63, true, 63 },
+    { "edit1-mod", false, 1, 1, 3, 127, 0, 127, 0, 3, 127, -63, false, 0 },
+    { "level-mod", true, 1, 1, 3, 127, 127, 0, 1, 1, 127, 63, false, 0 },
+    { "pan-mod", true, 0, 1, 0, 127, 0, 127, 3, 2, 127, -63, true, 63 },
 };
 
 Patch patchFor(int mode, const Corner& corner)
@@ -85,10 +85,9 @@ Patch patchFor(int mode, const Corner& corner)
 struct LoudWave
 {
     std::vector<float> samples;
-    PcmWave wave{};
+    PcmWave wave {};
 
-    LoudWave()
-        : samples(3000)
+    LoudWave() : samples(3000)
     {
         Random random;
         for (auto& sample : samples)
@@ -112,13 +111,13 @@ TEST_P(SynthVoiceSweep, OutputStaysFiniteAndBounded)
 {
     const int mode = GetParam();
     static const LoudWave loud;
-    const PcmWave* waves[] = {nullptr, &loud.wave};
+    const PcmWave* waves[] = { nullptr, &loud.wave };
     const bool pcm = isPcmMode(mode);
 
-    for (double sampleRate : {44100.0, 96000.0})
+    for (double sampleRate : { 44100.0, 96000.0 })
         for (const Corner& corner : corners)
-            for (int note : {0, 127})
-                for (bool hostile : {false, true})
+            for (int note : { 0, 127 })
+                for (bool hostile : { false, true })
                 {
                     const PcmWave* wave = waves[pcm && hostile ? 1 : 0];
                     const Patch patch = patchFor(mode, corner);
@@ -136,9 +135,9 @@ TEST_P(SynthVoiceSweep, OutputStaysFiniteAndBounded)
                             voice.release();
                         const float input = hostile ? hostileInput(n, noise) : static_cast<float>(noise.next());
                         const dsp::Stereo out = voice.render(input);
-                        if (!std::isfinite(out.left) || !std::isfinite(out.right))
+                        if (! std::isfinite(out.left) || ! std::isfinite(out.right))
                             FAIL() << corner.name << " note " << note << " rate " << sampleRate << " sample " << n;
-                        loudest = std::max({loudest, std::abs(out.left), std::abs(out.right)});
+                        loudest = std::max({ loudest, std::abs(out.left), std::abs(out.right) });
                     }
                     EXPECT_LE(loudest, 1.1f) << corner.name << " note " << note << " rate " << sampleRate;
                 }
@@ -149,8 +148,8 @@ TEST_P(SynthVoiceSweep, RawPatchWithExtremeFieldsStaysFinite)
 {
     const int mode = GetParam();
     static const LoudWave loud;
-    for (int extreme : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
-        for (std::uint8_t small : {std::uint8_t{0}, std::uint8_t{255}})
+    for (int extreme : { std::numeric_limits<int>::min(), std::numeric_limits<int>::max() })
+        for (std::uint8_t small : { std::uint8_t { 0 }, std::uint8_t { 255 } })
         {
             Patch patch;
             patch.mode = static_cast<std::uint8_t>(mode);
@@ -160,7 +159,7 @@ TEST_P(SynthVoiceSweep, RawPatchWithExtremeFieldsStaysFinite)
             patch.ampEgDecay = small != 0;
             patch.glide = patch.pan = patch.level = patch.tuneCents = patch.masterTuneCents = extreme;
             patch.modType = small;
-            patch.modDest = small == 0 ? std::uint8_t{0} : std::uint8_t{5};
+            patch.modDest = small == 0 ? std::uint8_t { 0 } : std::uint8_t { 5 };
             patch.modSpeed = patch.modDepth = extreme;
             patch.modBpmSync = small != 0;
 
@@ -170,7 +169,8 @@ TEST_P(SynthVoiceSweep, RawPatchWithExtremeFieldsStaysFinite)
             for (int n = 0; n < 8820; ++n)
             {
                 if (n == 4410)
-                    voice.noteOn(extreme < 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min(), patch, std::numeric_limits<double>::quiet_NaN(), &loud.wave, true);
+                    voice.noteOn(extreme < 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min(), patch,
+                                 std::numeric_limits<double>::quiet_NaN(), &loud.wave, true);
                 const dsp::Stereo out = voice.render(hostileInput(n, noise));
                 ASSERT_TRUE(std::isfinite(out.left) && std::isfinite(out.right)) << extreme << " sample " << n;
                 ASSERT_LE(std::max(std::abs(out.left), std::abs(out.right)), 1.1f);

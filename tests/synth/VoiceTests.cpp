@@ -22,11 +22,11 @@ TEST(SynthVoice, NotePitchAsMeasuredOnTheOutput)
         double expectedHz;
     };
     const Case cases[] = {
-        {69, 0, 0, 440.0},
-        {69, 50, 50, 440.0 * std::exp2(1.0 / 12.0)},
-        {81, 0, 0, 880.0},
-        {57, -50, 0, 220.0 * std::exp2(-0.5 / 12.0)},
-        {200, 0, 0, 440.0 * std::exp2(58.0 / 12.0)}, // clamped to note 127
+        { 69, 0, 0, 440.0 },
+        { 69, 50, 50, 440.0 * std::exp2(1.0 / 12.0) },
+        { 81, 0, 0, 880.0 },
+        { 57, -50, 0, 220.0 * std::exp2(-0.5 / 12.0) },
+        { 200, 0, 0, 440.0 * std::exp2(58.0 / 12.0) }, // clamped to note 127
     };
     for (const Case& c : cases)
     {
@@ -42,7 +42,7 @@ TEST(SynthVoice, NotePitchAsMeasuredOnTheOutput)
 
 TEST(SynthVoice, OscillatorFrequencyIsLimitedWhateverThePitchModulation)
 {
-    for (double sampleRate : {44100.0, 96000.0})
+    for (double sampleRate : { 44100.0, 96000.0 })
     {
         Patch patch = sinePatch();
         patch.filter = 1; // high-pass at its lowest: passes the top of the range
@@ -54,8 +54,7 @@ TEST(SynthVoice, OscillatorFrequencyIsLimitedWhateverThePitchModulation)
         voice.setSampleRate(sampleRate);
         voice.noteOn(127, patch, 120.0, nullptr, false);
         const auto out = leftOf(renderFor(voice, static_cast<int>(sampleRate / 2)));
-        EXPECT_NEAR(measureFrequency(out, sampleRate), 0.45 * sampleRate, 0.45 * sampleRate * 0.003)
-            << sampleRate;
+        EXPECT_NEAR(measureFrequency(out, sampleRate), 0.45 * sampleRate, 0.45 * sampleRate * 0.003) << sampleRate;
     }
 }
 
@@ -96,7 +95,7 @@ TEST(SynthVoice, DecayingEnvelopeEndsANoteEvenWhileHeld)
 // The filter envelope only acts with the decaying amplitude envelope.
 TEST(SynthVoice, FilterEnvelopeActsOnlyWithTheDecayingEnvelope)
 {
-    for (bool decay : {false, true})
+    for (bool decay : { false, true })
     {
         Patch dark = sinePatch();
         dark.wave = 0; // saw: rich in harmonics
@@ -111,7 +110,7 @@ TEST(SynthVoice, FilterEnvelopeActsOnlyWithTheDecayingEnvelope)
         b.noteOn(48, bright, 120.0, nullptr, false);
         const auto outA = leftOf(renderFor(a, 4410));
         const auto outB = leftOf(renderFor(b, 4410));
-        if (!decay)
+        if (! decay)
         {
             EXPECT_EQ(outA, outB);
         }
@@ -279,7 +278,7 @@ TEST(SynthVoice, InputCombRingsAtItsTunedDelay)
     {
         int edit2, lag;
     };
-    for (const Case c : {Case{0, 100}, Case{127, 6}})
+    for (const Case c : { Case { 0, 100 }, Case { 127, 6 } })
     {
         Patch patch;
         patch.mode = 15;
@@ -318,10 +317,10 @@ TEST(SynthVoice, ModulationRateFreeAndTempoSynced)
         double tempo, cyclesPerSecond;
     };
     const Case cases[] = {
-        {false, 127, 120.0, 51.2},
-        {false, 0, 120.0, 0.05},
-        {true, 127, 120.0, 128.0},
-        {true, 127, 60.0, 64.0},
+        { false, 127, 120.0, 51.2 },
+        { false, 0, 120.0, 0.05 },
+        { true, 127, 120.0, 128.0 },
+        { true, 127, 60.0, 64.0 },
     };
     for (const Case& c : cases)
     {
@@ -349,10 +348,9 @@ TEST(SynthVoice, ModulationRateFreeAndTempoSynced)
 struct TestWave
 {
     std::vector<float> samples;
-    PcmWave wave{};
+    PcmWave wave {};
 
-    TestWave(std::uint32_t frames, std::uint32_t loopStart, std::uint32_t loopEnd)
-        : samples(frames)
+    TestWave(std::uint32_t frames, std::uint32_t loopStart, std::uint32_t loopEnd) : samples(frames)
     {
         // 100 frames per cycle: 441 Hz at 44.1 kHz.
         for (std::uint32_t i = 0; i < frames; ++i)
@@ -379,7 +377,7 @@ Patch pcmFolderPatch()
 TEST(SynthVoice, PcmWavePlaysRelativeToItsRootKey)
 {
     TestWave wave(44100, 0, 0);
-    for (int note : {60, 72})
+    for (int note : { 60, 72 })
     {
         Voice voice;
         voice.noteOn(note, pcmFolderPatch(), 120.0, &wave.wave, false);
@@ -420,8 +418,8 @@ TEST(SynthVoice, NonFiniteInputIsSilenceAndLeavesTheVoiceUsable)
     patch.edit1 = 100;
     Voice voice;
     voice.noteOn(60, patch, 120.0, nullptr, false);
-    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                         -std::numeric_limits<float>::infinity()};
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
     for (int i = 0; i < 3000; ++i)
     {
         const dsp::Stereo out = voice.render(bad[i % 3]);
@@ -451,7 +449,7 @@ TEST(SynthVoice, ResetAndSilenceStopTheVoice)
     EXPECT_FALSE(voice.isGateOpen());
     EXPECT_EQ(voice.currentWave(), nullptr);
     EXPECT_EQ(voice.currentNote(), 69);
-    EXPECT_EQ(voice.currentPatch(), Patch{});
+    EXPECT_EQ(voice.currentPatch(), Patch {});
     EXPECT_EQ(voice.getSampleRate(), 48000.0);
 
     voice.setSampleRate(std::numeric_limits<double>::quiet_NaN());

@@ -67,7 +67,8 @@ TEST_F(PrototypeFixture, TapTempoAcceptsTapsBetween200And3000Ms)
         int gap;
         int expected;
     };
-    for (const auto& c : { Case { 500, 120 }, Case { 150, 97 }, Case { 3001, 97 }, Case { 200, 300 }, Case { 3000, 20 } })
+    for (const auto& c :
+         { Case { 500, 120 }, Case { 150, 97 }, Case { 3001, 97 }, Case { 200, 300 }, Case { 3000, 20 } })
     {
         processor.settings.bpm = 97;
         tap(10000); // a fresh first tap

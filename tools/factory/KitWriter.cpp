@@ -20,7 +20,7 @@ bool writeKit(const std::filesystem::path& folder, std::string& error)
     {
         const StereoSound sound = renderSlot(slot);
         const auto path = folder / slotFileName(slot);
-        if (!writeFile(path, encodeStereo16(sound.left, sound.right, static_cast<std::uint32_t>(sampleRate))))
+        if (! writeFile(path, encodeStereo16(sound.left, sound.right, static_cast<std::uint32_t>(sampleRate))))
         {
             error = "cannot write " + path.string();
             return false;
@@ -46,7 +46,7 @@ bool writeKitPreview(const std::filesystem::path& file, std::string& error)
         preview.mix(sound, at, 1.0);
         at += sound.frames() + static_cast<std::size_t>(gap * sampleRate);
     }
-    if (!writeFile(file, encodeStereo16(preview.left, preview.right, static_cast<std::uint32_t>(sampleRate))))
+    if (! writeFile(file, encodeStereo16(preview.left, preview.right, static_cast<std::uint32_t>(sampleRate))))
     {
         error = "cannot write " + file.string();
         return false;

@@ -19,7 +19,7 @@ int usage()
 
 bool report(bool ok, const std::string& error)
 {
-    if (!ok)
+    if (! ok)
         std::fprintf(stderr, "kiv_factory_content: %s\n", error.c_str());
     return ok;
 }
@@ -38,23 +38,23 @@ int main(int argc, char** argv)
                 return usage();
             preview = argv[++i];
         }
-        else if (!arg.empty() && arg[0] == '-')
+        else if (! arg.empty() && arg[0] == '-')
             return usage();
         else
             folders.push_back(arg);
     }
-    if (!(folders.size() == 2 || (folders.empty() && !preview.empty())))
+    if (! (folders.size() == 2 || (folders.empty() && ! preview.empty())))
         return usage();
 
     std::string error;
     if (folders.size() == 2)
     {
-        if (!report(kiv::factory::writeKit(folders[0], error), error))
+        if (! report(kiv::factory::writeKit(folders[0], error), error))
             return 1;
-        if (!report(kiv::factory::writePcmFolder(folders[1], error), error))
+        if (! report(kiv::factory::writePcmFolder(folders[1], error), error))
             return 1;
     }
-    if (!preview.empty() && !report(kiv::factory::writeKitPreview(preview, error), error))
+    if (! preview.empty() && ! report(kiv::factory::writeKitPreview(preview, error), error))
         return 1;
     return 0;
 }

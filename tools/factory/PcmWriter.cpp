@@ -40,18 +40,20 @@ bool writePcmFolder(const std::filesystem::path& folder, std::string& error)
             const ZonePlan& zone = spec.zones[z];
             const RenderedWave rendered = renderPcmZone(wave, zone, static_cast<int>(z));
             const std::string file = zoneFileName(wave, spec.name, zone.rootKey);
-            const WaveMarkers markers{zone.rootKey, rendered.loopStart, rendered.loopEnd};
-            if (!writeFile(folder / file, encodeMono16(rendered.samples, static_cast<std::uint32_t>(sampleRate), markers)))
+            const WaveMarkers markers { zone.rootKey, rendered.loopStart, rendered.loopEnd };
+            if (! writeFile(folder / file,
+                            encodeMono16(rendered.samples, static_cast<std::uint32_t>(sampleRate), markers)))
             {
                 error = "cannot write " + (folder / file).string();
                 return false;
             }
-            map += std::to_string(wave) + "," + file + "," + std::to_string(zone.rootKey) + "," + std::to_string(zone.lowKey) + "," +
-                   std::to_string(zone.highKey) + "," + std::to_string(rendered.loopStart) + "," + std::to_string(rendered.loopEnd) + "\n";
+            map += std::to_string(wave) + "," + file + "," + std::to_string(zone.rootKey) + ","
+                   + std::to_string(zone.lowKey) + "," + std::to_string(zone.highKey) + ","
+                   + std::to_string(rendered.loopStart) + "," + std::to_string(rendered.loopEnd) + "\n";
         }
     }
     const std::string mapText = map;
-    if (!writeFile(folder / "pcm-map.csv", std::vector<std::uint8_t>(mapText.begin(), mapText.end())))
+    if (! writeFile(folder / "pcm-map.csv", std::vector<std::uint8_t>(mapText.begin(), mapText.end())))
     {
         error = "cannot write " + (folder / "pcm-map.csv").string();
         return false;

@@ -26,7 +26,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 void require(bool condition)
 {
-    if (!condition)
+    if (! condition)
         std::abort();
 }
 
@@ -47,8 +47,7 @@ void checkRead(const std::uint8_t* data, std::size_t size)
 class Patches
 {
 public:
-    Patches(std::uint8_t* bytes, std::size_t size, const std::uint8_t* script, std::size_t scriptSize)
-        : bytes_(bytes)
+    Patches(std::uint8_t* bytes, std::size_t size, const std::uint8_t* script, std::size_t scriptSize) : bytes_(bytes)
     {
         std::size_t pos = 0;
         while (pos + 4 <= scriptSize)
@@ -56,8 +55,8 @@ public:
             const std::size_t offset = (script[pos] | script[pos + 1] << 8 | script[pos + 2] << 16) % size;
             std::size_t length = script[pos + 3];
             pos += 4;
-            length = std::min({length, scriptSize - pos, size - offset});
-            undo_.push_back({offset, Bytes(bytes + offset, bytes + offset + length)});
+            length = std::min({ length, scriptSize - pos, size - offset });
+            undo_.push_back({ offset, Bytes(bytes + offset, bytes + offset + length) });
             std::memcpy(bytes + offset, script + pos, length);
             pos += length;
         }
@@ -85,10 +84,10 @@ void checkRecord(const std::uint8_t* bytes)
 {
     static kiv::seq::Pattern read;
     juce::MemoryInputStream in(bytes, kiv::integration::test::kLegacyRecordBytes, false);
-    if (!kiv::integration::readLegacyPattern(in, read))
+    if (! kiv::integration::readLegacyPattern(in, read))
         return;
     require(in.getNumBytesRemaining() == 0);
-    require(read.arpScale == 0 && read.arpCenterNotes == kiv::seq::Pattern{}.arpCenterNotes);
+    require(read.arpScale == 0 && read.arpCenterNotes == kiv::seq::Pattern {}.arpCenterNotes);
     for (const auto& part : read.steps)
         for (const auto& step : part)
             require(step.tie == 0 && step.trigger <= 1 && step.note <= 127);

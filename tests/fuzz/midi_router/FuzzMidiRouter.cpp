@@ -26,7 +26,7 @@ struct Checker
 
 void require(bool condition)
 {
-    if (!condition)
+    if (! condition)
         std::abort();
 }
 
@@ -41,39 +41,32 @@ void check(void* context, const Event& event)
 
     switch (event.type)
     {
-    case EventType::NoteOn:
-    case EventType::NoteOff:
-        require(event.part >= 0 && event.data1 >= 0 && event.data1 <= 127);
-        require(event.data2 >= 0 && event.data2 <= 127);
-        require(event.type == EventType::NoteOff || event.data2 > 0);
-        break;
-    case EventType::Parameter:
-    {
-        require(static_cast<int>(event.parameter) < parameterCount);
-        require(groupOf(static_cast<int>(event.parameter)) == groupOfPart(event.part));
-        require(event.data2 >= 0 && event.data2 <= 16383);
-        const Event normalized = normalizedForProcessor(event);
-        const ParameterEffect effect = parameterEffect(normalized.part, static_cast<int>(normalized.parameter),
-                                                       normalized.data2, event.data2 & 15);
-        require(effect.count >= 0 && effect.count <= 2);
-        break;
-    }
-    case EventType::ProgramChange:
-        require(event.part == -1 && event.data2 >= 0 && event.data2 <= 255);
-        break;
-    case EventType::SongSelect:
-        require(event.data2 >= 0 && event.data2 < 64);
-        break;
-    case EventType::SongPosition:
-    case EventType::PitchBend:
-        require(event.data2 >= 0 && event.data2 <= 16383);
-        break;
-    case EventType::Clock:
-        require(event.data2 >= 1);
-        require(event.tempo == 0.0 || (event.tempo >= 20.0 && event.tempo <= 300.0));
-        break;
-    default:
-        break;
+        case EventType::NoteOn:
+        case EventType::NoteOff:
+            require(event.part >= 0 && event.data1 >= 0 && event.data1 <= 127);
+            require(event.data2 >= 0 && event.data2 <= 127);
+            require(event.type == EventType::NoteOff || event.data2 > 0);
+            break;
+        case EventType::Parameter:
+        {
+            require(static_cast<int>(event.parameter) < parameterCount);
+            require(groupOf(static_cast<int>(event.parameter)) == groupOfPart(event.part));
+            require(event.data2 >= 0 && event.data2 <= 16383);
+            const Event normalized = normalizedForProcessor(event);
+            const ParameterEffect effect = parameterEffect(normalized.part, static_cast<int>(normalized.parameter),
+                                                           normalized.data2, event.data2 & 15);
+            require(effect.count >= 0 && effect.count <= 2);
+            break;
+        }
+        case EventType::ProgramChange: require(event.part == -1 && event.data2 >= 0 && event.data2 <= 255); break;
+        case EventType::SongSelect: require(event.data2 >= 0 && event.data2 < 64); break;
+        case EventType::SongPosition:
+        case EventType::PitchBend: require(event.data2 >= 0 && event.data2 <= 16383); break;
+        case EventType::Clock:
+            require(event.data2 >= 1);
+            require(event.tempo == 0.0 || (event.tempo >= 20.0 && event.tempo <= 300.0));
+            break;
+        default: break;
     }
     const CursorResult result = checker.cursor.apply(event);
     require(result.action >= 0 && result.action <= 6);
@@ -89,10 +82,10 @@ int systemLength(std::uint8_t status)
 {
     switch (status)
     {
-    case 0xF1:
-    case 0xF3: return 2;
-    case 0xF2: return 3;
-    default: return 1;
+        case 0xF1:
+        case 0xF3: return 2;
+        case 0xF2: return 3;
+        default: return 1;
     }
 }
 
@@ -147,21 +140,23 @@ void feedAsHostMessages(Feeder& feeder, const std::uint8_t* data, std::size_t si
         else if (byte >= 0x80)
         {
             running = byte;
-            const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(1 + channelDataLength(byte)), size - i);
+            const std::size_t length =
+                std::min<std::size_t>(static_cast<std::size_t>(1 + channelDataLength(byte)), size - i);
             feeder.feed(data + i, static_cast<int>(length));
             i += length;
         }
         else if (running != 0)
         {
-            std::uint8_t message[3] = {running, 0, 0};
-            const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(channelDataLength(running)), size - i);
+            std::uint8_t message[3] = { running, 0, 0 };
+            const std::size_t length =
+                std::min<std::size_t>(static_cast<std::size_t>(channelDataLength(running)), size - i);
             for (std::size_t k = 0; k < length; ++k)
                 message[1 + k] = data[i + k];
             feeder.feed(message, static_cast<int>(1 + length));
             i += length;
         }
         else
-            ++i;  // a stray data byte
+            ++i; // a stray data byte
     }
 }
 
@@ -190,17 +185,17 @@ void exerciseMasterClock(const std::uint8_t* data, std::size_t size)
     if (size < 4)
         return;
     MasterClock clock;
-    const double rates[] = {0.0, 100.0, 8000.0, 44100.0, 48000.0, 192000.0};
+    const double rates[] = { 0.0, 100.0, 8000.0, 44100.0, 48000.0, 192000.0 };
     const double rate = rates[data[0] % 6];
     const double tempo = static_cast<double>(data[1]) * 2.0 - 10.0;
     for (std::size_t i = 2; i < size; ++i)
     {
         switch (data[i] & 3)
         {
-        case 0: clock.start(true); break;
-        case 1: clock.start(false); break;
-        case 2: clock.stop(); break;
-        default: break;
+            case 0: clock.start(true); break;
+            case 1: clock.start(false); break;
+            case 2: clock.stop(); break;
+            default: break;
         }
         int length = 1 + (data[i] >> 2);
         clock.render(length, &acceptClockByte, &length, rate, tempo);
@@ -224,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     router.setSampleRate((settings & 0x20) != 0 ? 48000.0 : 800.0);
 
     Checker checker;
-    Feeder feeder{router, checker};
+    Feeder feeder { router, checker };
     if ((settings & 0x80) != 0)
         feedAsRawSlices(feeder, data + 2, size - 2);
     else

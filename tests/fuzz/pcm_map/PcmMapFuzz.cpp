@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    while (!text.empty())
+    while (! text.empty())
     {
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);

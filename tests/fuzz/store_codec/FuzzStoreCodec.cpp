@@ -30,16 +30,31 @@ using Bytes = std::vector<std::uint8_t>;
 
 void require(bool condition)
 {
-    if (!condition)
+    if (! condition)
         std::abort();
 }
 
 Bytes& baseBlock(int version)
 {
     static Bytes blocks[3] = {
-        [] { test::BlockFields f; f.version = 1; return test::writeBlock(f); }(),
-        [] { test::BlockFields f; f.version = 2; return test::writeBlock(f); }(),
-        [] { test::BlockFields f; f.version = 3; return test::writeBlock(f); }(),
+        []
+        {
+            test::BlockFields f;
+            f.version = 1;
+            return test::writeBlock(f);
+        }(),
+        []
+        {
+            test::BlockFields f;
+            f.version = 2;
+            return test::writeBlock(f);
+        }(),
+        []
+        {
+            test::BlockFields f;
+            f.version = 3;
+            return test::writeBlock(f);
+        }(),
     };
     return blocks[version - 1];
 }
@@ -54,8 +69,8 @@ struct Target
 
     void requireUnchanged() const
     {
-        require(store->current() == 9 && !store->isCompare() && store->sets() == reference->sets());
-        for (int p : {0, 9, 128, 255})
+        require(store->current() == 9 && ! store->isCompare() && store->sets() == reference->sets());
+        for (int p : { 0, 9, 128, 255 })
             require(store->storedPattern(p).tempo == reference->storedPattern(p).tempo
                     && store->editPattern(p).tempo == reference->editPattern(p).tempo
                     && store->storedPattern(p).steps[9][8] == reference->storedPattern(p).steps[9][8]);
@@ -71,14 +86,14 @@ Target& target()
 void checkDecode(const std::uint8_t* data, std::size_t size, bool exactReencoding)
 {
     Target& t = target();
-    if (!decodePatternStore(data, size, *t.store))
+    if (! decodePatternStore(data, size, *t.store))
     {
         t.requireUnchanged();
         return;
     }
     const Store& s = *t.store;
     require(s.current() >= 0 && s.current() < kPatterns);
-    for (int p : {0, (s.current() + 1) % kPatterns, 255})
+    for (int p : { 0, (s.current() + 1) % kPatterns, 255 })
         require(p == s.current() || s.editPattern(p) == s.storedPattern(p));
     // Whatever was accepted can be saved again, and a current block comes
     // back byte for byte.
@@ -93,8 +108,7 @@ void checkDecode(const std::uint8_t* data, std::size_t size, bool exactReencodin
 class Patches
 {
 public:
-    Patches(std::uint8_t* bytes, std::size_t size, const std::uint8_t* script, std::size_t scriptSize)
-        : bytes_(bytes)
+    Patches(std::uint8_t* bytes, std::size_t size, const std::uint8_t* script, std::size_t scriptSize) : bytes_(bytes)
     {
         std::size_t pos = 0;
         while (pos + 4 <= scriptSize)
@@ -102,8 +116,8 @@ public:
             const std::size_t offset = (script[pos] | script[pos + 1] << 8 | script[pos + 2] << 16) % size;
             std::size_t length = script[pos + 3];
             pos += 4;
-            length = std::min({length, scriptSize - pos, size - offset});
-            undo_.push_back({offset, Bytes(bytes + offset, bytes + offset + length)});
+            length = std::min({ length, scriptSize - pos, size - offset });
+            undo_.push_back({ offset, Bytes(bytes + offset, bytes + offset + length) });
             std::memcpy(bytes + offset, script + pos, length);
             pos += length;
         }
@@ -133,7 +147,7 @@ void checkRecord(const std::uint8_t* bytes, int version)
     static Pattern again;
     static Bytes written(record::recordSize(record::kCurrentVersion));
     bytes::Reader in(bytes, record::recordSize(version));
-    if (!record::readRecord(in, version, read))
+    if (! record::readRecord(in, version, read))
         return;
     require(in.remaining() == 0 && record::fitsRecord(read));
     record::writeRecord(written.data(), read);
@@ -171,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::uint32_t baseCrc = test::get32(block, block.size() - 4);
     {
         const Patches patches(block.data(), block.size(), data + 1, size - 1);
-        if (!keepCrc)
+        if (! keepCrc)
             test::fixCrc(block);
         checkDecode(block.data(), block.size(), version == 3);
     }

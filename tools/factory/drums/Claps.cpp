@@ -16,36 +16,36 @@ namespace
 {
 struct ClapSpec
 {
-    int bursts;         // separate hands before the tail; 0 makes a finger snap
-    double spacing;     // seconds between bursts
-    double jitter;      // random spread of that spacing
+    int bursts; // separate hands before the tail; 0 makes a finger snap
+    double spacing; // seconds between bursts
+    double jitter; // random spread of that spacing
     double burstDecay;
     double tailDecay;
     double bandHz;
     double q;
     double highpass;
-    double width;       // 0 mono, 1 each side with its own timing and noise
+    double width; // 0 mono, 1 each side with its own timing and noise
     double drive;
     double crush;
 };
 
 constexpr ClapSpec claps[] = {
     // bursts spacing jitter bDec  tDec  band  q    hp   width drive crush
-    {4, 0.011, 0.003, 0.012, 0.22, 1200, 1.4, 500, 0.4, 1.0, 0},  // the default kit's clap
-    {3, 0.010, 0.000, 0.010, 0.18, 1000, 1.2, 400, 0.2, 1.0, 0},  // analogue
-    {4, 0.008, 0.002, 0.009, 0.25, 1400, 1.6, 700, 0.3, 1.5, 0},  // bright analogue
-    {3, 0.006, 0.001, 0.007, 0.09, 1500, 1.8, 600, 0.2, 1.0, 0},  // tight
-    {5, 0.012, 0.004, 0.014, 0.45, 1100, 1.2, 400, 0.9, 1.0, 0},  // big room
-    {4, 0.010, 0.003, 0.012, 0.20, 900, 1.0, 300, 0.2, 2.0, 20},  // lo-fi
-    {9, 0.006, 0.006, 0.020, 0.35, 1300, 0.9, 400, 1.0, 1.0, 0},  // group of hands
-    {0, 0.000, 0.000, 0.000, 0.05, 2100, 4.0, 800, 0.1, 1.0, 0},  // finger snap
-    {0, 0.000, 0.000, 0.000, 0.03, 2900, 5.0, 1200, 0.1, 1.0, 0}, // bright snap
-    {4, 0.009, 0.002, 0.010, 0.15, 2000, 1.6, 900, 0.4, 1.0, 0},  // high
-    {4, 0.013, 0.003, 0.015, 0.30, 800, 1.0, 250, 0.4, 1.5, 0},   // low and fat
-    {2, 0.015, 0.000, 0.010, 0.12, 1100, 1.3, 400, 0.3, 1.0, 0},  // slap
-    {2, 0.007, 0.000, 0.008, 0.06, 1500, 1.5, 600, 0.1, 1.0, 0},  // dry
-    {6, 0.010, 0.005, 0.013, 0.60, 1200, 1.1, 400, 1.0, 1.0, 0},  // wide and long
-    {4, 0.010, 0.002, 0.011, 0.20, 1300, 1.5, 500, 0.3, 5.0, 0},  // distorted
+    { 4, 0.011, 0.003, 0.012, 0.22, 1200, 1.4, 500, 0.4, 1.0, 0 }, // the default kit's clap
+    { 3, 0.010, 0.000, 0.010, 0.18, 1000, 1.2, 400, 0.2, 1.0, 0 }, // analogue
+    { 4, 0.008, 0.002, 0.009, 0.25, 1400, 1.6, 700, 0.3, 1.5, 0 }, // bright analogue
+    { 3, 0.006, 0.001, 0.007, 0.09, 1500, 1.8, 600, 0.2, 1.0, 0 }, // tight
+    { 5, 0.012, 0.004, 0.014, 0.45, 1100, 1.2, 400, 0.9, 1.0, 0 }, // big room
+    { 4, 0.010, 0.003, 0.012, 0.20, 900, 1.0, 300, 0.2, 2.0, 20 }, // lo-fi
+    { 9, 0.006, 0.006, 0.020, 0.35, 1300, 0.9, 400, 1.0, 1.0, 0 }, // group of hands
+    { 0, 0.000, 0.000, 0.000, 0.05, 2100, 4.0, 800, 0.1, 1.0, 0 }, // finger snap
+    { 0, 0.000, 0.000, 0.000, 0.03, 2900, 5.0, 1200, 0.1, 1.0, 0 }, // bright snap
+    { 4, 0.009, 0.002, 0.010, 0.15, 2000, 1.6, 900, 0.4, 1.0, 0 }, // high
+    { 4, 0.013, 0.003, 0.015, 0.30, 800, 1.0, 250, 0.4, 1.5, 0 }, // low and fat
+    { 2, 0.015, 0.000, 0.010, 0.12, 1100, 1.3, 400, 0.3, 1.0, 0 }, // slap
+    { 2, 0.007, 0.000, 0.008, 0.06, 1500, 1.5, 600, 0.1, 1.0, 0 }, // dry
+    { 6, 0.010, 0.005, 0.013, 0.60, 1200, 1.1, 400, 1.0, 1.0, 0 }, // wide and long
+    { 4, 0.010, 0.002, 0.011, 0.20, 1300, 1.5, 500, 0.3, 5.0, 0 }, // distorted
 };
 
 // One side of a clap: a train of bursts whose onsets are drawn once per side.
@@ -90,7 +90,7 @@ StereoSound renderClap(int index)
         return renderSnap(c, index);
 
     Random timing(3100 + static_cast<std::uint64_t>(index));
-    std::array<std::array<double, 12>, 2> onsets{};
+    std::array<std::array<double, 12>, 2> onsets {};
     for (auto& side : onsets)
     {
         double at = 0.0;

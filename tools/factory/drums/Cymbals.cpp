@@ -16,41 +16,41 @@ namespace
 struct CymbalSpec
 {
     double tune;
-    double decay;       // the wash
+    double decay; // the wash
     double brightDecay; // the top band, shorter
-    double bodyHz;      // centre of the wash band
+    double bodyHz; // centre of the wash band
     double highpass;
-    double noise;       // noise share of the wash
-    double ping;        // stick ping level (rides)
-    double bell;        // bell partial level
+    double noise; // noise share of the wash
+    double ping; // stick ping level (rides)
+    double bell; // bell partial level
     double bellHz;
-    double drive;       // trashy chinas
-    double swell;       // attack in seconds (reverse and swelled cymbals)
+    double drive; // trashy chinas
+    double swell; // attack in seconds (reverse and swelled cymbals)
     double width;
 };
 
 constexpr CymbalSpec cymbals[] = {
     // tune decay bright body  hp    noise ping bell bellHz drive swell width
-    {1.00, 2.2, 0.8, 5500, 2500, 0.50, 0.0, 0.0, 0, 0.0, 0.0, 0.7},    // the default kit's crash
-    {1.05, 2.4, 0.5, 6000, 3500, 0.15, 0.8, 0.25, 740, 0.0, 0.0, 0.4}, // the default kit's ride
-    {0.95, 2.6, 1.0, 5000, 2200, 0.55, 0.0, 0.0, 0, 0.0, 0.0, 0.8},    // big crash
-    {1.10, 1.6, 0.6, 6500, 3000, 0.45, 0.0, 0.0, 0, 0.0, 0.0, 0.6},    // thin crash
-    {0.85, 2.4, 0.9, 4500, 2000, 0.60, 0.0, 0.0, 0, 0.0, 0.0, 0.7},    // dark crash
-    {1.20, 0.8, 0.3, 7000, 3500, 0.40, 0.0, 0.0, 0, 0.0, 0.0, 0.5},    // splash
-    {0.90, 2.0, 0.7, 3500, 1800, 0.40, 0.0, 0.0, 0, 4.0, 0.0, 0.6},    // china
-    {1.00, 2.8, 0.6, 5500, 3000, 0.10, 1.0, 0.30, 680, 0.0, 0.0, 0.3}, // dry ride
-    {1.00, 2.5, 0.4, 5000, 2500, 0.10, 0.3, 1.00, 820, 0.0, 0.0, 0.2}, // ride bell
-    {0.95, 2.8, 0.8, 5000, 2500, 0.45, 0.5, 0.15, 700, 0.0, 0.0, 0.6}, // crash-ride
-    {1.00, 2.8, 1.2, 6000, 3000, 0.70, 0.3, 0.0, 0, 0.0, 0.0, 0.8},    // sizzle ride
-    {1.00, 1.4, 0.6, 5500, 2500, 0.50, 0.0, 0.0, 0, 0.0, 1.4, 0.8},    // reverse crash
-    {1.10, 1.0, 0.5, 6000, 3000, 0.50, 0.0, 0.0, 0, 0.0, 0.6, 0.7},    // swelled splash
-    {1.30, 1.2, 0.4, 8000, 5000, 0.30, 0.2, 0.0, 0, 0.0, 0.0, 0.5},    // analogue cymbal, high
-    {0.80, 2.6, 1.2, 4000, 1800, 0.50, 0.0, 0.0, 0, 1.5, 0.0, 0.9},    // gong-like crash
-    {1.00, 0.5, 0.2, 6000, 3500, 0.40, 0.0, 0.0, 0, 0.0, 0.0, 0.5},    // choked crash
-    {1.15, 2.0, 0.5, 7000, 4000, 0.20, 0.6, 0.50, 950, 0.0, 0.0, 0.3}, // small ride with bell
-    {0.90, 1.8, 0.6, 3000, 1500, 0.60, 0.0, 0.0, 0, 6.0, 0.0, 0.8},    // trash stack
-    {1.00, 2.4, 0.8, 5500, 2500, 0.90, 0.0, 0.0, 0, 0.0, 0.0, 1.0},    // noise crash
-    {1.05, 1.2, 0.4, 9000, 6000, 0.20, 0.1, 0.0, 0, 0.0, 0.0, 0.4},    // finger cymbal wash
+    { 1.00, 2.2, 0.8, 5500, 2500, 0.50, 0.0, 0.0, 0, 0.0, 0.0, 0.7 }, // the default kit's crash
+    { 1.05, 2.4, 0.5, 6000, 3500, 0.15, 0.8, 0.25, 740, 0.0, 0.0, 0.4 }, // the default kit's ride
+    { 0.95, 2.6, 1.0, 5000, 2200, 0.55, 0.0, 0.0, 0, 0.0, 0.0, 0.8 }, // big crash
+    { 1.10, 1.6, 0.6, 6500, 3000, 0.45, 0.0, 0.0, 0, 0.0, 0.0, 0.6 }, // thin crash
+    { 0.85, 2.4, 0.9, 4500, 2000, 0.60, 0.0, 0.0, 0, 0.0, 0.0, 0.7 }, // dark crash
+    { 1.20, 0.8, 0.3, 7000, 3500, 0.40, 0.0, 0.0, 0, 0.0, 0.0, 0.5 }, // splash
+    { 0.90, 2.0, 0.7, 3500, 1800, 0.40, 0.0, 0.0, 0, 4.0, 0.0, 0.6 }, // china
+    { 1.00, 2.8, 0.6, 5500, 3000, 0.10, 1.0, 0.30, 680, 0.0, 0.0, 0.3 }, // dry ride
+    { 1.00, 2.5, 0.4, 5000, 2500, 0.10, 0.3, 1.00, 820, 0.0, 0.0, 0.2 }, // ride bell
+    { 0.95, 2.8, 0.8, 5000, 2500, 0.45, 0.5, 0.15, 700, 0.0, 0.0, 0.6 }, // crash-ride
+    { 1.00, 2.8, 1.2, 6000, 3000, 0.70, 0.3, 0.0, 0, 0.0, 0.0, 0.8 }, // sizzle ride
+    { 1.00, 1.4, 0.6, 5500, 2500, 0.50, 0.0, 0.0, 0, 0.0, 1.4, 0.8 }, // reverse crash
+    { 1.10, 1.0, 0.5, 6000, 3000, 0.50, 0.0, 0.0, 0, 0.0, 0.6, 0.7 }, // swelled splash
+    { 1.30, 1.2, 0.4, 8000, 5000, 0.30, 0.2, 0.0, 0, 0.0, 0.0, 0.5 }, // analogue cymbal, high
+    { 0.80, 2.6, 1.2, 4000, 1800, 0.50, 0.0, 0.0, 0, 1.5, 0.0, 0.9 }, // gong-like crash
+    { 1.00, 0.5, 0.2, 6000, 3500, 0.40, 0.0, 0.0, 0, 0.0, 0.0, 0.5 }, // choked crash
+    { 1.15, 2.0, 0.5, 7000, 4000, 0.20, 0.6, 0.50, 950, 0.0, 0.0, 0.3 }, // small ride with bell
+    { 0.90, 1.8, 0.6, 3000, 1500, 0.60, 0.0, 0.0, 0, 6.0, 0.0, 0.8 }, // trash stack
+    { 1.00, 2.4, 0.8, 5500, 2500, 0.90, 0.0, 0.0, 0, 0.0, 0.0, 1.0 }, // noise crash
+    { 1.05, 1.2, 0.4, 9000, 6000, 0.20, 0.1, 0.0, 0, 0.0, 0.0, 0.4 }, // finger cymbal wash
 };
 } // namespace
 
@@ -63,9 +63,10 @@ StereoSound renderCymbal(int index)
     const double length = reversed ? c.swell + 0.08 : c.decay * 1.05 + 0.05;
     StereoSound sound(length);
     const auto seed = static_cast<std::uint64_t>(7000 + index * 10);
-    MetalCluster metals[2] = {MetalCluster(c.tune * 1.7, seed), MetalCluster(c.tune * 1.7 * 1.006, seed + 1)};
-    MetalCluster lowMetals[2] = {MetalCluster(c.tune * 0.93, seed + 2), MetalCluster(c.tune * 0.93 * 1.004, seed + 3)};
-    WhiteNoise noises[2] = {WhiteNoise(seed + 4), WhiteNoise(seed + 5)};
+    MetalCluster metals[2] = { MetalCluster(c.tune * 1.7, seed), MetalCluster(c.tune * 1.7 * 1.006, seed + 1) };
+    MetalCluster lowMetals[2] = { MetalCluster(c.tune * 0.93, seed + 2),
+                                  MetalCluster(c.tune * 0.93 * 1.004, seed + 3) };
+    WhiteNoise noises[2] = { WhiteNoise(seed + 4), WhiteNoise(seed + 5) };
     Biquad body[2], top[2], hp[2];
     for (int side = 0; side < 2; ++side)
     {
@@ -73,7 +74,10 @@ StereoSound renderCymbal(int index)
         top[side].setHighpass(9000.0, 0.7);
         hp[side].setHighpass(c.highpass, 0.7);
     }
-    ModalBody<4> bell({{{1.0, 1.0, c.decay * 0.8}, {2.41, 0.6, c.decay * 0.5}, {3.88, 0.4, c.decay * 0.3}, {5.2, 0.2, c.decay * 0.2}}});
+    ModalBody<4> bell({ { { 1.0, 1.0, c.decay * 0.8 },
+                          { 2.41, 0.6, c.decay * 0.5 },
+                          { 3.88, 0.4, c.decay * 0.3 },
+                          { 5.2, 0.2, c.decay * 0.2 } } });
     WhiteNoise pingNoise(seed + 6);
     Biquad pingBand;
     pingBand.setBandpass(5200.0 * c.tune, 2.0);

@@ -13,7 +13,10 @@ namespace kiv::factory
 {
 namespace
 {
-std::uint64_t seedFor(int index, int salt) { return 8000 + static_cast<std::uint64_t>(index) * 16 + static_cast<std::uint64_t>(salt); }
+std::uint64_t seedFor(int index, int salt)
+{
+    return 8000 + static_cast<std::uint64_t>(index) * 16 + static_cast<std::uint64_t>(salt);
+}
 
 // A sine swept exponentially between two pitches.
 StereoSound zap(double fromHz, double toHz, double sweep, double length, double drv)
@@ -33,7 +36,7 @@ enum class Shape
 {
     Rise, // swells toward the end
     Fall, // fades from the start
-    Arch  // up and down
+    Arch // up and down
 };
 
 // Noise through a band-pass whose centre moves from `fromHz` to `toHz` on a log scale.
@@ -52,9 +55,9 @@ StereoSound sweep(int index, double fromHz, double toHz, double length, Shape sh
         double env = 0.0;
         switch (shape)
         {
-        case Shape::Rise: env = x * x * (1.0 - ramp(x, 0.93, 1.0)); break;
-        case Shape::Fall: env = (1.0 - x) * (1.0 - x) * ramp(t, 0.0, 0.01); break;
-        case Shape::Arch: env = std::sin(3.14159265358979 * x) * std::sin(3.14159265358979 * x); break;
+            case Shape::Rise: env = x * x * (1.0 - ramp(x, 0.93, 1.0)); break;
+            case Shape::Fall: env = (1.0 - x) * (1.0 - x) * ramp(t, 0.0, 0.01); break;
+            case Shape::Arch: env = std::sin(3.14159265358979 * x) * std::sin(3.14159265358979 * x); break;
         }
         sound.addStereo(i, fl.process(left.next()).band * env, fr.process(right.next()).band * env);
     }
@@ -85,7 +88,8 @@ StereoSound impact(int index)
     {
         const double t = timeOf(i);
         const double f = glide(t, 90.0, 32.0, 0.25);
-        const double x = drive(sineAt(sub.advance(f)) * decay60(t, 1.4), 1.5) + 0.7 * tone.lowpass(noise.next()) * decay60(t, 0.5);
+        const double x =
+            drive(sineAt(sub.advance(f)) * decay60(t, 1.4), 1.5) + 0.7 * tone.lowpass(noise.next()) * decay60(t, 0.5);
         sound.add(i, x);
     }
     return sound;
@@ -105,7 +109,9 @@ StereoSound reverseSnare(int index)
         const double t = timeOf(i);
         const double back = std::max(0.0, length - t);
         const double stop = t > length ? decay60(t - length, 0.03) : 1.0;
-        const double x = (lp.process(hp.process(noise.next())) * decay60(back, 0.5) + 0.5 * sineAt(body.advance(190)) * decay60(back, 0.15)) * stop;
+        const double x = (lp.process(hp.process(noise.next())) * decay60(back, 0.5)
+                          + 0.5 * sineAt(body.advance(190)) * decay60(back, 0.15))
+                         * stop;
         sound.add(i, x * ramp(t, 0.0, 0.02));
     }
     return sound;
@@ -183,7 +189,8 @@ StereoSound metallic()
     for (std::size_t i = 0; i < sound.frames(); ++i)
     {
         const double t = timeOf(i);
-        const double x = sineAt(a.advance(440.0)) * sineAt(b.advance(1173.0)) + 0.4 * sineAt(c.advance(2713.0)) * decay60(t, 0.3);
+        const double x =
+            sineAt(a.advance(440.0)) * sineAt(b.advance(1173.0)) + 0.4 * sineAt(c.advance(2713.0)) * decay60(t, 0.3);
         sound.add(i, x * decay60(t, 0.9));
     }
     return sound;
@@ -193,7 +200,7 @@ StereoSound metallic()
 StereoSound sonar()
 {
     StereoSound sound(1.6);
-    const double echoes[3][3] = {{0.0, 1.0, 0.0}, {0.3, 0.35, -0.6}, {0.6, 0.15, 0.6}};
+    const double echoes[3][3] = { { 0.0, 1.0, 0.0 }, { 0.3, 0.35, -0.6 }, { 0.6, 0.15, 0.6 } };
     for (const auto& echo : echoes)
     {
         Phase p;
@@ -239,30 +246,30 @@ int effectCount() { return 17; }
 
 StereoSound renderEffect(int index)
 {
-    static constexpr double coin[] = {988.0, 1319.0};
-    static constexpr double blip[] = {1500.0};
-    static constexpr double twoBleeps[] = {1000.0, 1500.0};
-    static constexpr double fall[] = {1568.0, 1175.0, 880.0, 659.0, 440.0};
+    static constexpr double coin[] = { 988.0, 1319.0 };
+    static constexpr double blip[] = { 1500.0 };
+    static constexpr double twoBleeps[] = { 1000.0, 1500.0 };
+    static constexpr double fall[] = { 1568.0, 1175.0, 880.0, 659.0, 440.0 };
     switch (index)
     {
-    case 0: return zap(3000, 90, 0.05, 0.3, 1.0);           // laser, down
-    case 1: return chirp(120, 4000, 0.2);                    // laser, up
-    case 2: return sweep(index, 300, 9000, 1.6, Shape::Rise, 3.0); // riser
-    case 3: return sweep(index, 8000, 200, 1.3, Shape::Fall, 2.0); // downlifter
-    case 4: return impact(index);
-    case 5: return reverseSnare(index);
-    case 6: return tones(blip, 1, 0.05, 0.5);
-    case 7: return tones(twoBleeps, 2, 0.07, 0.5);
-    case 8: return crackle(index);
-    case 9: return stutter(index);
-    case 10: return sweep(index, 400, 4000, 1.0, Shape::Arch, 1.5); // whoosh
-    case 11: return metallic();
-    case 12: return sonar();
-    case 13: return tones(coin, 2, 0.08, 0.5);
-    case 14: return staticBurst(index);
-    case 15: return tones(fall, 5, 0.06, 0.25);
-    case 16: return siren();
-    default: return StereoSound(0.1);
+        case 0: return zap(3000, 90, 0.05, 0.3, 1.0); // laser, down
+        case 1: return chirp(120, 4000, 0.2); // laser, up
+        case 2: return sweep(index, 300, 9000, 1.6, Shape::Rise, 3.0); // riser
+        case 3: return sweep(index, 8000, 200, 1.3, Shape::Fall, 2.0); // downlifter
+        case 4: return impact(index);
+        case 5: return reverseSnare(index);
+        case 6: return tones(blip, 1, 0.05, 0.5);
+        case 7: return tones(twoBleeps, 2, 0.07, 0.5);
+        case 8: return crackle(index);
+        case 9: return stutter(index);
+        case 10: return sweep(index, 400, 4000, 1.0, Shape::Arch, 1.5); // whoosh
+        case 11: return metallic();
+        case 12: return sonar();
+        case 13: return tones(coin, 2, 0.08, 0.5);
+        case 14: return staticBurst(index);
+        case 15: return tones(fall, 5, 0.06, 0.25);
+        case 16: return siren();
+        default: return StereoSound(0.1);
     }
 }
 } // namespace kiv::factory

@@ -18,17 +18,17 @@ namespace kiv::factory
 {
 namespace
 {
-constexpr std::array<SlotSource, 9> defaultKit = {{
-    {Family::Kick, 0},
-    {Family::Snare, 0},
-    {Family::Hat, 0}, // shaker: the off-beat sixteenths
-    {Family::Clap, 0},
-    {Family::Tom, 0},
-    {Family::Hat, 1}, // closed, choked by the open hat and choking it
-    {Family::Hat, 2},
-    {Family::Cymbal, 0},
-    {Family::Cymbal, 1},
-}};
+constexpr std::array<SlotSource, 9> defaultKit = { {
+    { Family::Kick, 0 },
+    { Family::Snare, 0 },
+    { Family::Hat, 0 }, // shaker: the off-beat sixteenths
+    { Family::Clap, 0 },
+    { Family::Tom, 0 },
+    { Family::Hat, 1 }, // closed, choked by the open hat and choking it
+    { Family::Hat, 2 },
+    { Family::Cymbal, 0 },
+    { Family::Cymbal, 1 },
+} };
 
 // Family blocks after the default kit; `first` is the first index not used by it.
 struct Block
@@ -38,17 +38,17 @@ struct Block
     int count;
 };
 
-constexpr std::array<Block, 9> blocks = {{
-    {Family::Kick, 1, 26},
-    {Family::Snare, 1, 26},
-    {Family::Clap, 1, 14},
-    {Family::Hat, 3, 26},
-    {Family::Tom, 1, 20},
-    {Family::Percussion, 0, 34},
-    {Family::Cymbal, 2, 18},
-    {Family::Effect, 0, 17},
-    {Family::TonalHit, 0, 17},
-}};
+constexpr std::array<Block, 9> blocks = { {
+    { Family::Kick, 1, 26 },
+    { Family::Snare, 1, 26 },
+    { Family::Clap, 1, 14 },
+    { Family::Hat, 3, 26 },
+    { Family::Tom, 1, 20 },
+    { Family::Percussion, 0, 34 },
+    { Family::Cymbal, 2, 18 },
+    { Family::Effect, 0, 17 },
+    { Family::TonalHit, 0, 17 },
+} };
 
 // Loudest 50 ms RMS per family, dBFS: kick and snare lead, hats and cymbals sit under
 // them. The -1 dBFS peak ceiling caps whichever would go over.
@@ -56,15 +56,15 @@ double loudnessFor(Family family)
 {
     switch (family)
     {
-    case Family::Kick: return -7.0;
-    case Family::Snare: return -8.5;
-    case Family::Clap: return -11.0;
-    case Family::Hat: return -18.0;
-    case Family::Tom: return -11.0;
-    case Family::Percussion: return -13.0;
-    case Family::Cymbal: return -17.0;
-    case Family::Effect: return -13.0;
-    case Family::TonalHit: return -10.0;
+        case Family::Kick: return -7.0;
+        case Family::Snare: return -8.5;
+        case Family::Clap: return -11.0;
+        case Family::Hat: return -18.0;
+        case Family::Tom: return -11.0;
+        case Family::Percussion: return -13.0;
+        case Family::Cymbal: return -17.0;
+        case Family::Effect: return -13.0;
+        case Family::TonalHit: return -10.0;
     }
     return -12.0;
 }
@@ -73,15 +73,15 @@ StereoSound renderFamily(SlotSource source)
 {
     switch (source.family)
     {
-    case Family::Kick: return renderKick(source.index);
-    case Family::Snare: return renderSnare(source.index);
-    case Family::Clap: return renderClap(source.index);
-    case Family::Hat: return renderHat(source.index);
-    case Family::Tom: return renderTom(source.index);
-    case Family::Percussion: return renderPercussion(source.index);
-    case Family::Cymbal: return renderCymbal(source.index);
-    case Family::Effect: return renderEffect(source.index);
-    case Family::TonalHit: return renderTonalHit(source.index);
+        case Family::Kick: return renderKick(source.index);
+        case Family::Snare: return renderSnare(source.index);
+        case Family::Clap: return renderClap(source.index);
+        case Family::Hat: return renderHat(source.index);
+        case Family::Tom: return renderTom(source.index);
+        case Family::Percussion: return renderPercussion(source.index);
+        case Family::Cymbal: return renderCymbal(source.index);
+        case Family::Effect: return renderEffect(source.index);
+        case Family::TonalHit: return renderTonalHit(source.index);
     }
     return StereoSound(0.1);
 }
@@ -95,10 +95,10 @@ SlotSource slotSource(int slot)
     for (const Block& block : blocks)
     {
         if (offset >= 0 && offset < block.count)
-            return {block.family, block.first + offset};
+            return { block.family, block.first + offset };
         offset -= block.count;
     }
-    return {Family::Effect, 0};
+    return { Family::Effect, 0 };
 }
 
 StereoSound renderSlot(int slot)
@@ -120,15 +120,15 @@ const char* familyName(Family family)
 {
     switch (family)
     {
-    case Family::Kick: return "kick";
-    case Family::Snare: return "snare";
-    case Family::Clap: return "clap";
-    case Family::Hat: return "hat";
-    case Family::Tom: return "tom";
-    case Family::Percussion: return "percussion";
-    case Family::Cymbal: return "cymbal";
-    case Family::Effect: return "effect";
-    case Family::TonalHit: return "tonal hit";
+        case Family::Kick: return "kick";
+        case Family::Snare: return "snare";
+        case Family::Clap: return "clap";
+        case Family::Hat: return "hat";
+        case Family::Tom: return "tom";
+        case Family::Percussion: return "percussion";
+        case Family::Cymbal: return "cymbal";
+        case Family::Effect: return "effect";
+        case Family::TonalHit: return "tonal hit";
     }
     return "";
 }

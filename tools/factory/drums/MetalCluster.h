@@ -14,7 +14,7 @@ class MetalCluster
 public:
     MetalCluster(double tune, std::uint64_t seed)
     {
-        static constexpr std::array<double, 6> base = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
+        static constexpr std::array<double, 6> base = { 205.3, 304.4, 369.6, 522.7, 540.0, 800.0 };
         Random random(seed);
         for (std::size_t i = 0; i < base.size(); ++i)
         {
@@ -41,7 +41,7 @@ public:
     }
 
 private:
-    std::array<double, 6> frequencies{};
-    std::array<Phase, 6> phases{};
+    std::array<double, 6> frequencies {};
+    std::array<Phase, 6> phases {};
 };
 } // namespace kiv::factory

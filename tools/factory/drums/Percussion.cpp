@@ -14,14 +14,21 @@ namespace kiv::factory
 {
 namespace
 {
-std::uint64_t seedFor(int index, int salt) { return 6000 + static_cast<std::uint64_t>(index) * 16 + static_cast<std::uint64_t>(salt); }
+std::uint64_t seedFor(int index, int salt)
+{
+    return 6000 + static_cast<std::uint64_t>(index) * 16 + static_cast<std::uint64_t>(salt);
+}
 
 // A hand drum: membrane modes with an upward or downward bend, and a slap of filtered
 // noise for open, slapped or muted strokes.
 StereoSound membrane(int index, double hz, double bend, double decay, double slap, double pan)
 {
     StereoSound sound(decay * 1.1 + 0.05);
-    ModalBody<5> skin({{{1.0, 1.0, decay}, {1.5, 0.35, decay * 0.5}, {1.98, 0.25, decay * 0.35}, {2.44, 0.15, decay * 0.25}, {2.9, 0.1, decay * 0.2}}});
+    ModalBody<5> skin({ { { 1.0, 1.0, decay },
+                          { 1.5, 0.35, decay * 0.5 },
+                          { 1.98, 0.25, decay * 0.35 },
+                          { 2.44, 0.15, decay * 0.25 },
+                          { 2.9, 0.1, decay * 0.2 } } });
     WhiteNoise noise(seedFor(index, 0));
     Biquad slapBand;
     slapBand.setBandpass(hz * 6.0, 1.0);
@@ -37,7 +44,8 @@ StereoSound membrane(int index, double hz, double bend, double decay, double sla
 
 // A struck metal or wooden bar: inharmonic modes and a short knock.
 template <std::size_t N>
-StereoSound bar(int index, double hz, const std::array<Mode, N>& modes, double length, double knock, double knockHz, double pan)
+StereoSound bar(int index, double hz, const std::array<Mode, N>& modes, double length, double knock, double knockHz,
+                double pan)
 {
     StereoSound sound(length);
     ModalBody<N> body(modes);
@@ -72,8 +80,8 @@ StereoSound squareBell(double f1, double f2, double decay, double pan)
 }
 
 // Grains of band-passed noise: shakers, maracas, guiro scrapes, tambourine shakes.
-StereoSound grains(int index, int count, double spacing, double attack, double decay, double bandHz, double q, double width,
-                   double metal)
+StereoSound grains(int index, int count, double spacing, double attack, double decay, double bandHz, double q,
+                   double width, double metal)
 {
     const double length = spacing * (count - 1) + attack + decay * 1.1 + 0.05;
     StereoSound sound(length);
@@ -81,7 +89,7 @@ StereoSound grains(int index, int count, double spacing, double attack, double d
     Biquad bandL, bandR;
     bandL.setBandpass(bandHz, q);
     bandR.setBandpass(bandHz, q);
-    Phase jingles[3] = {Phase(0.1), Phase(0.5), Phase(0.8)};
+    Phase jingles[3] = { Phase(0.1), Phase(0.5), Phase(0.8) };
     for (std::size_t i = 0; i < sound.frames(); ++i)
     {
         const double t = timeOf(i);
@@ -96,15 +104,18 @@ StereoSound grains(int index, int count, double spacing, double attack, double d
         const double r = l * (1.0 - width) + right.next() * width;
         double jingle = 0.0;
         if (metal > 0.0)
-            jingle = metal * (sineAt(jingles[0].advance(6100)) + sineAt(jingles[1].advance(7530)) + sineAt(jingles[2].advance(9240))) / 3.0;
+            jingle = metal
+                     * (sineAt(jingles[0].advance(6100)) + sineAt(jingles[1].advance(7530))
+                        + sineAt(jingles[2].advance(9240)))
+                     / 3.0;
         sound.addStereo(i, (bandL.process(l) * 2.5 + jingle) * env, (bandR.process(r) * 2.5 + jingle) * env);
     }
     return sound;
 }
 
 // A tone with an envelope on pitch: whistles and talking drums.
-StereoSound sweptTone(int index, double fromHz, double toHz, double sweep, double vibratoHz, double vibratoDepth, double length,
-                      double breath, double bandHz)
+StereoSound sweptTone(int index, double fromHz, double toHz, double sweep, double vibratoHz, double vibratoDepth,
+                      double length, double breath, double bandHz)
 {
     StereoSound sound(length);
     Phase tone, vibrato;
@@ -171,7 +182,9 @@ StereoSound castanets(int index)
 // Triangle and agogo: strongly inharmonic partials of a struck metal rod or bell.
 std::array<Mode, 4> metalModes(double decay)
 {
-    return {{{1.0, 1.0, decay}, {2.76, 0.5, decay * 0.6}, {5.40, 0.25, decay * 0.35}, {8.93, 0.12, decay * 0.2}}};
+    return {
+        { { 1.0, 1.0, decay }, { 2.76, 0.5, decay * 0.6 }, { 5.40, 0.25, decay * 0.35 }, { 8.93, 0.12, decay * 0.2 } }
+    };
 }
 } // namespace
 
@@ -181,49 +194,68 @@ StereoSound renderPercussion(int index)
 {
     switch (index)
     {
-    case 0: return membrane(index, 330, 0.05, 0.45, 0.2, -0.2);  // conga high, open
-    case 1: return membrane(index, 220, 0.05, 0.55, 0.2, 0.2);   // conga low, open
-    case 2: return membrane(index, 330, 0.03, 0.12, 1.0, -0.2);  // conga slap
-    case 3: return membrane(index, 310, 0.02, 0.07, 0.3, -0.2);  // conga muted
-    case 4: return membrane(index, 480, 0.06, 0.25, 0.3, -0.3);  // bongo high
-    case 5: return membrane(index, 360, 0.06, 0.30, 0.3, 0.3);   // bongo low
-    case 6: // timbale high: a shell that rings like metal
-        return bar<5>(index, 520, {{{1.0, 1.0, 0.45}, {1.51, 0.5, 0.3}, {2.31, 0.35, 0.25}, {3.12, 0.25, 0.2}, {4.2, 0.2, 0.15}}}, 0.55, 0.8, 4000, -0.3);
-    case 7: // timbale low
-        return bar<5>(index, 370, {{{1.0, 1.0, 0.5}, {1.51, 0.5, 0.35}, {2.31, 0.35, 0.25}, {3.12, 0.25, 0.2}, {4.2, 0.2, 0.15}}}, 0.6, 0.8, 3500, 0.3);
-    case 8: return squareBell(540, 800, 0.30, -0.15);  // analogue cowbell
-    case 9: // acoustic cowbell
-        return bar<4>(index, 590, {{{1.0, 1.0, 0.35}, {1.48, 0.8, 0.3}, {2.1, 0.4, 0.2}, {3.3, 0.25, 0.12}}}, 0.45, 0.6, 3000, -0.15);
-    case 10: // claves: one hard, high, pure mode
-        return bar<2>(index, 2500, {{{1.0, 1.0, 0.08}, {2.7, 0.1, 0.03}}}, 0.12, 0.3, 5000, 0.2);
-    case 11: // woodblock high
-        return bar<3>(index, 1750, {{{1.0, 1.0, 0.07}, {2.57, 0.3, 0.03}, {4.1, 0.15, 0.02}}}, 0.12, 0.6, 3500, -0.25);
-    case 12: // woodblock low
-        return bar<3>(index, 1150, {{{1.0, 1.0, 0.09}, {2.57, 0.3, 0.04}, {4.1, 0.15, 0.02}}}, 0.14, 0.6, 3000, 0.25);
-    case 13: // side stick on the rim
-        return bar<3>(index, 1650, {{{1.0, 0.7, 0.04}, {0.52, 0.5, 0.06}, {2.3, 0.3, 0.02}}}, 0.1, 1.0, 2500, 0.0);
-    case 14: return grains(index, 1, 0.0, 0.001, 0.25, 9000, 0.8, 0.4, 0.5);    // tambourine hit
-    case 15: return grains(index, 3, 0.07, 0.01, 0.14, 9000, 0.8, 0.5, 0.4);    // tambourine shake
-    case 16: return bar<4>(index, 1250, metalModes(1.6), 1.8, 0.2, 6000, 0.3);  // triangle, open
-    case 17: return bar<4>(index, 1250, metalModes(0.15), 0.22, 0.3, 6000, 0.3); // triangle, muted
-    case 18: return bar<4>(index, 900, metalModes(0.6), 0.7, 0.5, 4000, -0.3); // agogo high
-    case 19: return bar<4>(index, 650, metalModes(0.7), 0.8, 0.5, 3500, 0.3);  // agogo low
-    case 20: return grains(index, 9, 0.028, 0.008, 0.018, 3500, 2.0, 0.2, 0.0); // guiro scrape
-    case 21: return grains(index, 1, 0.0, 0.015, 0.09, 10000, 1.0, 0.3, 0.0);   // cabasa
-    case 22: return grains(index, 2, 0.09, 0.004, 0.05, 6000, 1.2, 0.3, 0.0);   // maracas
-    case 23: return castanets(index);
-    case 24: return sweptTone(index, 2300, 2250, 0.05, 28.0, 0.015, 0.35, 0.2, 0.0);  // whistle
-    case 25: return sweptTone(index, 500, 900, 0.06, 0.0, 0.0, 0.3, 0.0, 1100.0);    // cuica high, rising
-    case 26: return sweptTone(index, 700, 380, 0.08, 0.0, 0.0, 0.35, 0.0, 800.0);    // cuica low, falling
-    case 27: return membrane(index, 90, -0.35, 0.7, 0.1, 0.0);   // tabla bass, pitch rising as the palm lifts
-    case 28: // tabla treble: a ringing, nearly harmonic head
-        return bar<4>(index, 420, {{{1.0, 1.0, 0.6}, {2.0, 0.5, 0.45}, {3.0, 0.3, 0.35}, {4.0, 0.15, 0.25}}}, 0.7, 0.6, 3000, 0.1);
-    case 29: return membrane(index, 75, 0.15, 0.45, 0.1, 0.0);   // djembe bass
-    case 30: return membrane(index, 380, 0.02, 0.15, 1.2, 0.0);  // djembe slap
-    case 31: return membrane(index, 58, 0.1, 1.0, 0.15, 0.0);    // surdo
-    case 32: return membrane(index, 80, 0.2, 0.3, 0.6, 0.0);     // box drum bass
-    case 33: return rattle(index);
-    default: return StereoSound(0.1);
+        case 0: return membrane(index, 330, 0.05, 0.45, 0.2, -0.2); // conga high, open
+        case 1: return membrane(index, 220, 0.05, 0.55, 0.2, 0.2); // conga low, open
+        case 2: return membrane(index, 330, 0.03, 0.12, 1.0, -0.2); // conga slap
+        case 3: return membrane(index, 310, 0.02, 0.07, 0.3, -0.2); // conga muted
+        case 4: return membrane(index, 480, 0.06, 0.25, 0.3, -0.3); // bongo high
+        case 5: return membrane(index, 360, 0.06, 0.30, 0.3, 0.3); // bongo low
+        case 6: // timbale high: a shell that rings like metal
+            return bar<5>(index, 520,
+                          { { { 1.0, 1.0, 0.45 },
+                              { 1.51, 0.5, 0.3 },
+                              { 2.31, 0.35, 0.25 },
+                              { 3.12, 0.25, 0.2 },
+                              { 4.2, 0.2, 0.15 } } },
+                          0.55, 0.8, 4000, -0.3);
+        case 7: // timbale low
+            return bar<5>(index, 370,
+                          { { { 1.0, 1.0, 0.5 },
+                              { 1.51, 0.5, 0.35 },
+                              { 2.31, 0.35, 0.25 },
+                              { 3.12, 0.25, 0.2 },
+                              { 4.2, 0.2, 0.15 } } },
+                          0.6, 0.8, 3500, 0.3);
+        case 8: return squareBell(540, 800, 0.30, -0.15); // analogue cowbell
+        case 9: // acoustic cowbell
+            return bar<4>(index, 590,
+                          { { { 1.0, 1.0, 0.35 }, { 1.48, 0.8, 0.3 }, { 2.1, 0.4, 0.2 }, { 3.3, 0.25, 0.12 } } }, 0.45,
+                          0.6, 3000, -0.15);
+        case 10: // claves: one hard, high, pure mode
+            return bar<2>(index, 2500, { { { 1.0, 1.0, 0.08 }, { 2.7, 0.1, 0.03 } } }, 0.12, 0.3, 5000, 0.2);
+        case 11: // woodblock high
+            return bar<3>(index, 1750, { { { 1.0, 1.0, 0.07 }, { 2.57, 0.3, 0.03 }, { 4.1, 0.15, 0.02 } } }, 0.12, 0.6,
+                          3500, -0.25);
+        case 12: // woodblock low
+            return bar<3>(index, 1150, { { { 1.0, 1.0, 0.09 }, { 2.57, 0.3, 0.04 }, { 4.1, 0.15, 0.02 } } }, 0.14, 0.6,
+                          3000, 0.25);
+        case 13: // side stick on the rim
+            return bar<3>(index, 1650, { { { 1.0, 0.7, 0.04 }, { 0.52, 0.5, 0.06 }, { 2.3, 0.3, 0.02 } } }, 0.1, 1.0,
+                          2500, 0.0);
+        case 14: return grains(index, 1, 0.0, 0.001, 0.25, 9000, 0.8, 0.4, 0.5); // tambourine hit
+        case 15: return grains(index, 3, 0.07, 0.01, 0.14, 9000, 0.8, 0.5, 0.4); // tambourine shake
+        case 16: return bar<4>(index, 1250, metalModes(1.6), 1.8, 0.2, 6000, 0.3); // triangle, open
+        case 17: return bar<4>(index, 1250, metalModes(0.15), 0.22, 0.3, 6000, 0.3); // triangle, muted
+        case 18: return bar<4>(index, 900, metalModes(0.6), 0.7, 0.5, 4000, -0.3); // agogo high
+        case 19: return bar<4>(index, 650, metalModes(0.7), 0.8, 0.5, 3500, 0.3); // agogo low
+        case 20: return grains(index, 9, 0.028, 0.008, 0.018, 3500, 2.0, 0.2, 0.0); // guiro scrape
+        case 21: return grains(index, 1, 0.0, 0.015, 0.09, 10000, 1.0, 0.3, 0.0); // cabasa
+        case 22: return grains(index, 2, 0.09, 0.004, 0.05, 6000, 1.2, 0.3, 0.0); // maracas
+        case 23: return castanets(index);
+        case 24: return sweptTone(index, 2300, 2250, 0.05, 28.0, 0.015, 0.35, 0.2, 0.0); // whistle
+        case 25: return sweptTone(index, 500, 900, 0.06, 0.0, 0.0, 0.3, 0.0, 1100.0); // cuica high, rising
+        case 26: return sweptTone(index, 700, 380, 0.08, 0.0, 0.0, 0.35, 0.0, 800.0); // cuica low, falling
+        case 27: return membrane(index, 90, -0.35, 0.7, 0.1, 0.0); // tabla bass, pitch rising as the palm lifts
+        case 28: // tabla treble: a ringing, nearly harmonic head
+            return bar<4>(index, 420,
+                          { { { 1.0, 1.0, 0.6 }, { 2.0, 0.5, 0.45 }, { 3.0, 0.3, 0.35 }, { 4.0, 0.15, 0.25 } } }, 0.7,
+                          0.6, 3000, 0.1);
+        case 29: return membrane(index, 75, 0.15, 0.45, 0.1, 0.0); // djembe bass
+        case 30: return membrane(index, 380, 0.02, 0.15, 1.2, 0.0); // djembe slap
+        case 31: return membrane(index, 58, 0.1, 1.0, 0.15, 0.0); // surdo
+        case 32: return membrane(index, 80, 0.2, 0.3, 0.6, 0.0); // box drum bass
+        case 33: return rattle(index);
+        default: return StereoSound(0.1);
     }
 }
 } // namespace kiv::factory

@@ -17,7 +17,10 @@ namespace kiv::factory
 {
 namespace
 {
-std::uint64_t seedFor(int index, int salt) { return 9000 + static_cast<std::uint64_t>(index) * 16 + static_cast<std::uint64_t>(salt); }
+std::uint64_t seedFor(int index, int salt)
+{
+    return 9000 + static_cast<std::uint64_t>(index) * 16 + static_cast<std::uint64_t>(salt);
+}
 
 StereoSound boom(double note, double hold, double decay, double drv)
 {
@@ -44,8 +47,8 @@ struct Stab
     double decay = 0.6;
     double resonance = 1.2;
     double drv = 1.0;
-    double noise = 0.0;     // noise burst on the attack (orchestral hits)
-    double echoes = 0.0;    // level of dotted-eighth echoes at 120 BPM
+    double noise = 0.0; // noise burst on the attack (orchestral hits)
+    double echoes = 0.0; // level of dotted-eighth echoes at 120 BPM
 };
 
 // Detuned saw pairs per note through a low-pass that closes on an envelope.
@@ -106,8 +109,8 @@ StereoSound stab(const Stab& s, int index)
 // Drawbar organ chord: sine harmonics 1, 2, 3, 4, 6, 8 with a key click.
 StereoSound organ(const std::vector<double>& notes, double decay, int index)
 {
-    static constexpr std::array<double, 6> harmonics = {1, 2, 3, 4, 6, 8};
-    static constexpr std::array<double, 6> levels = {1.0, 0.8, 0.6, 0.5, 0.3, 0.25};
+    static constexpr std::array<double, 6> harmonics = { 1, 2, 3, 4, 6, 8 };
+    static constexpr std::array<double, 6> levels = { 1.0, 0.8, 0.6, 0.5, 0.3, 0.25 };
     StereoSound sound(decay * 1.05 + 0.05);
     std::vector<Phase> phases(notes.size() * harmonics.size());
     WhiteNoise click(seedFor(index, 1));
@@ -151,13 +154,15 @@ StereoSound plucks(const std::vector<double>& notes, double decay, int index)
     std::vector<KarplusString> strings;
     strings.reserve(notes.size());
     for (std::size_t n = 0; n < notes.size(); ++n)
-        strings.emplace_back(noteHz(notes[n]), 0.8, 0.6, std::pow(0.001, 1.0 / (decay * noteHz(notes[n]))), seedFor(index, 2 + static_cast<int>(n)));
+        strings.emplace_back(noteHz(notes[n]), 0.8, 0.6, std::pow(0.001, 1.0 / (decay * noteHz(notes[n]))),
+                             seedFor(index, 2 + static_cast<int>(n)));
     for (std::size_t i = 0; i < sound.frames(); ++i)
         for (std::size_t n = 0; n < strings.size(); ++n)
         {
             // A strum: each string a few milliseconds after the last, spread across the field.
             const std::size_t delay = n * 300;
-            const double pan = -0.5 + static_cast<double>(n) / std::max<double>(1.0, static_cast<double>(notes.size() - 1));
+            const double pan =
+                -0.5 + static_cast<double>(n) / std::max<double>(1.0, static_cast<double>(notes.size() - 1));
             if (i >= delay)
                 sound.add(i, strings[n].next() * 0.5, pan);
         }
@@ -196,7 +201,11 @@ StereoSound subDrop()
 StereoSound bell(double note, double decay)
 {
     StereoSound sound(decay * 1.05 + 0.05);
-    ModalBody<5> body({{{0.5, 0.6, decay}, {1.0, 1.0, decay * 0.8}, {1.19, 0.5, decay * 0.6}, {1.56, 0.45, decay * 0.45}, {2.0, 0.4, decay * 0.35}}});
+    ModalBody<5> body({ { { 0.5, 0.6, decay },
+                          { 1.0, 1.0, decay * 0.8 },
+                          { 1.19, 0.5, decay * 0.6 },
+                          { 1.56, 0.45, decay * 0.45 },
+                          { 2.0, 0.4, decay * 0.35 } } });
     for (std::size_t i = 0; i < sound.frames(); ++i)
         sound.add(i, body.next(timeOf(i), noteHz(note)) * ramp(timeOf(i), 0.0, 0.001));
     return sound;
@@ -205,7 +214,7 @@ StereoSound bell(double note, double decay)
 StereoSound marimba(double note)
 {
     StereoSound sound(0.9);
-    ModalBody<3> body({{{1.0, 1.0, 0.8}, {3.93, 0.35, 0.25}, {9.3, 0.1, 0.08}}});
+    ModalBody<3> body({ { { 1.0, 1.0, 0.8 }, { 3.93, 0.35, 0.25 }, { 9.3, 0.1, 0.08 } } });
     for (std::size_t i = 0; i < sound.frames(); ++i)
         sound.add(i, body.next(timeOf(i), noteHz(note)) * ramp(timeOf(i), 0.0, 0.001));
     return sound;
@@ -218,24 +227,31 @@ StereoSound renderTonalHit(int index)
 {
     switch (index)
     {
-    case 0: return boom(36, 0.15, 1.2, 1.2);                       // long bass boom, C
-    case 1: return boom(36, 0.05, 0.7, 4.0);                       // driven bass boom, C
-    case 2: return stab({{36, 48}, 10, 3000, 200, 0.06, 0.002, 0.45, 2.5, 1.5}, index);        // bass stab
-    case 3: return stab({{60, 63, 67}, 14, 7000, 500, 0.10, 0.002, 0.6, 1.5, 1.0}, index);     // minor chord stab
-    case 4: return stab({{60, 64, 67, 71}, 14, 6000, 600, 0.12, 0.002, 0.7, 1.2, 1.0}, index); // major seventh stab
-    case 5: return organ({48, 60, 63, 67}, 0.6, index);                                          // organ stab
-    case 6: return stab({{48, 55, 60, 64}, 8, 1200, 3500, 0.08, 0.03, 0.7, 1.0, 1.2}, index);  // brass hit, filter opening
-    case 7: return stab({{36, 48, 60, 67, 72}, 18, 9000, 1500, 0.2, 0.002, 1.1, 0.9, 1.5, 0.4}, index); // orchestral hit
-    case 8: return fm(60, 1.0, 2.5, 0.4, 1.3, 0.0);               // electric piano hit
-    case 9: return bell(72, 1.8);                                 // bell
-    case 10: return plucks({48, 55, 60, 64, 67}, 0.9, index);      // strummed pluck chord
-    case 11: return stab({{36, 36.15}, 30, 900, 300, 0.3, 0.005, 0.9, 1.0, 2.0}, index);       // reese bass
-    case 12: return subDrop();
-    case 13: return stab({{60, 63, 67, 70}, 25, 8000, 900, 0.12, 0.002, 0.5, 1.4, 2.5}, index); // rave stab
-    case 14: return stab({{60, 63, 67}, 10, 2500, 400, 0.05, 0.002, 0.3, 1.0, 1.0, 0.0, 0.5}, index); // dub chord with echoes
-    case 15: return vocal(60, vowelA, 0.8, index);                // sung "ah"
-    case 16: return marimba(72);
-    default: return StereoSound(0.1);
+        case 0: return boom(36, 0.15, 1.2, 1.2); // long bass boom, C
+        case 1: return boom(36, 0.05, 0.7, 4.0); // driven bass boom, C
+        case 2: return stab({ { 36, 48 }, 10, 3000, 200, 0.06, 0.002, 0.45, 2.5, 1.5 }, index); // bass stab
+        case 3: return stab({ { 60, 63, 67 }, 14, 7000, 500, 0.10, 0.002, 0.6, 1.5, 1.0 }, index); // minor chord stab
+        case 4:
+            return stab({ { 60, 64, 67, 71 }, 14, 6000, 600, 0.12, 0.002, 0.7, 1.2, 1.0 }, index); // major seventh stab
+        case 5: return organ({ 48, 60, 63, 67 }, 0.6, index); // organ stab
+        case 6:
+            return stab({ { 48, 55, 60, 64 }, 8, 1200, 3500, 0.08, 0.03, 0.7, 1.0, 1.2 },
+                        index); // brass hit, filter opening
+        case 7:
+            return stab({ { 36, 48, 60, 67, 72 }, 18, 9000, 1500, 0.2, 0.002, 1.1, 0.9, 1.5, 0.4 },
+                        index); // orchestral hit
+        case 8: return fm(60, 1.0, 2.5, 0.4, 1.3, 0.0); // electric piano hit
+        case 9: return bell(72, 1.8); // bell
+        case 10: return plucks({ 48, 55, 60, 64, 67 }, 0.9, index); // strummed pluck chord
+        case 11: return stab({ { 36, 36.15 }, 30, 900, 300, 0.3, 0.005, 0.9, 1.0, 2.0 }, index); // reese bass
+        case 12: return subDrop();
+        case 13: return stab({ { 60, 63, 67, 70 }, 25, 8000, 900, 0.12, 0.002, 0.5, 1.4, 2.5 }, index); // rave stab
+        case 14:
+            return stab({ { 60, 63, 67 }, 10, 2500, 400, 0.05, 0.002, 0.3, 1.0, 1.0, 0.0, 0.5 },
+                        index); // dub chord with echoes
+        case 15: return vocal(60, vowelA, 0.8, index); // sung "ah"
+        case 16: return marimba(72);
+        default: return StereoSound(0.1);
     }
 }
 } // namespace kiv::factory

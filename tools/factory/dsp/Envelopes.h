@@ -6,10 +6,7 @@
 namespace kiv::factory
 {
 // Exponential decay that reaches -60 dB after `seconds`.
-inline double decay60(double t, double seconds)
-{
-    return std::exp(-6.907755 * t / std::max(seconds, 1e-6));
-}
+inline double decay60(double t, double seconds) { return std::exp(-6.907755 * t / std::max(seconds, 1e-6)); }
 
 // Exponential approach: starts at `from`, settles at `to` with time constant `tau`.
 inline double glide(double t, double from, double to, double tau)
@@ -27,10 +24,7 @@ inline double attackDecay(double t, double attack, double decay)
 
 // Level held for `hold` seconds, then decaying to -60 dB over `decay` seconds: the
 // body of a long bass drum or a gated sound.
-inline double holdDecay(double t, double hold, double decay)
-{
-    return t < hold ? 1.0 : decay60(t - hold, decay);
-}
+inline double holdDecay(double t, double hold, double decay) { return t < hold ? 1.0 : decay60(t - hold, decay); }
 
 // Smooth 0..1 ramp between t0 and t1.
 inline double ramp(double t, double t0, double t1)

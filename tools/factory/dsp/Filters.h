@@ -66,41 +66,41 @@ private:
         double n0 = 0.0, n1 = 0.0, n2 = 0.0, d0 = 1.0, d1 = 0.0, d2 = 0.0;
         switch (kind)
         {
-        case Kind::Lowpass:
-            n0 = (1.0 - cw) / 2.0;
-            n1 = 1.0 - cw;
-            n2 = n0;
-            d0 = 1.0 + alpha;
-            d1 = -2.0 * cw;
-            d2 = 1.0 - alpha;
-            break;
-        case Kind::Highpass:
-            n0 = (1.0 + cw) / 2.0;
-            n1 = -(1.0 + cw);
-            n2 = n0;
-            d0 = 1.0 + alpha;
-            d1 = -2.0 * cw;
-            d2 = 1.0 - alpha;
-            break;
-        case Kind::Bandpass:
-            n0 = alpha;
-            n1 = 0.0;
-            n2 = -alpha;
-            d0 = 1.0 + alpha;
-            d1 = -2.0 * cw;
-            d2 = 1.0 - alpha;
-            break;
-        case Kind::Peak:
-        {
-            const double a = std::pow(10.0, gainDb / 40.0);
-            n0 = 1.0 + alpha * a;
-            n1 = -2.0 * cw;
-            n2 = 1.0 - alpha * a;
-            d0 = 1.0 + alpha / a;
-            d1 = -2.0 * cw;
-            d2 = 1.0 - alpha / a;
-            break;
-        }
+            case Kind::Lowpass:
+                n0 = (1.0 - cw) / 2.0;
+                n1 = 1.0 - cw;
+                n2 = n0;
+                d0 = 1.0 + alpha;
+                d1 = -2.0 * cw;
+                d2 = 1.0 - alpha;
+                break;
+            case Kind::Highpass:
+                n0 = (1.0 + cw) / 2.0;
+                n1 = -(1.0 + cw);
+                n2 = n0;
+                d0 = 1.0 + alpha;
+                d1 = -2.0 * cw;
+                d2 = 1.0 - alpha;
+                break;
+            case Kind::Bandpass:
+                n0 = alpha;
+                n1 = 0.0;
+                n2 = -alpha;
+                d0 = 1.0 + alpha;
+                d1 = -2.0 * cw;
+                d2 = 1.0 - alpha;
+                break;
+            case Kind::Peak:
+            {
+                const double a = std::pow(10.0, gainDb / 40.0);
+                n0 = 1.0 + alpha * a;
+                n1 = -2.0 * cw;
+                n2 = 1.0 - alpha * a;
+                d0 = 1.0 + alpha / a;
+                d1 = -2.0 * cw;
+                d2 = 1.0 - alpha / a;
+                break;
+            }
         }
         b0 = n0 / d0;
         b1 = n1 / d0;
@@ -138,7 +138,7 @@ public:
         const double v2 = ic2 + g * v1;
         ic1 = 2.0 * v1 - ic1;
         ic2 = 2.0 * v2 - ic2;
-        return {v2, v1, x - k * v1 - v2};
+        return { v2, v1, x - k * v1 - v2 };
     }
 
 private:

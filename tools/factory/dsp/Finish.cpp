@@ -10,7 +10,7 @@ namespace kiv::factory
 namespace
 {
 constexpr std::size_t fadeInFrames = 24; // about half a millisecond: keeps the attack's click
-constexpr double tailFloor = 1.0e-4;     // -80 dB below the peak counts as silence
+constexpr double tailFloor = 1.0e-4; // -80 dB below the peak counts as silence
 
 void removeRumble(std::vector<double>& samples)
 {
@@ -112,7 +112,7 @@ double loudestWindowDb(const std::vector<double>& left, const std::vector<double
 {
     const std::size_t window = static_cast<std::size_t>(0.05 * sampleRate);
     double loudest = 0.0;
-    for (const auto* channel : {&left, &right})
+    for (const auto* channel : { &left, &right })
     {
         double sum = 0.0;
         for (std::size_t i = 0; i < channel->size(); ++i)
@@ -149,7 +149,7 @@ void finishDrum(StereoSound& sound, double loudnessDb)
     gain = std::min(gain, peakCeiling / fadedPeak * std::pow(10.0, maxClipDb / 20.0));
     scale(sound.left, gain);
     scale(sound.right, gain);
-    for (auto* channel : {&sound.left, &sound.right})
+    for (auto* channel : { &sound.left, &sound.right })
         for (double& x : *channel)
             x = softLimit(x);
 }

@@ -13,11 +13,11 @@ struct Vowel
     std::array<double, 3> gains;
 };
 
-constexpr Vowel vowelA{{800.0, 1150.0, 2900.0}, {1.0, 0.5, 0.25}};
-constexpr Vowel vowelO{{450.0, 800.0, 2830.0}, {1.0, 0.35, 0.1}};
-constexpr Vowel vowelU{{325.0, 700.0, 2530.0}, {1.0, 0.2, 0.06}};
-constexpr Vowel vowelE{{400.0, 1700.0, 2600.0}, {1.0, 0.3, 0.2}};
-constexpr Vowel vowelI{{290.0, 1870.0, 2800.0}, {1.0, 0.18, 0.12}};
+constexpr Vowel vowelA { { 800.0, 1150.0, 2900.0 }, { 1.0, 0.5, 0.25 } };
+constexpr Vowel vowelO { { 450.0, 800.0, 2830.0 }, { 1.0, 0.35, 0.1 } };
+constexpr Vowel vowelU { { 325.0, 700.0, 2530.0 }, { 1.0, 0.2, 0.06 } };
+constexpr Vowel vowelE { { 400.0, 1700.0, 2600.0 }, { 1.0, 0.3, 0.2 } };
+constexpr Vowel vowelI { { 290.0, 1870.0, 2800.0 }, { 1.0, 0.18, 0.12 } };
 
 class FormantFilter
 {

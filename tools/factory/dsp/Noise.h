@@ -7,7 +7,7 @@ namespace kiv::factory
 class WhiteNoise
 {
 public:
-    explicit WhiteNoise(std::uint64_t seed) : random(seed) {}
+    explicit WhiteNoise(std::uint64_t seed) : random(seed) { }
     double next() { return random.bipolar(); }
 
 private:
@@ -18,7 +18,7 @@ private:
 class PinkNoise
 {
 public:
-    explicit PinkNoise(std::uint64_t seed) : white(seed) {}
+    explicit PinkNoise(std::uint64_t seed) : white(seed) { }
 
     double next()
     {

@@ -11,7 +11,7 @@ class Phase
 {
 public:
     Phase() = default;
-    explicit Phase(double start) : value(start) {}
+    explicit Phase(double start) : value(start) { }
 
     // Returns the current phase, then moves on by one sample at the given frequency.
     double advance(double frequency)
@@ -31,10 +31,7 @@ private:
 
 inline double sineAt(double phase) { return std::sin(twoPi * phase); }
 
-inline double triangleAt(double phase)
-{
-    return 1.0 - 4.0 * std::fabs(phase - std::floor(phase + 0.5));
-}
+inline double triangleAt(double phase) { return 1.0 - 4.0 * std::fabs(phase - std::floor(phase + 0.5)); }
 
 // Residual that removes most of the aliasing of a step at phase 0 (polyBLEP).
 inline double polyBlep(double t, double dt)
@@ -53,10 +50,7 @@ inline double polyBlep(double t, double dt)
 }
 
 // Band-limited saw, -1..1, for the given phase and per-sample phase increment.
-inline double sawAt(double phase, double increment)
-{
-    return 2.0 * phase - 1.0 - polyBlep(phase, increment);
-}
+inline double sawAt(double phase, double increment) { return 2.0 * phase - 1.0 - polyBlep(phase, increment); }
 
 // Band-limited pulse with the given duty cycle (0.5 is a square).
 inline double pulseAt(double phase, double increment, double width)

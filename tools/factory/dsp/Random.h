@@ -9,7 +9,7 @@ namespace kiv::factory
 class Random
 {
 public:
-    explicit Random(std::uint64_t seed) : state(seed) {}
+    explicit Random(std::uint64_t seed) : state(seed) { }
 
     std::uint64_t next()
     {

@@ -12,7 +12,7 @@ namespace
 class ByteWriter
 {
 public:
-    explicit ByteWriter(std::size_t size) : bytes(size, 0) {}
+    explicit ByteWriter(std::size_t size) : bytes(size, 0) { }
 
     void put16(std::uint16_t v)
     {
@@ -63,9 +63,9 @@ void putSampler(ByteWriter& out, std::uint32_t rate, const WaveMarkers& markers)
     const bool looped = markers.loopStart < markers.loopEnd;
     out.tag("smpl");
     out.put32(looped ? 60u : 36u);
-    out.put32(0);                                         // manufacturer
-    out.put32(0);                                         // product
-    out.put32(static_cast<std::uint32_t>(1.0e9 / rate));  // sample period, ns
+    out.put32(0); // manufacturer
+    out.put32(0); // product
+    out.put32(static_cast<std::uint32_t>(1.0e9 / rate)); // sample period, ns
     out.put32(static_cast<std::uint32_t>(std::clamp(markers.rootKey, 0, 127)));
     out.put32(0); // pitch fraction
     out.put32(0); // SMPTE format
@@ -78,8 +78,8 @@ void putSampler(ByteWriter& out, std::uint32_t rate, const WaveMarkers& markers)
         out.put32(0); // forward loop
         out.put32(markers.loopStart);
         out.put32(markers.loopEnd - 1); // the chunk stores the last frame, inclusive
-        out.put32(0);                   // fraction
-        out.put32(0);                   // play count: forever
+        out.put32(0); // fraction
+        out.put32(0); // play count: forever
     }
 }
 } // namespace
@@ -124,7 +124,7 @@ std::vector<std::uint8_t> encodeMono16(const std::vector<double>& samples, std::
 bool writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
+    if (! file)
         return false;
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     file.close();

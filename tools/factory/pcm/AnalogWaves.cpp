@@ -36,8 +36,8 @@ RenderedWave supersaw(const ZoneContext& zone)
     taperTop(h);
     const HarmonicTable table(h);
     const LoopTiming timing = loopFor(zone.rootHz, 1.0);
-    static constexpr double detune[7] = {0.0, -0.11, 0.11, -0.06, 0.06, -0.02, 0.02}; // semitones
-    static constexpr double level[7] = {1.0, 0.6, 0.6, 0.7, 0.7, 0.8, 0.8};
+    static constexpr double detune[7] = { 0.0, -0.11, 0.11, -0.06, 0.06, -0.02, 0.02 }; // semitones
+    static constexpr double level[7] = { 1.0, 0.6, 0.6, 0.7, 0.7, 0.8, 0.8 };
     Random random(11);
     std::vector<double> loop(timing.frames, 0.0);
     for (int v = 0; v < 7; ++v)
@@ -105,7 +105,7 @@ std::vector<double> octaveStack(const ZoneContext& zone)
 std::vector<double> hollowMetal(const ZoneContext& zone)
 {
     std::vector<double> h(static_cast<std::size_t>(harmonicsBelow(zone.rootHz, zone.topHz)), 0.0);
-    static constexpr int picks[] = {1, 3, 7, 9, 15, 17, 23, 31, 33, 41, 47, 55};
+    static constexpr int picks[] = { 1, 3, 7, 9, 15, 17, 23, 31, 33, 41, 47, 55 };
     for (int k : picks)
         if (k <= static_cast<int>(h.size()))
             h[static_cast<std::size_t>(k - 1)] = 1.0 / std::sqrt(static_cast<double>(k));
@@ -133,25 +133,25 @@ RenderedWave renderAnalogWave(int variant, const ZoneContext& zone)
     const int n = harmonicsBelow(zone.rootHz, zone.topHz);
     switch (variant)
     {
-    case 0: return staticWave(sawHarmonics(n), zone.rootHz);
-    case 1: return staticWave(squareHarmonics(n), zone.rootHz);
-    case 2: return staticWave(pulseHarmonics(n, 0.25), zone.rootHz);
-    case 3: return staticWave(pulseHarmonics(n, 0.12), zone.rootHz);
-    case 4: return staticWave(triangleHarmonics(n), zone.rootHz);
-    case 5: return staticWave({1.0}, zone.rootHz);
-    case 6: return supersaw(zone);
-    case 7: return pwm(zone);
-    case 8: return staticWave(formantSaw(zone), zone.rootHz);
-    case 9: return staticWave(octaveStack(zone), zone.rootHz / 2.0);
-    case 10: return staticWave(hollowMetal(zone), zone.rootHz);
-    default:
-    {
-        std::vector<double> phases;
-        const std::vector<double> h = digital(zone, phases);
-        const HarmonicTable table(h, phases);
-        const LoopTiming timing = loopFor(zone.rootHz, 0.1);
-        return leadIntoLoop(staticLoop(table, zone.rootHz, timing), 256, 0.004);
-    }
+        case 0: return staticWave(sawHarmonics(n), zone.rootHz);
+        case 1: return staticWave(squareHarmonics(n), zone.rootHz);
+        case 2: return staticWave(pulseHarmonics(n, 0.25), zone.rootHz);
+        case 3: return staticWave(pulseHarmonics(n, 0.12), zone.rootHz);
+        case 4: return staticWave(triangleHarmonics(n), zone.rootHz);
+        case 5: return staticWave({ 1.0 }, zone.rootHz);
+        case 6: return supersaw(zone);
+        case 7: return pwm(zone);
+        case 8: return staticWave(formantSaw(zone), zone.rootHz);
+        case 9: return staticWave(octaveStack(zone), zone.rootHz / 2.0);
+        case 10: return staticWave(hollowMetal(zone), zone.rootHz);
+        default:
+        {
+            std::vector<double> phases;
+            const std::vector<double> h = digital(zone, phases);
+            const HarmonicTable table(h, phases);
+            const LoopTiming timing = loopFor(zone.rootHz, 0.1);
+            return leadIntoLoop(staticLoop(table, zone.rootHz, timing), 256, 0.004);
+        }
     }
 }
 } // namespace kiv::factory

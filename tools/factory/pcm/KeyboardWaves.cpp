@@ -23,7 +23,9 @@ std::vector<double> tinePiano(const ZoneContext& z, double index, double seconds
 {
     const double d = decayAt(z.rootHz, 2.4);
     std::vector<double> out = fmTone(z.rootHz, 1.0, index, 0.25, d, seconds, z.topHz);
-    mixInto(out, renderPartials({{z.rootHz * 7.02, 0.18, 0.15}, {z.rootHz * 2.0, 0.2, d * 0.5}}, seconds, z.topHz), 1.0);
+    mixInto(out,
+            renderPartials({ { z.rootHz * 7.02, 0.18, 0.15 }, { z.rootHz * 2.0, 0.2, d * 0.5 } }, seconds, z.topHz),
+            1.0);
     return out;
 }
 
@@ -33,7 +35,8 @@ std::vector<double> reedPiano(const ZoneContext& z, double seconds)
     const double d = decayAt(z.rootHz, 1.8);
     std::vector<Partial> p;
     for (int k = 1; k <= 12; ++k)
-        p.push_back({z.rootHz * k, (k % 2 ? 1.0 : 0.55) / (k * std::sqrt(static_cast<double>(k))), d / (1.0 + 0.45 * (k - 1))});
+        p.push_back({ z.rootHz * k, (k % 2 ? 1.0 : 0.55) / (k * std::sqrt(static_cast<double>(k))),
+                      d / (1.0 + 0.45 * (k - 1)) });
     std::vector<double> out = renderPartials(p, seconds, z.topHz);
     for (double& x : out)
         x = std::tanh(1.6 * x + 0.15 * x * x) / 1.6;
@@ -48,7 +51,7 @@ std::vector<double> clav(const ZoneContext& z, double seconds)
     {
         // A narrow pulse picked near the bridge: strong upper harmonics, weak fundamental.
         const double level = std::fabs(std::sin(3.14159265 * k * 0.2)) / k * (k == 1 ? 0.5 : 1.0);
-        p.push_back({z.rootHz * k, level, d / (1.0 + 0.12 * (k - 1))});
+        p.push_back({ z.rootHz * k, level, d / (1.0 + 0.12 * (k - 1)) });
     }
     return renderPartials(p, seconds, z.topHz);
 }
@@ -73,8 +76,8 @@ std::vector<double> piano(const ZoneContext& z, double seconds, std::uint64_t se
         const double f = z.rootHz * k * std::sqrt(1.0 + stiffness * k * k);
         const double level = 1.0 / std::pow(static_cast<double>(k), 1.3) * (k == 1 ? 1.0 : 0.9);
         const double decay = d / (1.0 + 0.25 * (k - 1));
-        p.push_back({f * 1.0004, level * 0.5, decay});
-        p.push_back({f / 1.0004, level * 0.5, decay * 1.3});
+        p.push_back({ f * 1.0004, level * 0.5, decay });
+        p.push_back({ f / 1.0004, level * 0.5, decay * 1.3 });
     }
     std::vector<double> out = renderPartials(p, seconds, z.topHz);
     WhiteNoise noise(seed);
@@ -87,7 +90,9 @@ std::vector<double> piano(const ZoneContext& z, double seconds, std::uint64_t se
 std::vector<double> toyPiano(const ZoneContext& z, double seconds)
 {
     const double d = decayAt(z.rootHz, 0.9);
-    return renderPartials({{z.rootHz, 1.0, d}, {z.rootHz * 3.87, 0.45, d * 0.4}, {z.rootHz * 9.17, 0.2, d * 0.15}}, seconds, z.topHz);
+    return renderPartials(
+        { { z.rootHz, 1.0, d }, { z.rootHz * 3.87, 0.45, d * 0.4 }, { z.rootHz * 9.17, 0.2, d * 0.15 } }, seconds,
+        z.topHz);
 }
 } // namespace
 
@@ -97,19 +102,19 @@ RenderedWave renderKeyboardWave(int variant, const ZoneContext& zone)
     RenderedWave wave;
     switch (variant)
     {
-    case 0: wave.samples = tinePiano(zone, 1.2, seconds); break;     // soft tine
-    case 1: wave.samples = tinePiano(zone, 3.0, seconds); break;     // bright tine
-    case 2: wave.samples = reedPiano(zone, seconds); break;
-    case 3:                                                          // FM tine: high modulator for the glassy attack
-    {
-        wave.samples = fmTone(zone.rootHz, 1.0, 0.8, 0.6, decayAt(zone.rootHz, 2.2), seconds, zone.topHz);
-        mixInto(wave.samples, fmTone(zone.rootHz, 14.0, 0.9, 0.05, 0.3, seconds, zone.topHz), 0.25);
-        break;
-    }
-    case 4: wave.samples = clav(zone, 1.2); break;
-    case 5: wave.samples = harpsichord(zone, 1.6); break;
-    case 6: wave.samples = piano(zone, seconds, 23); break;
-    default: wave.samples = toyPiano(zone, 1.2); break;
+        case 0: wave.samples = tinePiano(zone, 1.2, seconds); break; // soft tine
+        case 1: wave.samples = tinePiano(zone, 3.0, seconds); break; // bright tine
+        case 2: wave.samples = reedPiano(zone, seconds); break;
+        case 3: // FM tine: high modulator for the glassy attack
+        {
+            wave.samples = fmTone(zone.rootHz, 1.0, 0.8, 0.6, decayAt(zone.rootHz, 2.2), seconds, zone.topHz);
+            mixInto(wave.samples, fmTone(zone.rootHz, 14.0, 0.9, 0.05, 0.3, seconds, zone.topHz), 0.25);
+            break;
+        }
+        case 4: wave.samples = clav(zone, 1.2); break;
+        case 5: wave.samples = harpsichord(zone, 1.6); break;
+        case 6: wave.samples = piano(zone, seconds, 23); break;
+        default: wave.samples = toyPiano(zone, 1.2); break;
     }
     return wave;
 }

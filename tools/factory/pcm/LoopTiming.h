@@ -23,6 +23,6 @@ inline LoopTiming loopFor(double rootHz, double seconds)
 {
     const double cycles = std::max(1.0, std::round(seconds * rootHz));
     const auto frames = static_cast<std::size_t>(std::round(cycles * sampleRate / rootHz));
-    return {frames, sampleRate / static_cast<double>(frames)};
+    return { frames, sampleRate / static_cast<double>(frames) };
 }
 } // namespace kiv::factory

@@ -16,24 +16,24 @@ namespace
 {
 // Drawbar footages 16', 5 1/3', 8', 4', 2 2/3', 2', 1 3/5', 1 1/3', 1' as harmonics of
 // the 16' pitch, which is an octave below the key.
-constexpr std::array<int, 9> footage = {1, 3, 2, 4, 6, 8, 10, 12, 16};
+constexpr std::array<int, 9> footage = { 1, 3, 2, 4, 6, 8, 10, 12, 16 };
 
 struct Registration
 {
-    const char* bars;   // nine digits 0..8
-    double percussion;  // decaying third-harmonic (2 2/3') level on the attack
-    bool rotary;        // slow amplitude and pitch wobble of a rotating horn
+    const char* bars; // nine digits 0..8
+    double percussion; // decaying third-harmonic (2 2/3') level on the attack
+    bool rotary; // slow amplitude and pitch wobble of a rotating horn
 };
 
 constexpr Registration registrations[] = {
-    {"888888888", 0.0, false}, // full
-    {"888000000", 0.0, false}, // jazz
-    {"888800080", 0.0, false}, // gospel
-    {"008000000", 0.0, false}, // flute
-    {"800000888", 0.0, false}, // thin and bright
-    {"008080800", 0.0, false}, // hollow
-    {"888000000", 0.8, false}, // with percussion
-    {"888600000", 0.0, true},  // rotary
+    { "888888888", 0.0, false }, // full
+    { "888000000", 0.0, false }, // jazz
+    { "888800080", 0.0, false }, // gospel
+    { "008000000", 0.0, false }, // flute
+    { "800000888", 0.0, false }, // thin and bright
+    { "008080800", 0.0, false }, // hollow
+    { "888000000", 0.8, false }, // with percussion
+    { "888600000", 0.0, true }, // rotary
 };
 
 std::vector<double> drawbarHarmonics(const char* bars, double subHz, double topHz)
@@ -96,7 +96,8 @@ RenderedWave renderOrganWave(int variant, const ZoneContext& zone)
         {
             const double t = static_cast<double>(i) / sampleRate;
             const double fade = decay60(t, 0.6) - decay60(static_cast<double>(lead) / sampleRate, 0.6);
-            transient[i] += r.percussion * std::sin(twoPi * p * (t - static_cast<double>(lead) / sampleRate)) * std::max(0.0, fade);
+            transient[i] +=
+                r.percussion * std::sin(twoPi * p * (t - static_cast<double>(lead) / sampleRate)) * std::max(0.0, fade);
         }
     }
     return leadIntoLoop(loop, lead, 0.003, transient);
