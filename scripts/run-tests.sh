@@ -7,6 +7,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 kiv_install_packages
 
+# One layout for the whole tree: a formatting difference fails at once.
+mkdir -p "$KIV_ROOT/build"
+"$KIV_ROOT/scripts/check-format.sh"
+
 BUILD="$KIV_ROOT/build/test"
 kiv_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DKIV_WERROR=ON
 kiv_build "$BUILD"
