@@ -4,6 +4,7 @@
 #include "plugin/ExportTail.h"
 #include "plugin/KIVStudioProcessor.h"
 #include "plugin/OfflineEngine.h"
+#include "plugin/SongExportJob.h"
 #include "song/Timeline.h"
 #include "state/StateDocument.h"
 
@@ -46,6 +47,8 @@ kiv::song::RenderResult KIVStudioProcessor::renderSongToDirectory(const juce::Fi
         kiv::plugin::ExportSettings settings;
         settings.stems = stems;
         settings.tailSeconds = tailSeconds;
+        // The files are independent renders: all cores, with the same bytes as one.
+        settings.jobs = kiv::plugin::SongExportJob::defaultJobs();
         return kiv::plugin::renderCapturedSong(capture, folder, settings);
     }
     catch (const std::exception&)

@@ -6,6 +6,7 @@
 #include "plugin/ExportCapture.h"
 #include "plugin/ExportTail.h"
 #include "plugin/KIVStudioProcessor.h"
+#include "plugin/SongExportJob.h"
 #include "song/Render.h"
 
 #include <cmath>
@@ -303,5 +304,28 @@ TEST(SongExport, RenderSongToDirectoryWritesTheFixedFormat)
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.message, "Song, timeline, or engine factory unavailable");
     EXPECT_FALSE(fs::exists(dir.path / "none"));
+}
+
+TEST(SongExport, JobOnItsOwnThreadReportsProgressAndCancels)
+{
+    KIVStudioProcessor p;
+    setTwoPositionSong(p);
+    TempDir dir;
+    auto settings = floatSettings(true, 0.5);
+    {
+        kiv::plugin::SongExportJob job(p.captureExport(), juce::File(dir.path.string()), settings);
+        const auto result = job.wait();
+        ASSERT_TRUE(result.ok) << result.message;
+        EXPECT_TRUE(job.isDone());
+        EXPECT_EQ(job.progress(), 1.0);
+    }
+    const auto before = readBytes(dir.path / "mix.wav");
+    // Destroyed at once, as when the editor closes mid-export: cancelled and joined.
+    settings.tailSeconds = 60.0;
+    {
+        kiv::plugin::SongExportJob job(p.captureExport(), juce::File(dir.path.string()), settings);
+    }
+    EXPECT_EQ(readBytes(dir.path / "mix.wav"), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator {}), 15);
 }
 } // namespace
