@@ -26,6 +26,7 @@ struct ExportCapture
     std::array<dsp::EffectSettings, 3> effects {};
     bool chain12 = false;
     bool chain23 = false;
+    int currentPattern = 0; // the pattern the instrument had selected
 };
 
 struct ExportSettings

@@ -35,6 +35,7 @@ kiv::plugin::ExportCapture KIVStudioProcessor::captureExport()
         capture.effects[static_cast<std::size_t>(i)] = settings.effectSettings(i);
     capture.chain12 = settings.chain12.load();
     capture.chain23 = settings.chain23.load();
+    capture.currentPattern = copyCurrentPatternNumber();
     return capture;
 }
 
