@@ -126,6 +126,20 @@ TEST(KivRender, RendersASavedStateWithStemsAndMidi)
     ASSERT_EQ(tempos.getNumEvents(), 2);
     EXPECT_EQ(tempos.getEventPointer(1)->message.getTimeStamp(), 960.0);
     EXPECT_NEAR(60.0 / tempos.getEventPointer(1)->message.getTempoSecondsPerQuarterNote(), 90.0, 1e-3);
+
+    // The selected pattern alone: one pass of its two notes.
+    const auto pattern = runRender(dir.quoted("song.kiv") + " " + dir.quoted("pattern") + " --rate 8000 --midi-pattern");
+    ASSERT_EQ(pattern.status, 0) << pattern.output;
+    juce::FileInputStream patternIn(juce::File((dir.path / "pattern" / "song.mid").string()));
+    juce::MidiFile patternMidi;
+    ASSERT_TRUE(patternMidi.readFrom(patternIn));
+    ASSERT_EQ(patternMidi.getNumTracks(), 15);
+    std::vector<int> ticks;
+    const auto* track = patternMidi.getTrack(1 + kS1);
+    for (int i = 0; i < track->getNumEvents(); ++i)
+        if (track->getEventPointer(i)->message.isNoteOn())
+            ticks.push_back(static_cast<int>(track->getEventPointer(i)->message.getTimeStamp()));
+    EXPECT_EQ(ticks, (std::vector<int> { 0, 1920 }));
 }
 
 TEST(KivRender, BadInputsFailWithAMessage)
