@@ -1,7 +1,14 @@
 # Helpers shared by every subsystem folder.
 
 # Warnings for our own code only; JUCE's headers are included as system headers.
-set(KIV_WARNINGS -Wall -Wextra)
+# -Wshadow and -Wold-style-cast found real hazards (a parameter hiding the
+# master store on the audio thread); -Wconversion flags every sample-format and
+# index conversion the DSP code makes on purpose, so it stays off.
+option(KIV_WERROR "Treat warnings in our code as errors" OFF)
+set(KIV_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wold-style-cast)
+if(KIV_WERROR)
+    list(APPEND KIV_WARNINGS -Werror)
+endif()
 
 # kiv_library(<name> SOURCES ... [DEPS ...])
 # A small static library of one subsystem; its folder's parent is the include root,
@@ -35,6 +42,12 @@ function(kiv_bench name)
     target_compile_options(${name} PRIVATE ${KIV_WARNINGS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+    # The test command runs every benchmark once, briefly, so one that no longer
+    # builds or crashes is caught; its figures are not checked.
+    if(KIV_BUILD_TESTS)
+        add_test(NAME bench_smoke.${name} COMMAND ${name} --benchmark_min_time=0)
+        set_tests_properties(bench_smoke.${name} PROPERTIES LABELS bench)
+    endif()
 endfunction()
 
 # kiv_juce_bench(<name> SOURCES ... [DEPS ...])

@@ -24,7 +24,7 @@ public:
 class SpanByteSource final : public ByteSource
 {
 public:
-    explicit SpanByteSource(std::span<const std::uint8_t> bytes) noexcept : bytes(bytes) {}
+    explicit SpanByteSource(std::span<const std::uint8_t> source) noexcept : bytes(source) {}
 
     std::size_t read(std::uint8_t* destination, std::size_t count) noexcept override;
     bool skip(std::uint64_t count) noexcept override;

@@ -14,7 +14,7 @@ using synth::Parameter;
 class Builder
 {
 public:
-    explicit Builder(int part) : part(part) {}
+    explicit Builder(int forPart) : part(forPart) {}
 
     Builder& add(Setting setting, int intValue, float floatValue = 0.0f, int slot = -1,
                  Parameter synthParameter = Parameter::None)

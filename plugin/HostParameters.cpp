@@ -18,9 +18,9 @@ constexpr float kChangeThreshold = 0.0001f;
 constexpr int kQuietCallsBeforeEnd = 2; // the gesture ends on the call after this many quiet ones
 } // namespace
 
-KIVHostParameter::KIVHostParameter(const juce::String& id, const juce::String& name, int steps, Getter get,
+KIVHostParameter::KIVHostParameter(const juce::String& id, const juce::String& displayName, int steps, Getter get,
                                    Setter set, kiv::plugin::ValueText text)
-    : juce::AudioProcessorParameterWithID(juce::ParameterID { id, 1 }, name),
+    : juce::AudioProcessorParameterWithID(juce::ParameterID { id, 1 }, displayName),
       getter(std::move(get)),
       setter(std::move(set)),
       defaultValue(clampUnit(getter())),

@@ -56,7 +56,7 @@ namespace kiv::plugin
 struct ExportCapture;
 }
 
-class KIVStudioProcessor : public juce::AudioProcessor, public juce::AsyncUpdater
+class KIVStudioProcessor : public juce::AudioProcessor
 {
 public:
     // An offline processor (one file of an export) starts no sample workers and
@@ -92,7 +92,9 @@ public:
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
 
-    void handleAsyncUpdate() override;
+    // Folds what the audio thread recorded into the master copies and reloads
+    // changed sample folders; the processor's timer runs it when asked.
+    void handleAsyncUpdate();
 
     // Settings and status, read by the panel and the host parameters.
     kiv::plugin::Settings settings;
@@ -322,7 +324,7 @@ private:
 
     // --- recording (Recording.cpp) ---
     void capturePatternNote(int part, int note, bool isOff, int pattern, double position, std::uint64_t sampleTime,
-                            double tempo, const kiv::seq::Store* store);
+                            double tempo, const kiv::seq::Store* playing);
     void queueNoteRecord(const kiv::plugin::NoteRecord& record);
     void resetHeldPatternNotes();
 
@@ -338,7 +340,7 @@ private:
     // --- motion and knob replay (Motion.cpp) ---
     void applyMotion(const kiv::seq::Event& event);
     void applyMotionValue(int target, int parameter, int value);
-    void beginRecordedKnob(const kiv::song::Playback::Output& output, bool followsExternalClock);
+    void beginRecordedKnob(const kiv::song::Playback::Output& played, bool followsExternalClock);
     void applyRecordedKnob(int part, int code, float value);
     void applyMidiParameter(int part, int parameter, int value);
 

@@ -112,20 +112,20 @@ void KIVStudioProcessor::applyMotionValue(int target, int parameter, int value)
     }
 }
 
-void KIVStudioProcessor::beginRecordedKnob(const kiv::song::Playback::Output& output, bool followsExternalClock)
+void KIVStudioProcessor::beginRecordedKnob(const kiv::song::Playback::Output& played, bool followsExternalClock)
 {
-    const int part = output.songEvent.part;
-    const int code = output.songEvent.parameter;
-    const float value = output.songEvent.value;
+    const int part = played.songEvent.part;
+    const int code = played.songEvent.parameter;
+    const float value = played.songEvent.value;
     applyRecordedKnob(part, code, value);
 
     for (auto& ramp : ramps.recordedKnob)
         if (ramp.active && ramp.part == part && ramp.param == code)
             ramp.active = false;
-    if (! output.glide || ! std::isfinite(output.glideTarget) || ! std::isfinite(value))
+    if (! played.glide || ! std::isfinite(played.glideTarget) || ! std::isfinite(value))
         return;
 
-    double length = output.glideSamples;
+    double length = played.glideSamples;
     if (followsExternalClock)
     {
         // The glide was measured in MIDI clocks; it is played in samples.
@@ -142,7 +142,7 @@ void KIVStudioProcessor::beginRecordedKnob(const kiv::song::Playback::Output& ou
         ramp.part = part;
         ramp.param = code;
         ramp.current = value;
-        ramp.target = output.glideTarget;
+        ramp.target = played.glideTarget;
         ramp.step = samples >= 1 ? (ramp.target - value) / static_cast<float>(samples) : 0.0f;
         ramp.remaining = std::max(samples, 0);
         return;

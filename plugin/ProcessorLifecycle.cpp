@@ -59,7 +59,6 @@ KIVStudioProcessor::KIVStudioProcessor(Role role)
 KIVStudioProcessor::~KIVStudioProcessor()
 {
     updatePoller.stopTimer();
-    cancelPendingUpdate();
     workers.stop();
 }
 

@@ -47,10 +47,10 @@ void KIVStudioProcessor::queueNoteRecord(const kiv::plugin::NoteRecord& record)
 }
 
 void KIVStudioProcessor::capturePatternNote(int part, int note, bool isOff, int pattern, double position,
-                                            std::uint64_t sampleTime, double tempo, const kiv::seq::Store* store)
+                                            std::uint64_t sampleTime, double tempo, const kiv::seq::Store* playing)
 {
     if (! status.recording.load() || pattern < 0 || pattern >= kiv::seq::kPatterns || part < 0
-        || part >= kiv::plugin::kParts || store == nullptr || settings.songMode.load())
+        || part >= kiv::plugin::kParts || playing == nullptr || settings.songMode.load())
         return;
 
     if (isOff && note < 0)
@@ -64,7 +64,7 @@ void KIVStudioProcessor::capturePatternNote(int part, int note, bool isOff, int 
     {
         if (part < kiv::plugin::kFirstSynthPart || held.pattern < 0)
             return;
-        const double stepQuarters = store->patternForPlay(held.pattern).stepQuarters();
+        const double stepQuarters = playing->patternForPlay(held.pattern).stepQuarters();
         const double elapsed = static_cast<double>(sampleTime - std::min(sampleTime, held.startSample));
         double steps = elapsed * tempo / (sampleRate * 60.0 * stepQuarters);
         steps = std::isfinite(steps) ? std::clamp(steps, 0.25, 128.0) : 0.25;

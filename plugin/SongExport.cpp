@@ -39,18 +39,18 @@ kiv::plugin::ExportCapture KIVStudioProcessor::captureExport()
     return capture;
 }
 
-kiv::song::RenderResult KIVStudioProcessor::renderSongToDirectory(const juce::File& folder, bool stems,
+kiv::song::RenderResult KIVStudioProcessor::renderSongToDirectory(const juce::File& outputFolder, bool stems,
                                                                   int tailSeconds)
 {
     try
     {
         const auto capture = captureExport();
-        kiv::plugin::ExportSettings settings;
-        settings.stems = stems;
-        settings.tailSeconds = tailSeconds;
+        kiv::plugin::ExportSettings exportSettings;
+        exportSettings.stems = stems;
+        exportSettings.tailSeconds = tailSeconds;
         // The files are independent renders: all cores, with the same bytes as one.
-        settings.jobs = kiv::plugin::SongExportJob::defaultJobs();
-        return kiv::plugin::renderCapturedSong(capture, folder, settings);
+        exportSettings.jobs = kiv::plugin::SongExportJob::defaultJobs();
+        return kiv::plugin::renderCapturedSong(capture, outputFolder, exportSettings);
     }
     catch (const std::exception&)
     {

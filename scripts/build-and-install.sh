@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
-# Builds KIV Studio in Release, installs the VST3 plug-in where hosts look for
-# it (~/.vst3), the stand-alone program and kiv-render (~/.local/bin), and
-# renders a few bars of the default groove to a WAV file, directly and as a
-# song export through kiv-render.
+# Builds KIV Studio in Release, installs the VST3 and LV2 plug-ins where hosts
+# look for them (~/.vst3, ~/.lv2), the stand-alone program and kiv-render
+# (~/.local/bin), and renders a few bars of the default groove to a WAV file,
+# directly and as a song export through kiv-render.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 kiv_install_packages
 
 BUILD="$KIV_ROOT/build/release"
 kiv_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DKIV_BUILD_TESTS=OFF -DKIV_BUILD_BENCH=OFF
-kiv_build "$BUILD" --target KIVStudio_VST3 KIVStudio_Standalone kiv_render_demo kiv-render kiv_factory_content_files
+kiv_build "$BUILD" --target KIVStudio_VST3 KIVStudio_LV2 KIVStudio_Standalone kiv_render_demo kiv-render kiv_factory_content_files
 
 ARTEFACTS="$BUILD/plugin/KIVStudio_artefacts/Release"
 VST3_DIR="${HOME}/.vst3"
+LV2_DIR="${HOME}/.lv2"
 BIN_DIR="${HOME}/.local/bin"
-mkdir -p "$VST3_DIR" "$BIN_DIR"
-rm -rf "$VST3_DIR/KIV Studio.vst3"
+mkdir -p "$VST3_DIR" "$LV2_DIR" "$BIN_DIR"
+rm -rf "$VST3_DIR/KIV Studio.vst3" "$LV2_DIR/KIV Studio.lv2"
 cp -R "$ARTEFACTS/VST3/KIV Studio.vst3" "$VST3_DIR/"
+cp -R "$ARTEFACTS/LV2/KIV Studio.lv2" "$LV2_DIR/"
 install -m 755 "$ARTEFACTS/Standalone/KIV Studio" "$BIN_DIR/KIV Studio"
 install -m 755 "$BUILD/tools/render/kiv-render" "$BIN_DIR/kiv-render"
 
@@ -29,6 +31,7 @@ for folder in "Factory Kit" "Factory PCM"; do
 done
 
 echo "Installed: $VST3_DIR/KIV Studio.vst3"
+echo "Installed: $LV2_DIR/KIV Studio.lv2"
 echo "Installed: $BIN_DIR/KIV Studio"
 echo "Installed: $BIN_DIR/kiv-render"
 echo "Installed: $CONTENT_DIR/Factory Kit"

@@ -12,6 +12,7 @@ KIV_PACKAGES=(
     libfreetype-dev libfontconfig1-dev libasound2-dev libcurl4-openssl-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    lv2-dev sordi
 )
 
 kiv_as_root() {

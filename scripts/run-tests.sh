@@ -1,29 +1,33 @@
 #!/usr/bin/env bash
 # Builds everything (plug-in, tests, benchmarks) and runs the whole test suite,
 # then builds and runs it all again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the thread hand-off tests under
-# ThreadSanitizer.
+# UndefinedBehaviorSanitizer, and runs every test that uses more than one
+# thread under ThreadSanitizer.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 kiv_install_packages
 
 BUILD="$KIV_ROOT/build/test"
-kiv_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release
+kiv_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DKIV_WERROR=ON
 kiv_build "$BUILD"
 ctest --test-dir "$BUILD" --output-on-failure -j "$KIV_JOBS" --timeout 600
 
 # Everything again, the plug-in and the VST3 host test included, under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 SAN="$KIV_ROOT/build/sanitize"
-kiv_configure "$SAN" -DCMAKE_BUILD_TYPE=Debug -DKIV_ENGINE_ONLY=OFF -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF
+kiv_configure "$SAN" -DCMAKE_BUILD_TYPE=Debug -DKIV_WERROR=ON -DKIV_ENGINE_ONLY=OFF -DKIV_SANITIZE=ON -DKIV_BUILD_BENCH=OFF
 kiv_build "$SAN"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$SAN" --output-on-failure -j "$KIV_JOBS" --timeout 900
 
-# The hand-off between threads once more, under ThreadSanitizer.
+# Every test that runs more than one thread, once more under ThreadSanitizer:
+# the hand-off rings and published copies, song capture, the sample workers,
+# and the audio block while edits are published from another thread.
 TSAN="$KIV_ROOT/build/thread-sanitize"
-kiv_configure "$TSAN" -DCMAKE_BUILD_TYPE=Debug -DKIV_ENGINE_ONLY=ON -DKIV_TSAN=ON -DKIV_BUILD_BENCH=OFF
-kiv_build "$TSAN" --target handoff_tests dsp_metronome_tests song_capture_tests
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$TSAN" --output-on-failure -j "$KIV_JOBS" --timeout 900 -L "handoff|dsp|song" -R "Published|SpscRing|LiveCaptureHandOff"
+kiv_configure "$TSAN" -DCMAKE_BUILD_TYPE=Debug -DKIV_WERROR=ON -DKIV_ENGINE_ONLY=OFF -DKIV_TSAN=ON -DKIV_BUILD_BENCH=OFF
+kiv_build "$TSAN" --target handoff_tests dsp_metronome_tests song_capture_tests plugin_tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$TSAN" --output-on-failure -j "$KIV_JOBS" --timeout 900 \
+    -L "handoff|dsp|song|plugin" \
+    -R "Published|SpscRing|LiveCaptureHandOff|SampleWorkers|Pipeline.ProcessingNeitherAllocatesNorLocks|Pipeline.LoadedDrumFolder"
 
 echo "All tests passed."

@@ -23,7 +23,7 @@ bool Pattern::movePart(int part, int amount, bool wrap)
     // 64-bit so that any int amount is safe.
     const auto sourceOf = [&](int i) -> int
     {
-        long long s = (long long)i - (long long)amount;
+        long long s = static_cast<long long>(i) - static_cast<long long>(amount);
         if (wrap)
         {
             s %= n;

@@ -22,7 +22,8 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v)
 
 void putTag(std::vector<std::uint8_t>& out, const char* tag)
 {
-    out.insert(out.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
 std::int32_t scaled(float sample, double positive, double negative)
@@ -85,8 +86,11 @@ WavFileWriter::~WavFileWriter()
 
 std::filesystem::path WavFileWriter::temporaryPathFor(const std::filesystem::path& path)
 {
+    std::string name(1, '.');
+    name.append(path.filename().string());
+    name.append(".partial");
     auto temp = path;
-    temp.replace_filename("." + path.filename().string() + ".partial");
+    temp.replace_filename(name);
     return temp;
 }
 

@@ -9,6 +9,7 @@
 #include "tests/support/StereoWav.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -33,7 +34,8 @@ void writeKit(const fs::path& dir)
     }
 }
 
-// 90 positions of a one-bar pattern at 120 bpm: 180 s.
+// 90 positions of a one-bar pattern at 120 bpm: 180 s. The test suite's quick
+// run of every benchmark asks for 4 (8 s) so that it stays quick.
 const kiv::plugin::ExportCapture& busySong()
 {
     static const auto capture = [] {
@@ -52,7 +54,8 @@ const kiv::plugin::ExportCapture& busySong()
         for (int part = 0; part < 14; ++part)
             p.settings.send[static_cast<std::size_t>(part)] = true;
         auto bank = p.copySongs();
-        bank.edit.positions.assign(90, kiv::song::Position {});
+        const bool smoke = std::getenv("KIV_EXPORT_BENCH_SMOKE") != nullptr;
+        bank.edit.positions.assign(smoke ? 4u : 90u, kiv::song::Position {});
         p.replaceSongs(std::move(bank));
         return p.captureExport();
     }();

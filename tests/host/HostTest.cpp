@@ -1,5 +1,5 @@
-// Loads the built plug-in bundle through JUCE's VST3 hosting and checks what a
-// host sees of it.
+// Loads the built plug-in bundles through JUCE's VST3 and LV2 hosting and
+// checks what a host sees of them.
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -7,57 +7,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
-#include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
-#include <fstream>
+#include <vector>
 
+#include "host/HostedBundle.h"
 #include "state/StateSupport.h"
 #include "support/DawPlayHead.h"
 #include "support/StereoWav.h"
 
+using kiv::test::HostedPlugin;
+using kiv::test::PluginFormat;
+
 namespace
 {
-// A new instance loads the factory content from the user's home when it is
-// installed there; the tests give the plug-in a home of their own so that what
-// this machine has installed never changes what they hear.
-struct TestHome
-{
-    TestHome()
-        // One home per process: ctest runs these tests side by side.
-        : path(std::filesystem::temp_directory_path() / ("kiv-host-test-home-" + std::to_string(getpid())))
-    {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-        setenv("HOME", path.c_str(), 1);
-    }
-    ~TestHome() { std::filesystem::remove_all(path); }
-    std::filesystem::path path;
-};
-const TestHome testHome;
-
-struct HostedPlugin
-{
-    juce::PluginDescription description;
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-};
-
-HostedPlugin loadBundle(double rate = 44100.0, int block = 512)
-{
-    HostedPlugin hosted;
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile(found, KIV_VST3_BUNDLE);
-    if (found.isEmpty())
-        return hosted;
-
-    hosted.description = *found[0];
-    juce::String error;
-    hosted.instance = format.createInstanceFromDescription(hosted.description, rate, block, error);
-    return hosted;
-}
-
 using Set = juce::AudioChannelSet;
 
 juce::AudioProcessor::BusesLayout layout(Set in, Set main, Set second)
@@ -69,40 +31,72 @@ juce::AudioProcessor::BusesLayout layout(Set in, Set main, Set second)
     return l;
 }
 
+// Every test here runs once through each plug-in format.
+class HostBundle : public ::testing::TestWithParam<PluginFormat>
+{
+protected:
+    HostedPlugin load(double rate = 44100.0, int block = 512) const
+    {
+        auto hosted = kiv::test::loadBundle(GetParam(), rate, block);
+        EXPECT_NE(hosted.instance, nullptr) << "could not load the " << GetParam() << " bundle: " << hosted.error;
+        return hosted;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, HostBundle, ::testing::Values(PluginFormat::Vst3, PluginFormat::Lv2),
+                         [](const auto& p) { return std::string(kiv::test::nameOf(p.param)); });
+
+// The same checks through VST3 only, where a host can ask for bus layouts and
+// the wrapper adds parameters of its own.
 class HostTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        hosted = loadBundle();
+        hosted = kiv::test::loadBundle(PluginFormat::Vst3);
         ASSERT_NE(hosted.instance, nullptr) << "could not load " << KIV_VST3_BUNDLE;
     }
     HostedPlugin hosted;
 };
 } // namespace
 
-TEST_F(HostTest, ReportsIdentity)
+TEST_P(HostBundle, ReportsIdentity)
 {
+    const auto hosted = load();
+    ASSERT_NE(hosted.instance, nullptr);
     const auto& d = hosted.description;
     EXPECT_EQ(d.name, "KIV Studio");
     EXPECT_EQ(d.manufacturerName, "Brindle Audio");
-    EXPECT_EQ(d.version, "0.2.0");
     EXPECT_TRUE(d.isInstrument);
     EXPECT_TRUE(d.category.contains("Instrument"));
-    EXPECT_TRUE(d.category.contains("Synth"));
+    if (GetParam() == PluginFormat::Vst3)
+    {
+        EXPECT_EQ(d.version, "0.2.0");
+        EXPECT_TRUE(d.category.contains("Synth"));
+    }
+    else
+    {
+        // JUCE's LV2 host reports no version; the bundle's Turtle check reads it.
+        EXPECT_EQ(d.fileOrIdentifier, kiv::test::kLv2Uri);
+    }
 
     auto& p = *hosted.instance;
     EXPECT_EQ(p.getName(), "KIV Studio");
     EXPECT_TRUE(p.acceptsMidi());
     EXPECT_TRUE(p.producesMidi());
     // JUCE's VST3 wrapper publishes a program list only for more than one
-    // program, so a host sees none; the single program's name is checked on
-    // the processor itself.
+    // program, so a host sees none there; LV2 sees it as one preset.
     EXPECT_LE(p.getNumPrograms(), 1);
+    if (p.getNumPrograms() == 1)
+    {
+        EXPECT_EQ(p.getProgramName(0), "Pattern 01");
+    }
 }
 
-TEST_F(HostTest, DeclaresThreeBuses)
+TEST_P(HostBundle, DeclaresThreeBuses)
 {
+    const auto hosted = load();
+    ASSERT_NE(hosted.instance, nullptr);
     auto& p = *hosted.instance;
     ASSERT_EQ(p.getBusCount(true), 1);
     ASSERT_EQ(p.getBusCount(false), 2);
@@ -110,7 +104,9 @@ TEST_F(HostTest, DeclaresThreeBuses)
     const auto* in = p.getBus(true, 0);
     EXPECT_EQ(in->getName(), "Audio In");
     EXPECT_EQ(in->getDefaultLayout(), Set::mono());
-    EXPECT_FALSE(in->isEnabled());
+    // The LV2 bundle asks the host to connect its audio input (see
+    // cmake/KivLv2Turtle.cmake), so an LV2 host starts with it on.
+    EXPECT_EQ(in->isEnabled(), GetParam() == PluginFormat::Lv2);
 
     const auto* main = p.getBus(false, 0);
     EXPECT_EQ(main->getName(), "Main L/R");
@@ -147,11 +143,11 @@ TEST_F(HostTest, AcceptsOnlyTheSupportedLayouts)
     EXPECT_TRUE(p.setBusesLayout(layout(Set::mono(), Set::stereo(), Set::stereo())));
 }
 
-TEST(HostBlocks, EveryBlockSizeAndRateStaysFinite)
+TEST_P(HostBundle, EveryBlockSizeAndRateStaysFinite)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0 })
     {
-        auto hosted = loadBundle(rate, 4096);
+        auto hosted = load(rate, 4096);
         ASSERT_NE(hosted.instance, nullptr);
         auto& p = *hosted.instance;
         for (int block : { 1, 64, 512, 4096 })
@@ -182,9 +178,9 @@ struct PlayingHead : juce::AudioPlayHead
 };
 } // namespace
 
-TEST(HostBlocks, TheDefaultGroovePlaysWhenTheHostTransportRuns)
+TEST_P(HostBundle, TheDefaultGroovePlaysWhenTheHostTransportRuns)
 {
-    auto hosted = loadBundle(48000.0, 512);
+    auto hosted = load(48000.0, 512);
     ASSERT_NE(hosted.instance, nullptr);
     auto& p = *hosted.instance;
     PlayingHead head;
@@ -230,14 +226,13 @@ TEST(HostBlocks, TheDefaultGroovePlaysWhenTheHostTransportRuns)
     p.releaseResources();
 }
 
-TEST(HostBlocks, ADawsRoundedPositionsSoundLikeAnExactPlayHead)
+TEST_P(HostBundle, ADawsRoundedPositionsSoundLikeAnExactPlayHead)
 {
     // The DAW this was first heard in: 90 bpm, 512-sample blocks, positions
-    // rounded to 1/1920 quarter, an exact sample position. Through the VST3
+    // rounded to 1/1920 quarter, an exact sample position. Through the plug-in
     // boundary the groove must come out exactly as with an exact play head.
-    const auto render = [](double ticksPerQuarter) {
-        auto hosted = loadBundle(48000.0, 512);
-        EXPECT_NE(hosted.instance, nullptr);
+    const auto render = [this](double ticksPerQuarter) {
+        auto hosted = load(48000.0, 512);
         std::vector<float> out;
         if (hosted.instance == nullptr)
             return out;
@@ -267,53 +262,67 @@ TEST(HostBlocks, ADawsRoundedPositionsSoundLikeAnExactPlayHead)
     EXPECT_EQ(rounded, exact);
 }
 
-TEST(HostState, AProjectSavedInOneInstanceRestoresInAnother)
+TEST_P(HostBundle, AProjectSavedInOneInstanceRestoresInAnother)
 {
     // As a DAW saves a project and opens it again: the state goes out through
-    // the VST3 boundary from one instance and comes back into a new one.
-    auto first = loadBundle(48000.0, 512);
-    auto second = loadBundle(48000.0, 512);
+    // the plug-in boundary from one instance and comes back into a new one.
+    auto first = load(48000.0, 512);
+    auto second = load(48000.0, 512);
     ASSERT_NE(first.instance, nullptr);
     ASSERT_NE(second.instance, nullptr);
     auto& a = *first.instance;
     auto& b = *second.instance;
-    const auto& parameters = a.getParameters();
-    for (int i = 0; i < 287; ++i)
-        parameters[i]->setValueNotifyingHost(static_cast<float>((i * 37) % 101) / 100.0f);
     a.prepareToPlay(48000.0, 512);
     juce::AudioBuffer<float> buffer(a.getTotalNumOutputChannels(), 512);
     juce::MidiBuffer midi;
-    a.processBlock(buffer, midi);
+    KIVStudioProcessor reference;
+    const auto& ours = reference.getParameters();
+    ASSERT_EQ(ours.size(), 287);
+    for (int i = 0; i < ours.size(); ++i)
+    {
+        const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*>(ours[i])->getParameterID();
+        auto* hostParameter = kiv::test::parameterWithId(GetParam(), a, id);
+        ASSERT_NE(hostParameter, nullptr) << id;
+        hostParameter->setValueNotifyingHost(static_cast<float>((i * 37) % 101) / 100.0f);
+        // JUCE's LV2 host passes the changes queued before a block in its own
+        // order; one change a block keeps the instrument's order in both formats.
+        a.processBlock(buffer, midi);
+    }
 
     juce::MemoryBlock saved;
     a.getStateInformation(saved);
-    ASSERT_GT(saved.getSize(), 4000000u);
+    const auto document = kiv::test::documentIn(GetParam(), saved);
+    ASSERT_GT(document.getSize(), 4000000u);
+    EXPECT_FALSE(document == kiv::test::saveState(reference)) << "the host's parameter values are in the document";
+
     b.setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
     juce::MemoryBlock again;
     b.getStateInformation(again);
-    // The host keeps the wrapper's XML; our document is its component state.
-    const auto componentState = [](const juce::MemoryBlock& block) {
-        juce::MemoryBlock state;
-        if (const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize())))
-            state.fromBase64Encoding(xml->getChildElementAllSubText("IComponent", {}));
-        return state;
-    };
-    const auto ours = componentState(saved);
-    const auto restored = componentState(again);
-    EXPECT_GT(ours.getSize(), 4000000u);
-    EXPECT_EQ(restored.getSize(), ours.getSize());
-    EXPECT_TRUE(restored == ours) << kiv::test::firstDifference(kiv::test::treeOf(ours), kiv::test::treeOf(restored));
+    const auto restored = kiv::test::documentIn(GetParam(), again);
+    EXPECT_EQ(restored.getSize(), document.getSize());
+    EXPECT_TRUE(restored == document) << kiv::test::firstDifference(kiv::test::treeOf(document), kiv::test::treeOf(restored));
     a.releaseResources();
+}
+
+TEST_P(HostBundle, SeesEveryParameterUnderItsId)
+{
+    const auto hosted = load();
+    ASSERT_NE(hosted.instance, nullptr);
+    KIVStudioProcessor reference;
+    for (auto* parameter : reference.getParameters())
+    {
+        const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameter)->getParameterID();
+        const auto* hostParameter = kiv::test::parameterWithId(GetParam(), *hosted.instance, id);
+        ASSERT_NE(hostParameter, nullptr) << id;
+        EXPECT_EQ(hostParameter->getName(100), parameter->getName(100)) << id;
+        EXPECT_TRUE(hostParameter->isAutomatable()) << id;
+        // LV2 hands defaults over as Turtle text with six digits.
+        EXPECT_NEAR(hostParameter->getValue(), parameter->getValue(), 1.0e-6) << id;
+    }
 }
 
 namespace
 {
-// The VST3 wrapper names a parameter by its ID's hash, kept to 31 bits.
-juce::String vst3IdOf(const char* id)
-{
-    return juce::String(static_cast<juce::uint32>(juce::String(id).hashCode()) & 0x7fffffffu);
-}
-
 void runOneBlock(juce::AudioProcessor& p)
 {
     juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), 512);
@@ -348,7 +357,7 @@ TEST_F(HostTest, SeesTheInstrumentsParametersFirstThenTheWrappersOwn)
     {
         const auto* param = dynamic_cast<juce::HostedAudioProcessorParameter*>(all[row.index]);
         ASSERT_NE(param, nullptr) << row.id;
-        EXPECT_EQ(param->getParameterID(), vst3IdOf(row.id)) << row.id;
+        EXPECT_EQ(param, kiv::test::parameterWithId(PluginFormat::Vst3, p, row.id)) << row.id;
         EXPECT_EQ(param->getName(100), row.name) << row.id;
         EXPECT_TRUE(param->isAutomatable()) << row.id;
     }
@@ -412,9 +421,9 @@ TEST_F(HostTest, ParameterTextsReadAsTheInstrumentHoldsThem)
     EXPECT_EQ(all[165]->getText(1.0f, 100), "On");
 }
 
-TEST(HostBlocks, MidiNotesOnTheDrumAndSynthChannelsPlayTheirParts)
+TEST_P(HostBundle, MidiNotesOnTheDrumAndSynthChannelsPlayTheirParts)
 {
-    auto hosted = loadBundle(48000.0, 512);
+    auto hosted = load(48000.0, 512);
     ASSERT_NE(hosted.instance, nullptr);
     auto& p = *hosted.instance;
     p.prepareToPlay(48000.0, 512);
@@ -449,9 +458,9 @@ TEST(HostBlocks, MidiNotesOnTheDrumAndSynthChannelsPlayTheirParts)
     p.releaseResources();
 }
 
-TEST(HostBlocks, ANewInstancePlaysTheInstalledFactoryKit)
+TEST_P(HostBundle, ANewInstancePlaysTheInstalledFactoryKit)
 {
-    const auto kit = testHome.path / ".local/share/KIV Studio/Factory Kit";
+    const auto kit = kiv::test::testHome() / ".local/share/KIV Studio/Factory Kit";
     std::filesystem::create_directories(kit);
     // Slot 1 (the first drum part's): a 1 kHz square, unlike its 55 Hz stand-in tone.
     std::vector<std::int16_t> frames;
@@ -463,7 +472,7 @@ TEST(HostBlocks, ANewInstancePlaysTheInstalledFactoryKit)
     }
     kiv::test::writeStereoWav(kit / "001.wav", frames, 48000);
 
-    auto hosted = loadBundle(48000.0, 4800);
+    auto hosted = load(48000.0, 4800);
     ASSERT_NE(hosted.instance, nullptr);
     auto& p = *hosted.instance;
     p.prepareToPlay(48000.0, 4800);

@@ -512,7 +512,7 @@ TEST(Pattern, MovePartShiftsAlongTheTimeline)
         ASSERT_TRUE(q.movePart(9, c.amount, c.wrap));
         for (int i = 0; i < 16; ++i)
         {
-            long long src = (long long)i - c.amount;
+            long long src = static_cast<long long>(i) - c.amount;
             Step expected{};
             if (c.wrap)
                 expected = stepOf(p, 9, int(((src % 16) + 16) % 16));

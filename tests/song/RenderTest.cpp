@@ -49,8 +49,8 @@ Fixture songOf(std::vector<double> quarters, double tempo = 120.0, std::vector<i
 class RampEngine : public RenderEngine
 {
 public:
-    explicit RampEngine(std::atomic<int>* blocks = nullptr, std::atomic<bool>* cancelAfter = nullptr)
-        : blocks(blocks), cancelAfter(cancelAfter)
+    explicit RampEngine(std::atomic<int>* blockCount = nullptr, std::atomic<bool>* cancelFlag = nullptr)
+        : blocks(blockCount), cancelAfter(cancelFlag)
     {
     }
     bool prepare(const Song&, const Timeline&, int p, int, int) override

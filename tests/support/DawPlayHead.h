@@ -67,6 +67,16 @@ struct DawPlayHead : juce::AudioPlayHead
 
     void advance(int samples) { sample += samples; }
 
+    // A step in the tempo map at the current sample: the position runs on from
+    // where it is at the new tempo (a ramp in progress ends).
+    void jumpTempo(double bpm)
+    {
+        const double q = exactQuarters();
+        rampSamples = 0.0;
+        startBpm = endBpm = bpm;
+        originQuarters = q - static_cast<double>(sample) * bpm / (60.0 * sampleRate);
+    }
+
     // Moves the play head as a user does: both clocks jump.
     void relocate(double quarter)
     {

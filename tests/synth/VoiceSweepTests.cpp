@@ -195,6 +195,6 @@ TEST(SynthVoice, UnknownModeIsSilent)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, SynthVoiceSweep, ::testing::Range(0, 16),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Mode" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& p) { return "Mode" + std::to_string(p.param); });
 } // namespace
 } // namespace kiv::synth

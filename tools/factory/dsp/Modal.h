@@ -23,7 +23,7 @@ template <std::size_t N>
 class ModalBody
 {
 public:
-    explicit ModalBody(const std::array<Mode, N>& modes) : modes(modes) {}
+    explicit ModalBody(const std::array<Mode, N>& body) : modes(body) {}
 
     // `frequency` is the fundamental at this sample, so a pitch bend moves all modes.
     double next(double t, double frequency)
