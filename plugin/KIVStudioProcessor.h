@@ -32,6 +32,7 @@
 #include "song/Bank.h"
 #include "song/LiveCapture.h"
 #include "song/Playback.h"
+#include "song/Render.h"
 #include "synth/Voice.h"
 
 namespace kiv::state
@@ -52,10 +53,23 @@ struct RestoredState;
 // threads (EditHandOff.cpp), editing (Editing.cpp), song mode in the block
 // (SongMode.cpp, SongPlayerSteps.cpp) and the songs' message-thread operations
 // (SongEditing.cpp).
+namespace kiv::plugin
+{
+struct ExportCapture;
+}
+
 class KIVStudioProcessor : public juce::AudioProcessor
 {
 public:
-    KIVStudioProcessor();
+    // An offline processor (one file of an export) starts no sample workers and
+    // no update timer: it is driven by one thread, and a state restore never
+    // reloads its folders; it plays the banks it is given.
+    enum class Role
+    {
+        Live,
+        Offline
+    };
+    explicit KIVStudioProcessor(Role role = Role::Live);
     ~KIVStudioProcessor() override;
 
     // Identity and abilities reported to the host.
@@ -162,6 +176,19 @@ public:
     // An export's processor never continues into a next song. Set before the
     // first block.
     void setStopAtSongEnd(bool on) { runtime.stopAtSongEnd = on; }
+
+    // Plays the given banks (an export shares the banks it loaded). Message
+    // thread, or the one thread of an offline processor.
+    void adoptSampleBanks(std::shared_ptr<const kiv::drum::Bank> drum, std::shared_ptr<const kiv::synth::PcmBank> pcm);
+
+    // --- song export (SongExport.cpp) ---
+    // Everything an export needs from the live instrument: the state document,
+    // the edit song with its timeline, the folder paths and the effect settings.
+    // Message thread (saving the state drains the recording rings).
+    kiv::plugin::ExportCapture captureExport();
+    // Captures and renders the edit song to "mix.wav" (and the fourteen stems)
+    // in `folder`; tail 0 asks for the automatic tail. Message thread.
+    kiv::song::RenderResult renderSongToDirectory(const juce::File& folder, bool stems, int tailSeconds);
 
     // --- songs (message thread; SongEditing.cpp) ---
     // The master bank (64 songs, the edit song, the selection and the dirty

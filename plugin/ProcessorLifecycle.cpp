@@ -24,7 +24,7 @@ juce::AudioProcessor::BusesProperties KIVStudioProcessor::declaredBuses()
         .withOutput("Individual 3/4", juce::AudioChannelSet::stereo(), false);
 }
 
-KIVStudioProcessor::KIVStudioProcessor() : juce::AudioProcessor(declaredBuses())
+KIVStudioProcessor::KIVStudioProcessor(Role role) : juce::AudioProcessor(declaredBuses())
 {
     clearStepGrid();
     fallbackTones.silence();
@@ -45,6 +45,8 @@ KIVStudioProcessor::KIVStudioProcessor() : juce::AudioProcessor(declaredBuses())
     publishSongs();
     hostParameters = registerHostParameters(*this);
 
+    if (role == Role::Offline)
+        return;
     kiv::plugin::SampleWorkers::MidiRollHooks hooks;
     hooks.context = this;
     hooks.pending = [](void* c) { return static_cast<KIVStudioProcessor*>(c)->hasPendingMidiRoll(); };

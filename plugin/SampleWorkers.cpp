@@ -169,6 +169,35 @@ std::shared_ptr<const synth::PcmBank> SampleWorkers::sharedPcmBank() const
     return pcm.shared();
 }
 
+void SampleWorkers::publishDrumBank(std::shared_ptr<const drum::Bank> bank)
+{
+    if (bank == nullptr)
+        return;
+    const int count = bank->loadedCount();
+    {
+        const std::lock_guard<std::mutex> lock(drumPublishMutex);
+        drum.publish(std::move(bank), activeBlocks);
+    }
+    drumLoadedCount = count;
+    drumPublications.fetch_add(1);
+}
+
+void SampleWorkers::publishPcmBank(std::shared_ptr<const synth::PcmBank> bank)
+{
+    if (bank == nullptr)
+        return;
+    int waves = 0;
+    for (int w = 1; w <= synth::PcmBank::waveCount; ++w)
+        if (! bank->zones(w).empty())
+            ++waves;
+    {
+        const std::lock_guard<std::mutex> lock(pcmPublishMutex);
+        pcm.publish(std::move(bank), activeBlocks);
+    }
+    pcmLoadedCount = waves;
+    pcmPublications.fetch_add(1);
+}
+
 void SampleWorkers::freeRetiredBanks(const std::atomic<int>& blocks)
 {
     {

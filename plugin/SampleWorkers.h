@@ -52,6 +52,10 @@ public:
     std::shared_ptr<const drum::Bank> sharedDrumBank() const;
     std::shared_ptr<const synth::PcmBank> sharedPcmBank() const;
 
+    // Publishes banks made elsewhere (an export's own loads).
+    void publishDrumBank(std::shared_ptr<const drum::Bank> bank);
+    void publishPcmBank(std::shared_ptr<const synth::PcmBank> bank);
+
     void freeRetiredBanks(const std::atomic<int>& blocks);
 
     std::atomic<int> drumLoadedCount { 0 };

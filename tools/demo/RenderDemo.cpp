@@ -1,6 +1,9 @@
 // kiv_render_demo <output.wav> [drum folder] [PCM folder] [bars]
 // Plays the default groove of a fresh instrument for a few bars and writes
 // the main output as a 24-bit stereo WAV file.
+// kiv_render_demo --state <file> [drum folder] [PCM folder] [bars]
+// Saves the state of a fresh instrument whose edit song plays the default
+// groove for a few bars, for kiv-render to render.
 #include "plugin/KIVStudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -23,6 +26,34 @@ bool waitForPublication(const std::function<std::uint64_t()>& count)
     }
     return true;
 }
+int writeDemoState(int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        std::fprintf(stderr, "usage: %s --state <file> [drum folder] [PCM folder] [bars]\n", argv[0]);
+        return 2;
+    }
+    KIVStudioProcessor processor(KIVStudioProcessor::Role::Offline);
+    if (argc > 3 && juce::String(argv[3]).isNotEmpty())
+        processor.loadDrumFolder(juce::File(juce::String(argv[3])).getFullPathName());
+    if (argc > 4 && juce::String(argv[4]).isNotEmpty())
+        processor.loadSynthPcmFolder(juce::File(juce::String(argv[4])).getFullPathName());
+    const int bars = argc > 5 ? std::max(1, juce::String(argv[5]).getIntValue()) : 4;
+    auto bank = processor.copySongs();
+    bank.edit.positions.assign(static_cast<std::size_t>(bars), kiv::song::Position {});
+    processor.replaceSongs(std::move(bank));
+
+    juce::MemoryBlock state;
+    processor.getStateInformation(state);
+    const juce::File file(juce::File::getCurrentWorkingDirectory().getChildFile(juce::String(argv[2])));
+    if (state.isEmpty() || ! file.replaceWithData(state.getData(), state.getSize()))
+    {
+        std::fprintf(stderr, "could not write %s\n", file.getFullPathName().toRawUTF8());
+        return 1;
+    }
+    std::printf("%s\n", file.getFullPathName().toRawUTF8());
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -33,6 +64,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const juce::ScopedJuceInitialiser_GUI juce;
+    if (juce::String(argv[1]) == "--state")
+        return writeDemoState(argc, argv);
     const double rate = 44100.0;
     const int block = 512;
 
