@@ -21,11 +21,10 @@ kiv::plugin::PanelPatternView KIVStudioProcessor::panelPatternView(const kiv::pl
         view.motionValue = pattern.motionValue(query.motionTarget, query.motionLane, step);
     if (query.flagsPart >= 0 && query.flagsPart < kiv::seq::kTracks)
     {
-        const int first = std::clamp(query.page, 0, 7) * 16;
-        for (int i = 0; i < 16; ++i)
-            view.flags[static_cast<std::size_t>(i)] =
-                pattern.steps[static_cast<std::size_t>(query.flagsPart)][static_cast<std::size_t>(first + i)].trigger
-                != 0;
+        const auto first = static_cast<std::size_t>(std::clamp(query.page, 0, 7)) * 16;
+        const auto& part = pattern.steps[static_cast<std::size_t>(query.flagsPart)];
+        for (std::size_t i = 0; i < 16; ++i)
+            view.flags[i] = part[first + i].trigger != 0;
     }
     if (query.rollPart >= 0 && query.rollPart < kiv::plugin::kDrumParts)
         view.roll = pattern.rollParts[static_cast<std::size_t>(query.rollPart)];

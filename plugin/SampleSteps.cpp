@@ -72,7 +72,7 @@ void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& bu
     }
     renderFallbackTones(frames);
     for (int s = 0; s < kiv::plugin::kSynthParts; ++s)
-        frames[static_cast<std::size_t>(kiv::plugin::kFirstSynthPart + s)] =
+        frames[static_cast<std::size_t>(kiv::plugin::kFirstSynthPart) + static_cast<std::size_t>(s)] =
             synthVoices[static_cast<std::size_t>(s)].render(inputGain * x);
 
     // B.18 Stem export hears one part only.

@@ -4,7 +4,7 @@
 
 namespace kiv::plugin
 {
-SongExportJob::SongExportJob(ExportCapture capture, juce::File folder, ExportSettings settings)
+SongExportJob::SongExportJob(ExportCapture capture, const juce::File& folder, ExportSettings settings)
 {
     settings.jobs = settings.jobs > 0 ? settings.jobs : defaultJobs();
     settings.cancel = &cancelled;

@@ -15,7 +15,7 @@ class SongExportJob
 {
 public:
     // Files render on up to `jobs` workers (0: one per core).
-    SongExportJob(ExportCapture capture, juce::File folder, ExportSettings settings);
+    SongExportJob(ExportCapture capture, const juce::File& folder, ExportSettings settings);
     ~SongExportJob();
     SongExportJob(const SongExportJob&) = delete;
     SongExportJob& operator=(const SongExportJob&) = delete;

@@ -6,7 +6,7 @@ KIV_JOBS="${KIV_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Everything the build and the tests need, from Debian's archive.
 KIV_PACKAGES=(
-    g++ cmake make pkg-config clang-format
+    g++ cmake make pkg-config clang-format clang-tidy
     juce-modules-source
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libfreetype-dev libfontconfig1-dev libasound2-dev libcurl4-openssl-dev

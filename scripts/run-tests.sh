@@ -12,8 +12,9 @@ mkdir -p "$KIV_ROOT/build"
 "$KIV_ROOT/scripts/check-format.sh"
 
 BUILD="$KIV_ROOT/build/test"
-kiv_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DKIV_WERROR=ON
+kiv_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release -DKIV_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 kiv_build "$BUILD"
+"$KIV_ROOT/scripts/check-tidy.sh" "$BUILD"
 ctest --test-dir "$BUILD" --output-on-failure -j "$KIV_JOBS" --timeout 600
 
 # Everything again, the plug-in and the VST3 host test included, under

@@ -153,7 +153,7 @@ Playback::Output Playback::outputAt(const Song& song, std::uint8_t kind, int off
     out.position = std::int32_t(position);
     const Position& here = song.positions[position];
     out.pattern = here.pattern;
-    out.noteOffset = here.noteOffset;
+    out.noteOffset = here.noteOffset; // NOLINT(bugprone-signed-char-misuse): a signed semitone count, not a character
     out.tempo = tempo;
     out.mutes = mutes;
     return out;

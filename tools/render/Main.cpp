@@ -6,6 +6,7 @@
 #include "plugin/SongMidiFile.h"
 #include "tools/render/CommandLine.h"
 
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -22,9 +23,9 @@ int fail(const std::string& message, int status = 1)
 void drawProgress(double progress)
 {
     constexpr int width = 40;
-    const int filled = static_cast<int>(progress * width + 0.5);
+    const int filled = static_cast<int>(std::lround(progress * width));
     std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################", width - filled, "",
-                 static_cast<int>(progress * 100.0 + 0.5));
+                 static_cast<int>(std::lround(progress * 100.0)));
     std::fflush(stderr);
 }
 } // namespace

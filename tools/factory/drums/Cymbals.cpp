@@ -62,7 +62,7 @@ StereoSound renderCymbal(int index)
     const bool reversed = c.swell > 0.0;
     const double length = reversed ? c.swell + 0.08 : c.decay * 1.05 + 0.05;
     StereoSound sound(length);
-    const auto seed = static_cast<std::uint64_t>(7000 + index * 10);
+    const auto seed = 7000 + static_cast<std::uint64_t>(index) * 10;
     MetalCluster metals[2] = { MetalCluster(c.tune * 1.7, seed), MetalCluster(c.tune * 1.7 * 1.006, seed + 1) };
     MetalCluster lowMetals[2] = { MetalCluster(c.tune * 0.93, seed + 2),
                                   MetalCluster(c.tune * 0.93 * 1.004, seed + 3) };

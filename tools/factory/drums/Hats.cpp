@@ -87,7 +87,7 @@ StereoSound renderHat(int index)
 {
     const HatSpec& h = hats[index];
     StereoSound sound(h.attack + h.decay * 1.1 + 0.03);
-    const auto seed = static_cast<std::uint64_t>(4000 + index * 10);
+    const auto seed = 4000 + static_cast<std::uint64_t>(index) * 10;
     // The right side detunes its cluster a touch; `width` blends it in.
     MetalCluster metals[2] = { MetalCluster(h.tune, seed), MetalCluster(h.tune * 1.004, seed + 1) };
     Phase ring[2][2];

@@ -95,9 +95,10 @@ std::vector<double> octaveStack(const ZoneContext& zone)
         if (n % 2 == 1)
             a += 0.5 / n;
         if (n % 2 == 0)
-            a += 1.0 / (n / 2);
+            a +=
+                1.0 / static_cast<double>(n / 2); // NOLINT(bugprone-integer-division): n is even, the division is exact
         if (n % 4 == 0)
-            a += 0.5 / (n / 4);
+            a += 0.5 / static_cast<double>(n / 4); // NOLINT(bugprone-integer-division): n is a multiple of 4
     }
     return h;
 }

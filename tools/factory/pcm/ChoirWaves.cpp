@@ -50,6 +50,7 @@ RenderedWave choir(const ZoneContext& z, const Vowel& vowel, double breath, int 
     const HarmonicTable table = vowelTable(z, vowel);
     const LoopTiming timing = loopFor(z.rootHz, 1.0);
     std::vector<double> detune;
+    detune.reserve(static_cast<std::size_t>(std::max(voices, 0)));
     for (int v = 0; v < voices; ++v)
         detune.push_back(-12.0 + 24.0 * v / std::max(1, voices - 1));
     const Ensemble ensemble(timing, z.rootHz, detune, 5.2, 12.0, seed);
