@@ -15,8 +15,9 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "state"))
 from value_tree import (RawValue, Tree, op_add, op_add_child, op_clear, op_duplicate, op_move, op_nudge,  # noqa: E402
-                        op_patch, op_remove, op_remove_node, op_reparent, op_retype, op_set, path, v_array,
-                        v_bool, v_double, v_int, v_int64, v_long_string, v_string, v_void, write_corpus)
+                        op_patch, op_remove, op_remove_node, op_reparent, op_retype, op_set, path,
+                        raw_string, v_array, v_bool, v_double, v_int, v_int64, v_long_string, v_string,
+                        v_void, write_corpus)
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
 
@@ -74,6 +75,7 @@ def raw_seeds():
         "raw-event-nan-beat.bin": with_song(6, song(6, positions=[(1, 0)],
                                                     events=[(0, float("nan"), 0, 0, 0, 1.0)])).encode(),
         "raw-name-9-bytes.bin": with_song(7, song(7, "ABCDEFGHI")).encode(),
+        "raw-name-overlong.bin": with_song(7, song(7, raw_string(b"\xc1\x81" * 4))).encode(),
         "raw-tempo-string.bin": with_song(7, song(7, tempo="fast")).encode(),
         "raw-next-song-64.bin": with_song(7, song(7, next_song=64)).encode(),
         "raw-int-size-9.bin": Tree("Songs", [("version", RawValue(b"\x09\x01\x01\x00\x00\x00\x00\x00\x00\x00"))]).encode(),
@@ -111,6 +113,7 @@ def script_seeds():
         "edit-event-to-root.bin": busy + op_reparent(path(9, 9), path(), 3),
         "edit-name-9-bytes.bin": busy + op_set(path(1), 1, v_string(b"Gr\xc3\xbc\xc3\x9fe!!")),
         "edit-name-bad-utf8.bin": busy + op_set(path(2), 1, v_string(b"\xff\xfe\xc3")),
+        "edit-name-overlong.bin": busy + op_set(path(2), 1, v_string(b"\xc1\x81" * 4)),
         "edit-name-long.bin": fresh + op_set(path(2), 1, v_long_string(2, True)),
         "edit-name-void.bin": fresh + op_set(path(2), 1, v_void()),
         "edit-selected-string.bin": busy + op_set(path(), 1, v_string("3")),

@@ -56,6 +56,11 @@ class RawValue(bytes):
     """A property value written byte for byte, for sizes that do not match."""
 
 
+def raw_string(data):
+    """A string value of these bytes as they are, UTF-8 or not."""
+    return RawValue(compressed_int(len(data) + 2) + b"\x05" + data + b"\x00")
+
+
 # Edit scripts.
 OPS = {name: i for i, name in enumerate(
     ["Set", "Nudge", "Remove", "Add", "RemoveNode", "Duplicate", "Move", "Retype", "Reparent", "AddChild", "Clear",

@@ -16,8 +16,8 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "state"))
 from value_tree import (RawValue, Tree, op_add, op_add_child, op_duplicate, op_move, op_nudge, op_patch,  # noqa: E402
-                        op_remove, op_remove_node, op_reparent, op_retype, op_set, path, v_binary, v_double, v_int,
-                        v_long_string, v_string, write_corpus)
+                        op_remove, op_remove_node, op_reparent, op_retype, op_set, path, raw_string,
+                        v_binary, v_double, v_int, v_long_string, v_string, write_corpus)
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
 
@@ -37,9 +37,9 @@ def part(index, grid=(), extra=(), patch=None):
     return Tree("Part", props, children)
 
 
-def songs():
+def songs(edit_name="Edit"):
     return Tree("Songs", [("version", 1), ("selected", 2)],
-                [Tree("Song", [("slot", s)]) for s in range(64)] + [Tree("Song", [("slot", -1), ("name", "Edit")])])
+                [Tree("Song", [("slot", s)]) for s in range(64)] + [Tree("Song", [("slot", -1), ("name", edit_name)])])
 
 
 def effects(version=1, effect_count=3):
@@ -82,6 +82,7 @@ def raw_seeds():
         "raw-effects-v2.bin": document(children=[effects(version=2)]).encode(),
         "raw-effects-short.bin": document(children=[effects(effect_count=2)]).encode(),
         "raw-songs-empty.bin": document(children=[Tree("Songs", [("version", 1)])]).encode(),
+        "raw-song-name-overlong.bin": document(children=[songs(raw_string(b"\xc1\x81" * 4))]).encode(),
         "raw-bpm-string.bin": document(props=[("bpm", "fast"), ("master", float("nan"))]).encode(),
         "raw-property-twice.bin": document(props=[("bpm", 90), ("bpm", 999)]).encode(),
         "raw-int-size-9.bin": document(props=[("bpm", RawValue(b"\x09\x01\x01\x00\x00\x00\x00\x00\x00\x00"))]).encode(),
