@@ -89,7 +89,8 @@ inline void applyPatches(juce::MemoryBlock& bytes, const std::vector<BytePatch>&
     {
         const std::size_t offset = p.offset % bytes.getSize();
         const std::size_t length = std::min(p.bytes.size(), bytes.getSize() - offset);
-        std::memcpy(data + offset, p.bytes.data(), length);
+        if (length > 0)
+            std::memcpy(data + offset, p.bytes.data(), length);
     }
 }
 
@@ -165,7 +166,13 @@ inline juce::var valueFrom(ByteReader& in)
             array.append(ints[in.u8() % std::size(ints)]);
             return array;
         }
-        default: return ints[in.u8() % std::size(ints)] + static_cast<std::int8_t>(in.u8());
+        default:
+        {
+            // Near an edge, wrapping rather than overflowing at the ends of int.
+            const int edge = ints[in.u8() % std::size(ints)];
+            const int delta = static_cast<std::int8_t>(in.u8());
+            return static_cast<int>(static_cast<std::uint32_t>(edge) + static_cast<std::uint32_t>(delta));
+        }
     }
 }
 
