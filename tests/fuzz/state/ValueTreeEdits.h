@@ -253,6 +253,14 @@ private:
         return v;
     }
 
+    // Replaces a property without comparing old and new value: JUCE compares
+    // two empty binary values with memcmp on null pointers.
+    static void replace(juce::ValueTree& node, const juce::Identifier& name, const juce::var& value)
+    {
+        node.removeProperty(name, nullptr);
+        node.setProperty(name, value, nullptr);
+    }
+
     void edit(juce::ValueTree& root, ByteReader& in, std::vector<BytePatch>& patches) const
     {
         const int op = in.u8() % OpCount;
@@ -266,7 +274,7 @@ private:
                 const auto name = propertyOf(node, in);
                 const auto value = valueFrom(in);
                 if (name.isValid())
-                    node.setProperty(name, value, nullptr);
+                    replace(node, name, value);
                 break;
             }
             case Nudge:
@@ -274,7 +282,7 @@ private:
                 const auto name = propertyOf(node, in);
                 const int delta = static_cast<std::int16_t>(in.le(2));
                 if (name.isValid())
-                    node.setProperty(name, nudged(node[name], delta), nullptr);
+                    replace(node, name, nudged(node[name], delta));
                 break;
             }
             case Remove:
@@ -284,7 +292,7 @@ private:
             case Add:
             {
                 const auto name = nameFrom(in);
-                node.setProperty(name, valueFrom(in), nullptr);
+                replace(node, name, valueFrom(in));
                 break;
             }
             case RemoveNode:
