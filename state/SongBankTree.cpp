@@ -94,7 +94,15 @@ bool readSong(const juce::ValueTree& tree, Song& song, int& slot)
     int nextSong = -1;
     if (! readInt(tree, "slot", -2, slot) || slot < -1 || slot >= kSongs)
         return false;
-    const juce::String name = tree.getProperty("name", "Untitled").toString();
+    // Only a string is a name: JUCE's text for other kinds is no name, and
+    // turning a stored NaN into text is undefined behaviour in JUCE.
+    juce::String name = "Untitled";
+    if (const auto* stored = tree.getPropertyPointer("name"); stored != nullptr)
+    {
+        if (! stored->isString())
+            return false;
+        name = stored->toString();
+    }
     const auto utf8 = name.toStdString();
     if (utf8.size() > kSongNameBytes)
         return false;

@@ -86,6 +86,14 @@ void readGroup(const juce::ValueTree& tree, SettingGroup group, int index, plugi
             readSetting(tree, d->key, *d, index, s);
 }
 
+// A text property; other kinds read as missing (turning a stored NaN into
+// text is undefined behaviour in JUCE).
+juce::String textOf(const juce::ValueTree& tree, const juce::Identifier& key)
+{
+    const auto* stored = tree.getPropertyPointer(key);
+    return stored != nullptr && stored->isString() ? stored->toString() : juce::String();
+}
+
 int intOf(const juce::ValueTree& tree, const juce::Identifier& key, int fallback)
 {
     double v = 0.0;
@@ -242,8 +250,8 @@ bool readChecked(const void* data, int size, RestoredState& out)
         if (d->group == SettingGroup::Root)
             for (int i = 0; i < d->copies(); ++i)
                 readSetting(root, keyOf(*d, i), *d, i, s);
-    out.folder = root.getProperty("folder", juce::String()).toString();
-    out.synthPcmFolder = root.getProperty("synthPcmFolder", juce::String()).toString();
+    out.folder = textOf(root, "folder");
+    out.synthPcmFolder = textOf(root, "synthPcmFolder");
 
     for (int p = 0; p < plugin::kParts; ++p)
     {

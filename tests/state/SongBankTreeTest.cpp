@@ -4,6 +4,7 @@
 
 #include "state/SongBankTree.h"
 
+#include <cmath>
 #include <functional>
 
 using kiv::song::Bank;
@@ -66,6 +67,8 @@ TEST(SongBankTree, EachRuleRefusesTheWholeBank)
         { "name of 11 bytes", [&](auto& t) { song(t).setProperty("name", "Elevenbytes", nullptr); }, false },
         { "name of 8 bytes", [&](auto& t) { song(t).setProperty("name", "Eightbyt", nullptr); }, true },
         { "name of 9 bytes with an accent", [&](auto& t) { song(t).setProperty("name", juce::String::fromUTF8("Caf\xc3\xa9 123"), nullptr); }, false },
+        { "name not a string", [&](auto& t) { song(t).setProperty("name", std::nan(""), nullptr); }, false },
+        { "name a number", [&](auto& t) { song(t).setProperty("name", 12, nullptr); }, false },
         { "tempo 19", [&](auto& t) { song(t).setProperty("tempo", 19.0, nullptr); }, false },
         { "next song 64", [&](auto& t) { song(t).setProperty("nextSong", 64, nullptr); }, false },
         { "note offset 25", [&](auto& t) { song(t).getChild(2).setProperty("noteOffset", 25, nullptr); }, false },

@@ -260,6 +260,18 @@ TEST(StateDocument, ARestoredInstanceSoundsLikeTheOneThatSavedIt)
     EXPECT_LE(worst, 1e-6);
 }
 
+TEST(StateDocument, AFolderStoredAsAnythingButTextReadsAsNone)
+{
+    KIVStudioProcessor p;
+    p.loadDrumFolder("/nonexistent/kiv/drums");
+    restoreState(p, editedDocument([](juce::ValueTree& t) {
+        t.setProperty("folder", std::nan(""), nullptr);
+        t.setProperty("bpm", 97, nullptr);
+    }));
+    EXPECT_EQ(p.settings.bpm, 97);
+    EXPECT_EQ(Access::drumFolder(p), "");
+}
+
 TEST(StateDocument, AnOldDocumentWithoutAStoreIsRebuiltFromTheStepGrid)
 {
     KIVStudioProcessor p;

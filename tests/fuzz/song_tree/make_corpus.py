@@ -114,6 +114,7 @@ def script_seeds():
         "edit-name-9-bytes.bin": busy + op_set(path(1), 1, v_string(b"Gr\xc3\xbc\xc3\x9fe!!")),
         "edit-name-bad-utf8.bin": busy + op_set(path(2), 1, v_string(b"\xff\xfe\xc3")),
         "edit-name-overlong.bin": busy + op_set(path(2), 1, v_string(b"\xc1\x81" * 4)),
+        "edit-name-nan.bin": busy + op_set(path(2), 1, v_double("nan")),
         "edit-name-long.bin": fresh + op_set(path(2), 1, v_long_string(2, True)),
         "edit-name-void.bin": fresh + op_set(path(2), 1, v_void()),
         "edit-selected-string.bin": busy + op_set(path(), 1, v_string("3")),

@@ -126,6 +126,7 @@ def script_seeds():
         "edit-effect-removed.bin": CURRENT + op_remove_node(path(EFFECTS, 1)),
         "edit-route-retyped.bin": OLD + op_retype(path(OLD_EFFECTS, 5), "Effect"),
         "edit-folder-long.bin": CURRENT + op_set(path(), 31, v_long_string(6, True)),
+        "edit-folder-nan.bin": OLD + op_set(path(), 31, v_double("nan")),
         "edit-part-extra.bin": OLD + op_add(path(4), "colour", v_int(7)),
         "edit-patch-type.bin": OLD + op_patch(0, b"KIVStudiX"),
         "edit-patch-count.bin": OLD + op_patch(10, b"\x04\xff\xff\xff\x7f"),
