@@ -4,6 +4,7 @@
 // for the state fuzz targets. A failed check aborts, which the fuzzer reports.
 #include "song/Bank.h"
 #include "song/SongName.h"
+#include "state/TextCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,8 @@ inline bool sameBank(const song::Bank& a, const song::Bank& b)
 
 inline void requireValidSong(const song::Song& s)
 {
-    require(s.name.size() <= song::kSongNameBytes && song::fitSongName(s.name) == s.name);
+    require(s.name.size() <= song::kSongNameBytes && song::fitSongName(s.name) == s.name
+            && state::isWellFormedUtf8(s.name));
     require(std::isfinite(s.tempo) && s.tempo >= song::kMinTempo && s.tempo <= song::kMaxTempo);
     require(s.nextSong < song::kSongs);
     require(s.positions.size() <= song::kMaxPositions && s.events.size() <= song::kMaxEvents);

@@ -1,9 +1,11 @@
 // Feeds the state document's reader (byte scan, JUCE's parse, every check)
 // and checks what an accepted document restores: every setting within its
-// range, a store, pattern mutes within the parts and a valid song bank. The
+// range, a store, pattern mutes within the parts, folders of UTF-8 and a
+// valid song bank. The
 // input is raw document bytes or an edit script (see fuzz/state/DocumentInput.h).
 #include "plugin/SettingTable.h"
 #include "state/StateDocument.h"
+#include "state/TextCheck.h"
 
 #include "fuzz/state/BankChecks.h"
 #include "fuzz/state/DocumentInput.h"
@@ -29,6 +31,7 @@ void checkRestored(const state::RestoredState& r)
             }
     for (const auto mask : r.patternMutes)
         require(mask <= 0x3fff);
+    require(state::isWellFormedUtf8(r.folder.toStdString()) && state::isWellFormedUtf8(r.synthPcmFolder.toStdString()));
     if (r.songs != nullptr)
         fuzz::requireValidBank(*r.songs);
 }
