@@ -1,11 +1,13 @@
 #include "state/SongBankTree.h"
 
 #include "song/SongName.h"
+#include "state/TextCheck.h"
 
 #include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace kiv::song
 {
@@ -89,21 +91,44 @@ bool readDouble(const juce::ValueTree& tree, const juce::Identifier& key, double
     return true;
 }
 
+// A flag from a number or a bool, false when missing. JUCE's flag for a
+// string trims it first, which reads past the end of broken UTF-8.
+bool readFlag(const juce::ValueTree& tree, const juce::Identifier& key, bool& out)
+{
+    const auto* v = tree.getPropertyPointer(key);
+    if (v == nullptr)
+    {
+        out = false;
+        return true;
+    }
+    if (! (v->isBool() || v->isInt() || v->isInt64() || v->isDouble()))
+        return false;
+    out = static_cast<bool>(*v);
+    return true;
+}
+
 bool readSong(const juce::ValueTree& tree, Song& song, int& slot)
 {
     int nextSong = -1;
     if (! readInt(tree, "slot", -2, slot) || slot < -1 || slot >= kSongs)
         return false;
-    const juce::String name = tree.getProperty("name", "Untitled").toString();
-    const auto utf8 = name.toStdString();
-    if (utf8.size() > kSongNameBytes)
+    // Only a string is a name: JUCE's text for other kinds is no name, and
+    // turning a stored NaN into text is undefined behaviour in JUCE.
+    std::string utf8 = "Untitled";
+    if (const auto* stored = tree.getPropertyPointer("name"); stored != nullptr)
+    {
+        if (! stored->isString())
+            return false;
+        utf8 = stored->toString().toStdString();
+    }
+    if (utf8.size() > kSongNameBytes || ! state::isWellFormedUtf8(utf8))
         return false;
     song.name = utf8;
     if (! readDouble(tree, "tempo", 120.0, song.tempo) || ! std::isfinite(song.tempo) || song.tempo < kMinTempo
         || song.tempo > kMaxTempo)
         return false;
-    song.tempoLock = static_cast<bool>(tree.getProperty("tempoLock", false));
-    song.muteHold = static_cast<bool>(tree.getProperty("muteHold", false));
+    if (! readFlag(tree, "tempoLock", song.tempoLock) || ! readFlag(tree, "muteHold", song.muteHold))
+        return false;
     if (! readInt(tree, "nextSong", -1, nextSong) || nextSong < -1 || nextSong >= kSongs)
         return false;
     song.nextSongEnabled = nextSong >= 0;
@@ -197,7 +222,8 @@ bool fromValueTree(const juce::ValueTree& tree, Bank& bank)
     if (! readInt(tree, "selected", -1, selected) || selected < 0 || selected >= kSongs)
         return false;
     scratch->selected = static_cast<std::uint8_t>(selected);
-    scratch->dirty = static_cast<bool>(tree.getProperty("dirty", false));
+    if (! readFlag(tree, "dirty", scratch->dirty))
+        return false;
     bank = std::move(*scratch);
     return true;
 }

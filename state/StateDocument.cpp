@@ -4,6 +4,7 @@
 #include "plugin/SettingTable.h"
 #include "seq/StoreCodec.h"
 #include "state/SongBankTree.h"
+#include "state/TextCheck.h"
 #include "state/ValueTreeScan.h"
 #include "synth/EncodedPatch.h"
 #include "synth/Parameter.h"
@@ -84,6 +85,27 @@ void readGroup(const juce::ValueTree& tree, SettingGroup group, int index, plugi
     for (const auto* d : plugin::settingTable())
         if (d->group == group)
             readSetting(tree, d->key, *d, index, s);
+}
+
+// A text property; other kinds, and text that is not UTF-8, read as missing
+// (turning a stored NaN into text is undefined behaviour in JUCE, and JUCE
+// reads past the end of broken UTF-8 when it works on a path).
+juce::String textOf(const juce::ValueTree& tree, const juce::Identifier& key)
+{
+    const auto* stored = tree.getPropertyPointer(key);
+    if (stored == nullptr || ! stored->isString())
+        return {};
+    const auto text = stored->toString();
+    return isWellFormedUtf8(text.toStdString()) ? text : juce::String();
+}
+
+// A flag from a number or a bool; other kinds read as missing (JUCE's flag for
+// a string trims it first, which reads past the end of broken UTF-8).
+bool flagOf(const juce::ValueTree& tree, const juce::Identifier& key)
+{
+    double v = 0.0;
+    const auto* stored = tree.getPropertyPointer(key);
+    return stored != nullptr && numberOf(*stored, v) && v != 0.0;
 }
 
 int intOf(const juce::ValueTree& tree, const juce::Identifier& key, int fallback)
@@ -240,8 +262,8 @@ bool readChecked(const void* data, int size, RestoredState& out)
         if (d->group == SettingGroup::Root)
             for (int i = 0; i < d->copies(); ++i)
                 readSetting(root, keyOf(*d, i), *d, i, s);
-    out.folder = root.getProperty("folder", juce::String()).toString();
-    out.synthPcmFolder = root.getProperty("synthPcmFolder", juce::String()).toString();
+    out.folder = textOf(root, "folder");
+    out.synthPcmFolder = textOf(root, "synthPcmFolder");
 
     for (int p = 0; p < plugin::kParts; ++p)
     {
@@ -251,7 +273,7 @@ bool readChecked(const void* data, int size, RestoredState& out)
             readGroup(part, SettingGroup::DrumPart, p, s);
         for (int step = 0; step < plugin::kGridSteps; ++step)
             out.grid[static_cast<std::size_t>(p)][static_cast<std::size_t>(step)] =
-                static_cast<bool>(part.getProperty(juce::Identifier("s" + juce::String(step)), false));
+                flagOf(part, juce::Identifier("s" + juce::String(step)));
         if (p >= plugin::kFirstSynthPart)
         {
             const auto synth = static_cast<std::size_t>(p - plugin::kFirstSynthPart);

@@ -4,6 +4,8 @@
 
 #include "state/SongBankTree.h"
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 
 using kiv::song::Bank;
@@ -55,6 +57,9 @@ TEST(SongBankTree, EachRuleRefusesTheWholeBank)
         bool accepted;
     };
     const auto song = [](juce::ValueTree& t) { return t.getChild(9); };
+    // A string holding these bytes as they are, as JUCE's reader leaves them.
+    const auto bytes = [](const char* b)
+    { return juce::String(juce::CharPointer_UTF8(b), juce::CharPointer_UTF8(b + std::strlen(b))); };
     const Case cases[] = {
         { "64 songs", [](auto& t) { t.removeChild(30, nullptr); }, false },
         { "slot 5 twice", [](auto& t) { t.getChild(6).setProperty("slot", 5, nullptr); }, false },
@@ -67,6 +72,16 @@ TEST(SongBankTree, EachRuleRefusesTheWholeBank)
         { "name of 8 bytes", [&](auto& t) { song(t).setProperty("name", "Eightbyt", nullptr); }, true },
         { "name of 9 bytes with an accent",
           [&](auto& t) { song(t).setProperty("name", juce::String::fromUTF8("Caf\xc3\xa9 123"), nullptr); }, false },
+        { "name not a string", [&](auto& t) { song(t).setProperty("name", std::nan(""), nullptr); }, false },
+        { "name a number", [&](auto& t) { song(t).setProperty("name", 12, nullptr); }, false },
+        { "name of broken UTF-8", [&](auto& t) { song(t).setProperty("name", bytes("\xf9\xf6G"), nullptr); }, false },
+        { "name with an overlong character", [&](auto& t) { song(t).setProperty("name", bytes("\xc1\x81"), nullptr); },
+          false },
+        { "name with a four-byte character",
+          [&](auto& t) { song(t).setProperty("name", bytes("\xf0\x9f\x8e\xb5 1"), nullptr); }, true },
+        { "tempo lock stored as text", [&](auto& t) { song(t).setProperty("tempoLock", "1", nullptr); }, false },
+        { "mute hold stored as a number", [&](auto& t) { song(t).setProperty("muteHold", 1, nullptr); }, true },
+        { "dirty stored as text", [&](auto& t) { t.setProperty("dirty", bytes("\xf9\xf6G"), nullptr); }, false },
         { "tempo 19", [&](auto& t) { song(t).setProperty("tempo", 19.0, nullptr); }, false },
         { "next song 64", [&](auto& t) { song(t).setProperty("nextSong", 64, nullptr); }, false },
         { "note offset 25", [&](auto& t) { song(t).getChild(2).setProperty("noteOffset", 25, nullptr); }, false },

@@ -101,6 +101,10 @@ TEST(StateCorruption, EveryDamagedDocumentIsRefusedWithNothingChanged)
         { "a song missing", edited([&](auto& t) { child(t, "Songs").removeChild(7, nullptr); }) },
         { "a song tempo above 300",
           edited([&](auto& t) { child(t, "Songs").getChild(2).setProperty("tempo", 300.5, nullptr); }) },
+        { "a song name of broken UTF-8",
+          kiv::test::withRawBytes(
+              edited([&](auto& t) { child(t, "Songs").getChild(4).setProperty("name", "@@@", nullptr); }), "@@@",
+              "\xf9\xf6G") },
         // Bytes that would make JUCE's reader ask for gigabytes or recurse
         // until the stack runs out.
         { "a billion children", raw({ 'K', 'I', 'V', 'S', 't', 'u', 'd', 'i', 'o', 0, 0, 4, 0, 0, 0, 0x40 }) },

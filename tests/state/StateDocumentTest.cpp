@@ -292,6 +292,35 @@ TEST(StateDocument, ARestoredInstanceSoundsLikeTheOneThatSavedIt)
     EXPECT_LE(worst, 1e-6);
 }
 
+TEST(StateDocument, TextAndFlagsOfAnotherKindReadAsMissing)
+{
+    KIVStudioProcessor p;
+    p.loadDrumFolder("/nonexistent/kiv/drums");
+    p.loadSynthPcmFolder("/nonexistent/kiv/pcm");
+    // "\xf9\xf6G" is broken UTF-8 that JUCE reads past the end of when it
+    // trims it or takes a file name from it. The steps are read from the
+    // grid of an old document without a store.
+    restoreState(p, kiv::test::withRawBytes(editedDocument(
+                                                [](juce::ValueTree& t)
+                                                {
+                                                    t.setProperty("version", 3, nullptr);
+                                                    t.removeChild(t.getChildWithName("Sequencer"), nullptr);
+                                                    t.setProperty("folder", "/x/@@@", nullptr);
+                                                    t.setProperty("synthPcmFolder", std::nan(""), nullptr);
+                                                    t.setProperty("bpm", 97, nullptr);
+                                                    t.getChild(0).setProperty("s5", "1", nullptr);
+                                                    t.getChild(0).setProperty("s6", "@@@", nullptr);
+                                                    t.getChild(0).setProperty("s7", 1, nullptr);
+                                                }),
+                                            "@@@", "\xf9\xf6G"));
+    EXPECT_EQ(p.settings.bpm, 97);
+    EXPECT_EQ(Access::drumFolder(p), "");
+    EXPECT_EQ(treeOf(saveState(p))["synthPcmFolder"], juce::var(juce::String()));
+    EXPECT_FALSE(p.stepEnabled(0, 5));
+    EXPECT_FALSE(p.stepEnabled(0, 6));
+    EXPECT_TRUE(p.stepEnabled(0, 7));
+}
+
 TEST(StateDocument, AnOldDocumentWithoutAStoreIsRebuiltFromTheStepGrid)
 {
     KIVStudioProcessor p;

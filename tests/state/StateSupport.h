@@ -4,7 +4,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 namespace kiv::test
 {
@@ -31,6 +33,20 @@ inline juce::MemoryBlock bytesOf(const juce::ValueTree& tree)
     juce::MemoryOutputStream out(block, false);
     tree.writeToStream(out);
     return block;
+}
+
+// The document with every copy of `placeholder` overwritten by raw bytes of
+// the same length: JUCE re-encodes text as it writes it, so broken UTF-8 can
+// only be put into a document afterwards.
+inline juce::MemoryBlock withRawBytes(juce::MemoryBlock document, const std::string& placeholder,
+                                      const std::string& bytes)
+{
+    auto* data = static_cast<char*>(document.getData());
+    auto* end = data + document.getSize();
+    for (auto* at = std::search(data, end, placeholder.begin(), placeholder.end()); at != end;
+         at = std::search(at + placeholder.size(), end, placeholder.begin(), placeholder.end()))
+        std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(placeholder.size()), at);
+    return document;
 }
 
 // A fresh instance's document with one change made to its tree.
