@@ -703,10 +703,11 @@ void SettingDeclaration::set(Settings& s, int index, double value) const
     }
 }
 
-double SettingDeclaration::inRange(double value) const
+double SettingDeclaration::inRange(double value, int index) const
 {
+    // A value that is not a number reads as this copy's own default.
     if (! std::isfinite(value))
-        return defaultValue;
+        return defaultFor(index);
     switch (rule)
     {
         case ReadRule::Flag: return value > 0.0 ? 1.0 : 0.0;
@@ -726,6 +727,6 @@ void storeClamped(Settings& s, const SettingDeclaration& d, int index, double va
 {
     if (index < 0 || index >= d.copies())
         return;
-    d.set(s, index, d.inRange(value));
+    d.set(s, index, d.inRange(value, index));
 }
 } // namespace kiv::plugin

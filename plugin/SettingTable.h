@@ -92,7 +92,7 @@ struct SettingDeclaration
     // Reading and writing any setting as a double, applying the read rule.
     double get(const Settings& s, int index) const;
     void set(Settings& s, int index, double value) const; // value already in range
-    double inRange(double value) const;
+    double inRange(double value, int index) const;
 };
 
 // Every declaration, in the order of the state document (root, part, drum

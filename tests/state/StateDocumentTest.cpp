@@ -136,12 +136,13 @@ TEST(StateDocument, StoredValuesAreClampedAsDeclaredWhenRead)
         { "globalProtect", true, 1, [&](auto& p) { return s(p).protect.load() ? 1.0 : 0.0; } },
         { "midiDrumChannel", 0, 1, [&](auto& p) { return s(p).midiDrumChannel.load(); } },
         { "midiSynthChannel3", 40, 16, [&](auto& p) { return s(p).midiSynthChannel[2].load(); } },
+        { "midiSynthChannel3", std::nan(""), 3, [&](auto& p) { return s(p).midiSynthChannel[2].load(); } },
         { "midiBendRange", 13, 12, [&](auto& p) { return s(p).midiBendRange.load(); } },
         { "arpSliderPosition", -1.0, 0, [&](auto& p) { return s(p).arpSliderPosition.load(); } },
     };
     for (const auto& row : rows)
     {
-        SCOPED_TRACE(testing::Message() << row.key << " stored as " << row.stored.toString());
+        SCOPED_TRACE(testing::Message() << row.key << " stored as " << static_cast<double>(row.stored));
         KIVStudioProcessor p;
         restoreState(p, editedDocument([&](juce::ValueTree& t) { t.setProperty(row.key, row.stored, nullptr); }));
         EXPECT_NEAR(row.read(p), row.restored, 1e-6);
