@@ -14,6 +14,25 @@ struct Ramp
     float target = 0.0f;
     float step = 0.0f;
     int remaining = 0;
+
+    // One sample: the value before this sample's step is applied; on the last
+    // step the target is applied as well and the ramp ends.
+    template <typename Apply>
+    void advance(Apply&& apply)
+    {
+        const float v = current;
+        if (remaining > 0)
+        {
+            --remaining;
+            current = remaining == 0 ? target : current + step;
+        }
+        apply(v);
+        if (remaining <= 0)
+        {
+            apply(current);
+            active = false;
+        }
+    }
 };
 
 struct Ramps

@@ -383,22 +383,8 @@ void KIVStudioProcessor::runPatternSequencer(Block& block, int n)
 void KIVStudioProcessor::advanceRamps()
 {
     for (auto& ramp : ramps.motion)
-    {
-        if (! ramp.active)
-            continue;
-        const float v = ramp.current;
-        if (ramp.remaining > 0)
-        {
-            --ramp.remaining;
-            ramp.current = ramp.remaining == 0 ? ramp.target : ramp.current + ramp.step;
-        }
-        applyMotionValue(ramp.part, ramp.param, static_cast<int>(std::lround(v)));
-        if (ramp.remaining <= 0)
-        {
-            applyMotionValue(ramp.part, ramp.param, static_cast<int>(std::lround(ramp.current)));
-            ramp.active = false;
-        }
-    }
+        if (ramp.active)
+            ramp.advance([&](float v) { applyMotionValue(ramp.part, ramp.param, static_cast<int>(std::lround(v))); });
 }
 
 void KIVStudioProcessor::renderFallbackTones(std::array<kiv::dsp::Stereo, kiv::plugin::kParts>& frames)

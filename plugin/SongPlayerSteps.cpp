@@ -207,20 +207,6 @@ void KIVStudioProcessor::applySongKey(const kiv::song::Event& e)
 void KIVStudioProcessor::advanceRecordedKnobRamps()
 {
     for (auto& ramp : ramps.recordedKnob)
-    {
-        if (! ramp.active)
-            continue;
-        const float v = ramp.current;
-        if (ramp.remaining > 0)
-        {
-            --ramp.remaining;
-            ramp.current = ramp.remaining == 0 ? ramp.target : ramp.current + ramp.step;
-        }
-        applyRecordedKnob(ramp.part, ramp.param, v);
-        if (ramp.remaining <= 0)
-        {
-            applyRecordedKnob(ramp.part, ramp.param, ramp.current);
-            ramp.active = false;
-        }
-    }
+        if (ramp.active)
+            ramp.advance([&](float v) { applyRecordedKnob(ramp.part, ramp.param, v); });
 }
