@@ -13,6 +13,8 @@
 
 #include "integration/LegacyBlockFixture.h"
 
+#include "fuzz/BytePatches.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -42,41 +44,6 @@ void checkRead(const std::uint8_t* data, std::size_t size)
     // Everything the old layout holds can be saved in the current block.
     require(kiv::seq::encodePatternStore(*store).size() == 4241419);
 }
-
-// Applies the script's patches to `bytes` and remembers what they replaced.
-class Patches
-{
-public:
-    Patches(std::uint8_t* bytes, std::size_t size, const std::uint8_t* script, std::size_t scriptSize) : bytes_(bytes)
-    {
-        std::size_t pos = 0;
-        while (pos + 4 <= scriptSize)
-        {
-            const std::size_t offset = (script[pos] | script[pos + 1] << 8 | script[pos + 2] << 16) % size;
-            std::size_t length = script[pos + 3];
-            pos += 4;
-            length = std::min({ length, scriptSize - pos, size - offset });
-            undo_.push_back({ offset, Bytes(bytes + offset, bytes + offset + length) });
-            std::memcpy(bytes + offset, script + pos, length);
-            pos += length;
-        }
-    }
-
-    ~Patches()
-    {
-        for (auto it = undo_.rbegin(); it != undo_.rend(); ++it)
-            std::memcpy(bytes_ + it->offset, it->bytes.data(), it->bytes.size());
-    }
-
-private:
-    struct Undo
-    {
-        std::size_t offset;
-        Bytes bytes;
-    };
-    std::uint8_t* bytes_;
-    std::vector<Undo> undo_;
-};
 
 // One record: a pattern that reads is a valid pattern without ties or
 // arpeggio settings, and takes exactly one record.
@@ -111,11 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((data[0] & 8) != 0)
     {
         std::uint8_t* record = block.data() + kiv::integration::test::legacyRecordAt(0);
-        const Patches patches(record, kiv::integration::test::kLegacyRecordBytes, data + 1, size - 1);
+        const kiv::test::BytePatches patches(record, kiv::integration::test::kLegacyRecordBytes, data + 1, size - 1);
         checkRecord(record);
         return 0;
     }
-    const Patches patches(block.data(), block.size(), data + 1, size - 1);
+    const kiv::test::BytePatches patches(block.data(), block.size(), data + 1, size - 1);
     checkRead(block.data(), block.size());
     return 0;
 }

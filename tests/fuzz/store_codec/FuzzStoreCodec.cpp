@@ -15,6 +15,8 @@
 #include "seq/StoreBlockFixture.h"
 #include "seq/StorePatterns.h"
 
+#include "fuzz/BytePatches.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -104,41 +106,6 @@ void checkDecode(const std::uint8_t* data, std::size_t size, bool exactReencodin
     t.store->copyFrom(*t.reference);
 }
 
-// Applies the script's patches to `bytes` and remembers what they replaced.
-class Patches
-{
-public:
-    Patches(std::uint8_t* bytes, std::size_t size, const std::uint8_t* script, std::size_t scriptSize) : bytes_(bytes)
-    {
-        std::size_t pos = 0;
-        while (pos + 4 <= scriptSize)
-        {
-            const std::size_t offset = (script[pos] | script[pos + 1] << 8 | script[pos + 2] << 16) % size;
-            std::size_t length = script[pos + 3];
-            pos += 4;
-            length = std::min({ length, scriptSize - pos, size - offset });
-            undo_.push_back({ offset, Bytes(bytes + offset, bytes + offset + length) });
-            std::memcpy(bytes + offset, script + pos, length);
-            pos += length;
-        }
-    }
-
-    ~Patches()
-    {
-        for (auto it = undo_.rbegin(); it != undo_.rend(); ++it)
-            std::memcpy(bytes_ + it->offset, it->bytes.data(), it->bytes.size());
-    }
-
-private:
-    struct Undo
-    {
-        std::size_t offset;
-        Bytes bytes;
-    };
-    std::uint8_t* bytes_;
-    std::vector<Undo> undo_;
-};
-
 // One record: whatever reads must fit a record and be written back the same
 // (older versions by way of the current one).
 void checkRecord(const std::uint8_t* bytes, int version)
@@ -177,14 +144,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (oneRecord)
     {
         std::uint8_t* record = block.data() + test::recordAt(version, 0);
-        const Patches patches(record, record::recordSize(version), data + 1, size - 1);
+        const kiv::test::BytePatches patches(record, record::recordSize(version), data + 1, size - 1);
         checkRecord(record, version);
         return 0;
     }
 
     const std::uint32_t baseCrc = test::get32(block, block.size() - 4);
     {
-        const Patches patches(block.data(), block.size(), data + 1, size - 1);
+        const kiv::test::BytePatches patches(block.data(), block.size(), data + 1, size - 1);
         if (! keepCrc)
             test::fixCrc(block);
         checkDecode(block.data(), block.size(), version == 3);
