@@ -2,7 +2,7 @@
 # check-lv2-turtle.sh <bundle folder> <plug-in URI> <version>
 #
 # Validates the Turtle files of the built LV2 bundle against the installed LV2
-# schemas with Debian's lv2_validate (sord_validate over the specification
+# schemas with Debian's lv2_validate (sord_validate over the schema
 # bundles of lv2-dev), and checks the identity the bundle declares.
 #
 # sord_validate exits 0 even when a file does not parse, so its report is read
