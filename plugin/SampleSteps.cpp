@@ -17,50 +17,50 @@ bool isFinite(kiv::dsp::Stereo s) { return std::isfinite(s.left) && std::isfinit
 void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& buffer, int n)
 {
     block.sample = n;
-    // B.1 The input sample; a non-finite one is silence and a finite one is
+    // The input sample; a non-finite one is silence and a finite one is
     // limited to +30 dBFS, so neither NaN nor a runaway value reaches the tempo
     // scan, the synth comb, the effects, the tube or the thru path.
     const float x =
         block.inputChannels > 0 && buffer.getNumChannels() > 0 ? kiv::dsp::boundedInput(buffer.getSample(0, n)) : 0.0f;
     const float inputGain = std::clamp(settings.audioInputLevel.load(), 0.0f, 2.0f);
 
-    // B.2, B.3 Tempo scan.
+    // Panel commands to the tempo scanner, then the scanner hears the input.
     takeTempoScanCommands(block);
     tempoScanner.processSample(inputGain * x);
 
-    // B.4
+    // What this sample collects starts empty.
     block.eventCount = 0;
     block.eventOverflow = false;
     block.clockTick = false;
     runtime.triggeredThisSample = -1;
 
-    // B.5 - B.9 Panel trigger, recording capture, panel release.
+    // Panel plays, live note and knob capture, panel releases.
     takePanelTrigger(block, n);
     takeLiveCapture(block, n);
     takeKnobCapture(block);
     takePanelRelease(n);
 
-    // B.10 MIDI input up to this sample.
+    // MIDI input up to this sample.
     routeMidiInput(block, n);
 
-    // B.11, B.12
+    // Master clock and metronome.
     runMasterClock(block, n);
     runMetronome(block);
 
-    // B.13 Pattern sequencer.
+    // Pattern sequencer.
     if (block.patternMode && block.store != nullptr)
         runPatternSequencer(block, n);
 
-    // B.14 Song player (SongPlayerSteps.cpp).
+    // Song player (SongPlayerSteps.cpp).
     if (block.songActive && block.store != nullptr && runtime.songPlaying)
         runSongPlayer(block, n);
 
-    // B.15 Ramps; recorded knob moves glide only while the song plays.
+    // Ramps; recorded knob moves glide only while the song plays.
     if (block.songActive && songPlayer.active && ! songPlayer.paused)
         advanceRecordedKnobRamps();
     advanceRamps();
 
-    // B.16, B.17 Part frames: drums with their fallback tones, then synth voices.
+    // Part frames: drums with their fallback tones, then synth voices.
     std::array<kiv::dsp::Stereo, kiv::plugin::kParts> frames {};
     if (block.drumBank != nullptr)
     {
@@ -75,20 +75,20 @@ void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& bu
         frames[static_cast<std::size_t>(kiv::plugin::kFirstSynthPart) + static_cast<std::size_t>(s)] =
             synthVoices[static_cast<std::size_t>(s)].render(inputGain * x);
 
-    // B.18 Stem export hears one part only.
+    // Stem export hears one part only.
     if (renderPart >= 0 && renderPart < kiv::plugin::kParts)
         for (int p = 0; p < kiv::plugin::kParts; ++p)
             if (p != renderPart)
                 frames[static_cast<std::size_t>(p)] = {};
 
-    // B.19
+    // Tube, master volume and the drum engine's tempo for this sample.
     auto& fx = output.output;
     fx.tubeGain = settings.tube.load();
     fx.masterVolume = settings.master.load() * 0.35f;
     const double tempo = sampleTempo(block);
     drumEngine.setTempo(tempo > 0.0 ? tempo : 120.0);
 
-    // B.20, B.21 Mix through the routes and the output stage.
+    // Mix through the routes and the output stage.
     output.beginFrame(block.metronomeMain, block.metronomeIndividual);
     for (int p = 0; p < kiv::plugin::kParts; ++p)
         output.addPart(p, frames[static_cast<std::size_t>(p)]);
