@@ -2,6 +2,7 @@
 // with every song laid out (timeline and automation plan) off the audio thread.
 #include <benchmark/benchmark.h>
 
+#include "bench/song/BusySong.h"
 #include "plugin/KIVStudioProcessor.h"
 
 #include <memory>
@@ -12,34 +13,11 @@ using namespace kiv::song;
 
 // 256 positions over patterns 0..3 and 20000 events spread across them:
 // knob moves on several knobs, hits, notes, mutes, tempo changes and keys.
-Song busySong(int variant)
-{
-    Song song;
-    song.tempo = 100.0 + variant;
-    for (std::size_t i = 0; i < kMaxPositions; ++i)
-        song.positions.push_back({ std::uint16_t(i % 4), std::int8_t(int(i % 7) - 3) });
-    const EventType types[] = { EventType::Knob,     EventType::Knob, EventType::Knob,  EventType::Drum,
-                                EventType::Keyboard, EventType::Mute, EventType::Tempo, EventType::Key };
-    const std::size_t perPosition = kMaxEvents / kMaxPositions + 1;
-    for (std::size_t k = 0; k < kMaxEvents; ++k)
-    {
-        Event e;
-        e.position = std::uint16_t(k / perPosition);
-        e.beat = double(k % perPosition) * 4.0 / double(perPosition);
-        e.type = types[k % 8];
-        e.part = std::int16_t(e.type == EventType::Tempo ? -1 : k % 14);
-        e.parameter = std::int16_t(k % 5);
-        e.value = e.type == EventType::Tempo ? float(100 + k % 60) : float(k % 128);
-        song.events.push_back(e);
-    }
-    return song;
-}
-
 std::unique_ptr<Bank> busyBank(int variant)
 {
     auto bank = std::make_unique<Bank>();
     for (int i = 0; i < kSongs; ++i)
-        bank->songs[std::size_t(i)] = busySong(variant + i);
+        bank->songs[std::size_t(i)] = bench::busySong(4, 100.0 + variant + i);
     bank->edit = bank->songs[0];
     return bank;
 }

@@ -5,6 +5,7 @@
 #include "song/Catalogue.h"
 #include "song/Playback.h"
 #include "song/Timeline.h"
+#include "bench/song/BusySong.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,37 +43,13 @@ std::unique_ptr<kiv::seq::Store> busyStore()
     return store;
 }
 
-// 256 positions over the busy patterns and 20000 events spread across them:
-// knob moves on several knobs, hits, notes, mutes and tempo changes.
-Song busySong()
-{
-    Song song;
-    for (std::size_t i = 0; i < kMaxPositions; ++i)
-        song.positions.push_back({ std::uint16_t(i % kBusyPatterns), std::int8_t(int(i % 7) - 3) });
-    const EventType types[] = { EventType::Knob,     EventType::Knob, EventType::Knob,  EventType::Drum,
-                                EventType::Keyboard, EventType::Mute, EventType::Tempo, EventType::Key };
-    const std::size_t perPosition = kMaxEvents / kMaxPositions + 1;
-    for (std::size_t k = 0; k < kMaxEvents; ++k)
-    {
-        Event e;
-        e.position = std::uint16_t(k / perPosition);
-        e.beat = double(k % perPosition) * 4.0 / double(perPosition);
-        e.type = types[k % 8];
-        e.part = std::int16_t(e.type == EventType::Tempo ? -1 : k % 14);
-        e.parameter = std::int16_t(k % 5);
-        e.value = e.type == EventType::Tempo ? float(100 + k % 60) : float(k % 128);
-        song.events.push_back(e);
-    }
-    return song;
-}
-
 void countOutput(void* context, const Playback::Output&) { ++*static_cast<long*>(context); }
 
 // What the block pipeline does per sample in song mode.
 void BM_SongPlaybackOneSample(benchmark::State& state)
 {
     const auto store = busyStore();
-    const Song song = busySong();
+    const Song song = bench::busySong(kBusyPatterns);
     const Catalogue catalogue = catalogFromStore(*store);
     const Timeline timeline = buildTimeline(song, catalogue);
     const AutomationPlan plan = buildAutomationPlan(song, timeline);
@@ -99,7 +76,7 @@ void BM_TimelineAndPlanForTheBank(benchmark::State& state)
     const Catalogue catalogue = catalogFromStore(*store);
     auto bank = std::make_unique<Bank>();
     for (Song& song : bank->songs)
-        song = busySong();
+        song = bench::busySong(kBusyPatterns);
     for (auto _ : state)
     {
         for (const Song& song : bank->songs)
