@@ -1,0 +1,76 @@
+#pragma once
+
+#include "song/Bank.h"
+#include "song/PatternInfo.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cstddef>
+#include <functional>
+
+namespace kiv::studio
+{
+constexpr int kMixerParts = 14;
+
+// The STUDIO page: arranges the edit song of the editor's working bank, edits
+// its settings and recorded events, and shows the 14-part mixer. It holds no
+// audio state; every change goes into the bank and out through the callbacks.
+class StudioView : public juce::Component, public juce::ListBoxModel
+{
+public:
+    // One mixer part's shown values (parts 1, 2, 3, 4, 5, 6A, 6B, 7A, 7B, S1..S5).
+    struct MixerPart
+    {
+        float level = 0.72f;
+        float pan = 0.0f;
+        bool mute = false;
+        bool solo = false;
+    };
+
+    StudioView(song::Bank& bank, const song::Catalogue& catalogue);
+    ~StudioView() override;
+
+    // Copies the edit song into the widgets, sets what is enabled, refreshes
+    // the event list and repaints.
+    void sync();
+
+    // The editor's switches (it calls sync after changing them).
+    bool recording = false; // song-event recording is on; editing is locked
+    bool exportEnabled = false; // the editor allows exporting
+    bool clearArmed = false; // "Clear song" waits for its confirmation
+    std::size_t selectedPosition = 0;
+    int selectedEvent = -1;
+    float scroll = 0.0f; // timeline scroll in pixels, never negative
+    std::array<MixerPart, kMixerParts> strips {};
+
+    // Shows `strips` in the strip widgets without calling onMixerChange.
+    void showStrips();
+    // The "Record events" toggle: whether it can be used, and its state set
+    // without notification.
+    void setRecordEventsEnabled(bool enabled);
+    void setRecordEventsState(bool on);
+    // The "Write song" button's enabled state (the editor's timer follows protect).
+    void setWriteSongEnabled(bool enabled);
+
+    // Callbacks; an absent one is skipped.
+    std::function<void()> onSongsChanged;
+    std::function<bool()> canWrite;
+    std::function<void(int position)> onPositionSelected;
+    std::function<void(bool on)> onRecordEvents;
+    std::function<void(bool stems)> onExport;
+    std::function<void(int part, const MixerPart& values)> onMixerChange;
+
+    // juce::ListBoxModel: the edit song's recorded events.
+    int getNumRows() override;
+    void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected) override;
+    void selectedRowsChanged(int lastRowSelected) override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    song::Bank& bank;
+    const song::Catalogue& catalogue;
+};
+} // namespace kiv::studio
