@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/HardwarePanel.h"
+
+#include <vector>
+
+namespace kiv::ui
+{
+// The panel's own coordinate space; the component scales it uniformly.
+constexpr float kPanelWidth = 1280.0f;
+constexpr float kPanelHeight = 900.0f;
+
+// The ninety operable elements in their fixed order: later items win where
+// rectangles overlap, and the order is also the keyboard focus order.
+std::vector<HardwarePanel::Item> makePanelLayout();
+
+// Where a key's cap sits on the panel picture, which is not always its hit
+// rectangle.
+juce::Rectangle<float> visualKeyRect(const HardwarePanel::Item& item);
+
+// A section title or legend printed on the panel surface.
+struct PanelLegend
+{
+    const char* text;
+    juce::Rectangle<float> area;
+    float height;
+    juce::Colour colour;
+    bool centred; // otherwise left-aligned and vertically centred
+};
+
+// Every printed legend except the wave-count line, whose text changes.
+const std::vector<PanelLegend>& panelLegends();
+// The wave-count line: its text is the count followed by " / 207 WAV".
+PanelLegend waveCountLegend();
+} // namespace kiv::ui
