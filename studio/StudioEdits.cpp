@@ -91,7 +91,7 @@ void StudioView::writeSong()
     announce();
 }
 
-void StudioView::setName(const juce::String& text)
+void StudioView::setSongName(const juce::String& text)
 {
     if (recording)
         return;

@@ -63,6 +63,18 @@ void StudioView::buildWidgets()
         { &deleteEventButton, ids::deleteEvent },
         { &eraseEventsButton, ids::erasePositionEvents },
     };
+    // Widgets without a text of their own get a title for accessibility tools.
+    const std::pair<juce::Component*, const char*> titled[] = {
+        { &songBox, "Song" },
+        { &patternBox, "Pattern" },
+        { &transposeSlider, "Transpose" },
+        { &nameField, "Song name" },
+        { &tempoSlider, "Song tempo" },
+        { &nextSongBox, "Next song" },
+        { &eventList, "Recorded events" },
+    };
+    for (const auto& [component, title] : titled)
+        component->setTitle(title);
     for (const auto& [component, id] : named)
     {
         component->setComponentID(id);
@@ -121,7 +133,7 @@ void StudioView::wireActions()
         bank.edit.muteHold = muteHoldToggle.getToggleState();
         edited();
     };
-    nameField.onTextChange = [this] { setName(nameField.getText()); };
+    nameField.onTextChange = [this] { setSongName(nameField.getText()); };
     tempoSlider.onValueChange = [this]
     {
         if (recording)

@@ -121,7 +121,7 @@ private:
     void insertPosition();
     void deletePosition();
     void writeSong();
-    void setName(const juce::String& text);
+    void setSongName(const juce::String& text);
     void setNextSong(int item);
     void toggleRecord(bool on);
     void deleteEvent();

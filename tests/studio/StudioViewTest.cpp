@@ -424,3 +424,21 @@ TEST_F(StudioFixture, LaneShowsPositionsSelectionAndEventDots)
     EXPECT_EQ(image.getPixelAt(int(laneX(2 * kPositionQuarters + 2.0)), y), juce::Colour(0xff253a46));
 }
 } // namespace
+
+namespace
+{
+TEST_F(StudioFixture, NarrowPageWrapsTheSettingsIntoTheirOwnRow)
+{
+    view.setSize(1040, 700);
+    EXPECT_EQ(view.laneTop(), 90);
+    EXPECT_EQ(widget(ids::tempo).getBounds(), juce::Rectangle<int>(605, 198, 140, 28));
+    EXPECT_EQ(widget(ids::events).getBounds(), juce::Rectangle<int>(20, 515, 1000, 165));
+    EXPECT_EQ(widget("solo13").getBounds(), juce::Rectangle<int>(25 + 13 * 71 + 35 - 5, 442, 31, 22));
+
+    view.setSize(1039, 560);
+    EXPECT_EQ(view.laneTop(), 125);
+    EXPECT_EQ(widget(ids::tempo).getBounds(), juce::Rectangle<int>(385, 80, 145, 28));
+    EXPECT_EQ(widget(ids::recordEvents).getBounds(), juce::Rectangle<int>(20, 233, 130, 28));
+    EXPECT_EQ(widget(ids::events).getBounds(), juce::Rectangle<int>(20, 550, 999, 0));
+}
+} // namespace
