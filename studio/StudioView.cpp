@@ -94,6 +94,11 @@ void StudioView::buildStrips()
         strip.pan.setComponentID(ids::pan + suffix);
         strip.mute.setComponentID(ids::mute + suffix);
         strip.solo.setComponentID(ids::solo + suffix);
+        strip.mute.setClickingTogglesState(true);
+        strip.solo.setClickingTogglesState(true);
+        strip.mute.setColour(juce::TextButton::buttonOnColourId, juce::Colour(0xffd0594a));
+        strip.solo.setColour(juce::TextButton::buttonOnColourId, juce::Colour(0xffe9c763));
+        strip.solo.setColour(juce::TextButton::textColourOnId, juce::Colours::black);
         strip.level.setTitle(partLabel(part) + " level");
         strip.pan.setTitle(partLabel(part) + " pan");
         strip.mute.setTitle(partLabel(part) + " mute");

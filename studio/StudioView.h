@@ -83,8 +83,9 @@ private:
     {
         juce::Slider level { juce::Slider::LinearVertical, juce::Slider::NoTextBox };
         juce::Slider pan { juce::Slider::LinearHorizontal, juce::Slider::NoTextBox };
-        juce::ToggleButton mute { "M" };
-        juce::ToggleButton solo { "S" };
+        // Letter buttons that latch: a tick box beside the letter does not fit a narrow strip.
+        juce::TextButton mute { "M" };
+        juce::TextButton solo { "S" };
     };
 
     song::Bank& bank;
