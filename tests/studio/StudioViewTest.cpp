@@ -1,16 +1,10 @@
 #include "studio/StudioIds.h"
 #include "studio/StudioView.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
-
-// JUCE delivers button clicks and text changes as posted messages; the tests
-// run on the message thread and hand those messages out themselves.
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -20,12 +14,7 @@ using kiv::song::EventType;
 using kiv::song::Position;
 using kiv::studio::StudioView;
 
-void pump()
-{
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
-    {
-    }
-}
+void pump() { kiv::test::pumpMessages(); }
 
 // Default patterns last 16 sixteenths, so every position spans 4 quarters.
 constexpr double kPositionQuarters = 4.0;
