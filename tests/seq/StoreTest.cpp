@@ -311,7 +311,7 @@ TEST(Store, CloneIsEqualInEveryPart)
     s->editPattern().setMotion(16, 5, MotionMode::Smooth, 2, 3); // uncommitted edit
     s->compare(true);
 
-    const auto clone = kiv::integration::cloneStore(*s);
+    const auto clone = kiv::seq::cloneStore(*s);
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->current(), 34);
     EXPECT_TRUE(clone->isCompare());
