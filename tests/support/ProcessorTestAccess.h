@@ -18,6 +18,11 @@ public:
     static double tempoScannerRate(const KIVStudioProcessor& p) { return p.tempoScanner.sampleRate; }
     static double routerRate(const KIVStudioProcessor& p) { return p.router.sampleRate; }
 
+    // The store the audio thread reads in its next block.
+    static const kiv::seq::Store& publishedStore(const KIVStudioProcessor& p)
+    {
+        return *p.publishedStore.acquire()->value;
+    }
     // The banks the processor plays (shared owners, as an export takes them).
     static std::shared_ptr<const kiv::drum::Bank> sharedDrumBank(const KIVStudioProcessor& p)
     {
