@@ -14,7 +14,7 @@ void KIVStudioProcessor::publishPatternStoreLocked()
 {
     // The copy is built before anything is swapped, so a failed allocation
     // leaves the published store as it was.
-    std::shared_ptr<const kiv::seq::Store> copy = kiv::integration::cloneStore(*store);
+    std::shared_ptr<const kiv::seq::Store> copy = kiv::seq::cloneStore(*store);
     publishedStore.publish(std::move(copy), activeBlocks);
 }
 

@@ -45,5 +45,5 @@ double KIVStudioProcessor::getTailLengthSeconds() const
 std::unique_ptr<kiv::seq::Store> KIVStudioProcessor::copyPatternStore() const
 {
     const std::lock_guard<std::mutex> lock(storeMutex);
-    return kiv::integration::cloneStore(*store);
+    return kiv::seq::cloneStore(*store);
 }

@@ -1,5 +1,7 @@
 #include "plugin/SampleWorkers.h"
 
+#include "plugin/BankCache.h"
+
 #include <chrono>
 
 namespace kiv::plugin
@@ -103,9 +105,9 @@ void SampleWorkers::decodeAndPublish(const juce::String& path, std::uint64_t gen
 {
     try
     {
-        auto bank = std::make_shared<drum::Bank>();
-        bank->loadFolder(std::filesystem::path(path.toStdString()));
-        if (drumGeneration.load() != generation)
+        // Instances on the same unchanged folder share one decoded bank.
+        auto bank = drumBankCache().load(std::filesystem::path(path.toStdString()));
+        if (drumGeneration.load() != generation || bank == nullptr)
             return; // a newer request will publish its own bank
 
         const int count = bank->loadedCount();
@@ -140,15 +142,12 @@ void SampleWorkers::pcmWorkerLoop()
 
         try
         {
-            auto result = synth::PcmBank::loadFolder(std::filesystem::path(path.toStdString()));
-            if (pcmGeneration.load() != generation || result.bank == nullptr)
+            // The load messages are not shown anywhere, so a shared bank
+            // from the cache is all that is needed.
+            auto bank = pcmBankCache().load(std::filesystem::path(path.toStdString()));
+            if (pcmGeneration.load() != generation || bank == nullptr)
                 continue;
-            {
-                const std::lock_guard<std::mutex> lock(pcmPublishMutex);
-                pcm.publish(std::move(result.bank), activeBlocks);
-            }
-            pcmLoadedCount = result.wavesLoaded;
-            pcmPublications.fetch_add(1);
+            publishPcmBank(std::move(bank));
         }
         catch (const std::exception&)
         {

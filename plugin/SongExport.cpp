@@ -1,5 +1,6 @@
 // Song export: the capture taken from the live instrument on the message
 // thread, and the render of that capture with private offline processors.
+#include "plugin/BankCache.h"
 #include "plugin/ExportCapture.h"
 #include "plugin/ExportTail.h"
 #include "plugin/KIVStudioProcessor.h"
@@ -65,14 +66,17 @@ song::RenderResult renderCapturedSong(const ExportCapture& capture, const juce::
 {
     try
     {
-        // Fresh loads from disk: the live instrument's banks are never shared
-        // with a thread it does not know about.
-        auto drumBank = std::make_shared<drum::Bank>();
+        // Loaded through the process-wide caches: banks are immutable and
+        // shared-owned, so when the folder is unchanged the export plays the
+        // very bank the live instrument holds instead of decoding it again.
+        std::shared_ptr<const drum::Bank> drumBank;
         if (capture.drumFolder.isNotEmpty())
-            drumBank->loadFolder(std::filesystem::path(capture.drumFolder.toStdString()));
+            drumBank = drumBankCache().load(std::filesystem::path(capture.drumFolder.toStdString()));
+        if (drumBank == nullptr)
+            drumBank = std::make_shared<const drum::Bank>();
         std::shared_ptr<const synth::PcmBank> pcmBank;
         if (capture.pcmFolder.isNotEmpty())
-            pcmBank = synth::PcmBank::loadFolder(std::filesystem::path(capture.pcmFolder.toStdString())).bank;
+            pcmBank = pcmBankCache().load(std::filesystem::path(capture.pcmFolder.toStdString()));
 
         const auto tail = exportTail(capture, *drumBank, settings.tailSeconds);
         if (! tail.ok)

@@ -52,7 +52,7 @@ void KIVStudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     {
         // The audio thread's copy of the new store is made before anything
         // changes, so running out of memory here changes nothing either.
-        std::shared_ptr<const kiv::seq::Store> published = kiv::integration::cloneStore(*restored.store);
+        std::shared_ptr<const kiv::seq::Store> published = kiv::seq::cloneStore(*restored.store);
         applyRestoredState(restored, std::move(published));
     }
     catch (...)

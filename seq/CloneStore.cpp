@@ -1,17 +1,15 @@
 #include "seq/CloneStore.h"
 
-namespace kiv::integration
+namespace kiv::seq
 {
 
-std::unique_ptr<kiv::seq::Store> cloneStore(const kiv::seq::Store& source)
+std::unique_ptr<Store> cloneStore(const Store& source)
 {
-    using namespace kiv::seq;
     auto clone = std::make_unique<Store>();
-    // A straight copy of both arrays gives the same store as rebuilding it
-    // through write, assignSet and select, at a fraction of the cost: every
-    // edit publishes a clone.
+    // Every edit publishes a clone, so it shares the 512 patterns instead of
+    // copying about 10 MB.
     clone->copyFrom(source);
     return clone;
 }
 
-} // namespace kiv::integration
+} // namespace kiv::seq

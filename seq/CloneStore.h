@@ -4,11 +4,13 @@
 
 #include <memory>
 
-namespace kiv::integration
+namespace kiv::seq
 {
 
 // A new store equal to the given one: stored patterns, working copy of the
-// selected pattern, set table, selection and compare flag.
-std::unique_ptr<kiv::seq::Store> cloneStore(const kiv::seq::Store& source);
+// selected pattern, set table, selection and compare flag. The patterns are
+// shared with the source, not copied; whichever side writes one later copies
+// that pattern first.
+std::unique_ptr<Store> cloneStore(const Store& source);
 
-} // namespace kiv::integration
+} // namespace kiv::seq

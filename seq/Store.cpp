@@ -1,7 +1,6 @@
 #include "seq/Store.h"
 
-#include <algorithm>
-
+#include <atomic>
 #include <utility>
 
 namespace kiv::seq
@@ -28,8 +27,12 @@ bool compatibleParts(int a, int b)
 
 } // namespace
 
-Store::Store() : stored_(std::make_unique<Pattern[]>(kPatterns)), edit_(std::make_unique<Pattern[]>(kPatterns))
+Store::Store()
 {
+    // Every slot starts out sharing one empty pattern.
+    const auto blank = std::make_shared<Pattern>();
+    stored_.fill(blank);
+    edit_.fill(blank);
     for (auto& set : sets_)
         for (int k = 0; k < kSetSlots; ++k)
             set[std::size_t(k)] = std::uint8_t(k);
@@ -41,14 +44,29 @@ const Pattern& Store::patternForPlay(int p) const
 {
     if (! validPattern(p))
         return kEmptyPattern;
-    return (compare_ && p == current_) ? stored_[std::size_t(p)] : edit_[std::size_t(p)];
+    return (compare_ && p == current_) ? *stored_[std::size_t(p)] : *edit_[std::size_t(p)];
 }
 
-const Pattern& Store::storedPattern(int p) const { return validPattern(p) ? stored_[std::size_t(p)] : kEmptyPattern; }
+const Pattern& Store::storedPattern(int p) const { return validPattern(p) ? *stored_[std::size_t(p)] : kEmptyPattern; }
 
-const Pattern& Store::editPattern(int p) const { return validPattern(p) ? edit_[std::size_t(p)] : kEmptyPattern; }
+const Pattern& Store::editPattern(int p) const { return validPattern(p) ? *edit_[std::size_t(p)] : kEmptyPattern; }
 
-Pattern& Store::editPattern() { return edit_[std::size_t(current_)]; }
+Pattern& Store::editPattern() { return own(edit_[std::size_t(current_)]); }
+
+Pattern& Store::own(Slot& slot)
+{
+    // A pattern that another slot or store also holds may be read by another
+    // thread (the audio thread plays a published copy), so it is never written:
+    // the slot gets a private copy first. The fence pairs with the release of
+    // the last other owner letting go, making its reads happen before our writes.
+    if (slot.use_count() == 1)
+    {
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return *slot;
+    }
+    slot = std::make_shared<Pattern>(*slot);
+    return *slot;
+}
 
 bool Store::select(int p)
 {
@@ -94,14 +112,14 @@ bool Store::copyPart(int sourcePattern, int sourcePart, int destinationPart)
     if (sourcePart < 0 || sourcePart >= kTracks || destinationPart < 0 || destinationPart >= kTracks)
         return false;
 
-    const Pattern& source =
-        sourcePattern == current_ ? edit_[std::size_t(current_)] : stored_[std::size_t(sourcePattern)];
-    Pattern& destination = edit_[std::size_t(current_)];
-    const auto& sourceSteps = source.steps[std::size_t(sourcePart)];
-
     if (! compatibleParts(sourcePart, destinationPart))
     {
-        // Only the rhythm carries over between different kinds of part.
+        // Only the rhythm carries over between different kinds of part. The
+        // destination is made private first; the source may be that very
+        // pattern, so it is looked up afterwards.
+        Pattern& destination = own(edit_[std::size_t(current_)]);
+        const Pattern& source = sourcePattern == current_ ? destination : *stored_[std::size_t(sourcePattern)];
+        const auto& sourceSteps = source.steps[std::size_t(sourcePart)];
         auto& destSteps = destination.steps[std::size_t(destinationPart)];
         for (int s = 0; s < kMaxSteps; ++s)
         {
@@ -113,7 +131,11 @@ bool Store::copyPart(int sourcePattern, int sourcePart, int destinationPart)
 
     // Built aside: source and destination may be the same pattern (and even
     // the same part), so the source must stay intact until the end.
-    Pattern result = destination;
+    const Pattern& source =
+        sourcePattern == current_ ? *edit_[std::size_t(current_)] : *stored_[std::size_t(sourcePattern)];
+    const auto& sourceSteps = source.steps[std::size_t(sourcePart)];
+    auto built = std::make_shared<Pattern>(*edit_[std::size_t(current_)]);
+    Pattern& result = *built;
     result.steps[std::size_t(destinationPart)] = sourceSteps;
     result.swingParts[std::size_t(destinationPart)] = source.swingParts[std::size_t(sourcePart)];
     result.rollParts[std::size_t(destinationPart)] = source.rollParts[std::size_t(sourcePart)];
@@ -148,7 +170,7 @@ bool Store::copyPart(int sourcePattern, int sourcePart, int destinationPart)
         }
     }
 
-    destination = result;
+    edit_[std::size_t(current_)] = std::move(built);
     return true;
 }
 
@@ -178,8 +200,8 @@ void Store::copyFrom(const Store& other) noexcept
 {
     if (&other == this)
         return;
-    std::copy(other.stored_.get(), other.stored_.get() + kPatterns, stored_.get());
-    std::copy(other.edit_.get(), other.edit_.get() + kPatterns, edit_.get());
+    stored_ = other.stored_;
+    edit_ = other.edit_;
     sets_ = other.sets_;
     current_ = other.current_;
     compare_ = other.compare_;

@@ -15,8 +15,10 @@ constexpr int kSetSlots = 16;
 
 // Pattern memory: committed patterns, a working copy of each that edits go to,
 // the pattern-set table, the selected pattern and the compare switch.
-// Large (about 10 MB), so it lives behind a unique owner; copies are explicit
-// (kiv::integration::cloneStore).
+// Each slot points at an immutable-once-shared pattern: copies of a store (see
+// cloneStore) share every pattern, and a write to a shared pattern copies that
+// one pattern first. So a copy costs 512 pointers instead of about 10 MB, and
+// the copy that the audio thread reads is never written. Copies are explicit.
 class Store
 {
 public:
@@ -33,7 +35,10 @@ public:
 
     const Pattern& storedPattern(int p) const; // empty default pattern when p is out of range
     const Pattern& editPattern(int p) const; // likewise
-    Pattern& editPattern(); // working copy of the selected pattern
+    // Working copy of the selected pattern, made private to this store first.
+    // The reference stays valid until the store is copied or the selection
+    // changes.
+    Pattern& editPattern();
     int current() const { return current_; }
     bool isCompare() const { return compare_; }
     const SetTable& sets() const { return sets_; }
@@ -50,13 +55,19 @@ public:
     bool selectSet(int set, int slot);
     void swap(Store& other) noexcept;
 
-    // Makes this store equal to another: both pattern arrays, the set table,
-    // the selection and the compare flag. Allocates nothing.
+    // Makes this store equal to another: both pattern arrays (shared, not
+    // copied), the set table, the selection and the compare flag. Allocates
+    // nothing.
     void copyFrom(const Store& other) noexcept;
 
 private:
-    std::unique_ptr<Pattern[]> stored_;
-    std::unique_ptr<Pattern[]> edit_;
+    using Slot = std::shared_ptr<Pattern>;
+    using Slots = std::array<Slot, kPatterns>;
+
+    static Pattern& own(Slot& slot);
+
+    Slots stored_;
+    Slots edit_;
     SetTable sets_ {};
     std::int32_t current_ = 0;
     bool compare_ = false;

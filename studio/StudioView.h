@@ -2,6 +2,7 @@
 
 #include "song/Bank.h"
 #include "song/PatternInfo.h"
+#include "song/Timeline.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -69,8 +70,65 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
+    // A click in the lane selects a position; the wheel over it scrolls.
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+
+    // Top edge of the timeline lane: lower when the narrow layout wraps the settings.
+    int laneTop() const;
+
 private:
+    // The widgets of one mixer part.
+    struct Strip
+    {
+        juce::Slider level { juce::Slider::LinearVertical, juce::Slider::NoTextBox };
+        juce::Slider pan { juce::Slider::LinearHorizontal, juce::Slider::NoTextBox };
+        // Letter buttons that latch: a tick box beside the letter does not fit a narrow strip.
+        juce::TextButton mute { "M" };
+        juce::TextButton solo { "S" };
+    };
+
     song::Bank& bank;
     const song::Catalogue& catalogue;
+
+    juce::ComboBox songBox, patternBox, nextSongBox;
+    juce::Slider transposeSlider { juce::Slider::LinearHorizontal, juce::Slider::TextBoxLeft };
+    juce::Slider tempoSlider { juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight };
+    juce::TextButton addButton { "Add position" }, insertButton { "Insert" }, deleteButton { "Delete" },
+        writeButton { "Write song" }, clearButton { "Clear song" };
+    juce::ToggleButton tempoLockToggle { "Tempo lock" }, muteHoldToggle { "Mute hold" },
+        recordToggle { "Record events" };
+    juce::TextEditor nameField;
+    juce::TextButton exportMixButton { "Export mix" }, exportStemsButton { "Export mix + stems" };
+    juce::TextButton deleteEventButton { "Delete event" }, eraseEventsButton { "Erase position events" };
+    juce::ListBox eventList;
+    std::array<Strip, kMixerParts> stripWidgets;
+
+    void buildWidgets();
+    void buildStrips();
+    void wireActions();
+    void changeStrip(int part);
+
+    bool hasSelectedPosition() const;
+    song::Timeline timeline() const;
+    // Marks the bank changed, then syncs, repaints and announces it.
+    void edited();
+    void announce();
+
+    void selectSong(int slot);
+    void setPattern(int pattern);
+    void setTranspose(int offset);
+    void addPosition();
+    void insertPosition();
+    void deletePosition();
+    void writeSong();
+    void setSongName(const juce::String& text);
+    void setNextSong(int item);
+    void toggleRecord(bool on);
+    void deleteEvent();
+    void erasePositionEvents();
+    void clearSong();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StudioView)
 };
 } // namespace kiv::studio

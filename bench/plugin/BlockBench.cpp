@@ -2,7 +2,9 @@
 // cost of publishing one edit of the pattern store.
 #include <benchmark/benchmark.h>
 
+#include "bench/seq/BusyPattern.h"
 #include "plugin/KIVStudioProcessor.h"
+#include "tests/support/ProcessorTestAccess.h"
 #include "tests/support/StereoWav.h"
 
 #include <chrono>
@@ -91,4 +93,25 @@ void BM_PublishOneStoreEdit(benchmark::State& state)
         p.toggleStep(4, step++ % 16);
 }
 BENCHMARK(BM_PublishOneStoreEdit)->Unit(benchmark::kMillisecond);
+
+// The same edit when all 256 patterns are busy (eight pages on every track,
+// every motion slot in use), committed and being edited.
+void BM_PublishOneStoreEditBusyStore(benchmark::State& state)
+{
+    KIVStudioProcessor p;
+    KIVStudioProcessorTestAccess::editStore(p,
+                                            [](kiv::seq::Store& store)
+                                            {
+                                                for (int n = kiv::seq::kPatterns - 1; n >= 0; --n)
+                                                {
+                                                    store.select(n);
+                                                    kiv::seq::bench::fillBusyPattern(store.editPattern());
+                                                    store.write(n);
+                                                }
+                                            });
+    int step = 0;
+    for (auto _ : state)
+        p.toggleStep(4, step++ % 128);
+}
+BENCHMARK(BM_PublishOneStoreEditBusyStore)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "plugin/KIVStudioProcessor.h"
+#include "support/ProcessorTestAccess.h"
+
+#include <utility>
 
 namespace
 {
@@ -169,6 +172,25 @@ TEST(Editing, StepsTogglesAndReads)
     EXPECT_EQ(p.stepCell(10, 3).gate, 175);
     EXPECT_TRUE(p.recordStepRestOrTie(10, 3, false));
     EXPECT_EQ(p.stepEnabled(10, 3), 0);
+}
+
+// The audio thread's copy after an edit holds a new working copy of the edited
+// pattern only; every other pattern is the very object published before.
+TEST(Editing, AnEditPublishesOnlyTheEditedPatternAnew)
+{
+    KIVStudioProcessor p;
+    const auto earlier = p.copyPatternStore(); // keeps the earlier patterns alive
+    p.toggleStep(4, 2);
+    const auto& published = KIVStudioProcessorTestAccess::publishedStore(p);
+    EXPECT_EQ(published.editPattern(0).steps[4][2].trigger, 1);
+    EXPECT_EQ(earlier->editPattern(0).steps[4][2].trigger, 0);
+    EXPECT_NE(&published.editPattern(0), &std::as_const(*earlier).editPattern(0));
+    EXPECT_EQ(&published.storedPattern(0), &earlier->storedPattern(0));
+    for (int n = 1; n < kiv::seq::kPatterns; ++n)
+    {
+        ASSERT_EQ(&published.editPattern(n), &std::as_const(*earlier).editPattern(n)) << n;
+        ASSERT_EQ(&published.storedPattern(n), &earlier->storedPattern(n)) << n;
+    }
 }
 
 TEST(Editing, PatternSettings)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using kiv::seq::MotionMode;
 using kiv::seq::Pattern;
@@ -311,7 +312,7 @@ TEST(Store, CloneIsEqualInEveryPart)
     s->editPattern().setMotion(16, 5, MotionMode::Smooth, 2, 3); // uncommitted edit
     s->compare(true);
 
-    const auto clone = kiv::integration::cloneStore(*s);
+    const auto clone = kiv::seq::cloneStore(*s);
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->current(), 34);
     EXPECT_TRUE(clone->isCompare());
@@ -328,4 +329,53 @@ TEST(Store, CloneIsEqualInEveryPart)
     s->editPattern().setStep(0, 0, false, 60, 75);
     EXPECT_TRUE(clone->isCompare());
     EXPECT_EQ(clone->editPattern(34).motionValue(16, 5, 2), 3);
+}
+
+// A clone shares every pattern with its source; no later change of the
+// source, by any mutator, reaches the clone, and only the patterns a change
+// touched stop being shared.
+TEST(Store, CloneSharesPatternsAndNoLaterEditOfTheSourceReachesIt)
+{
+    using Mutation = void (*)(Store&);
+    const std::pair<const char*, Mutation> mutations[] = {
+        { "edit in place", [](Store& s) { s.editPattern().setStep(3, 5, true, 61, 80); } },
+        { "assign the working copy", [](Store& s) { s.editPattern() = markedPattern(200); } },
+        { "copy part of the same kind", [](Store& s) { s.copyPart(9, 0, 1); } },
+        { "copy part within the pattern", [](Store& s) { s.copyPart(s.current(), 0, 2); } },
+        { "copy part of another kind", [](Store& s) { s.copyPart(9, 0, 10); } },
+        { "copy pattern", [](Store& s) { s.copyPattern(9, 40); } },
+        { "write elsewhere", [](Store& s) { s.write(77); } },
+        { "select", [](Store& s) { s.select(9); } },
+    };
+    for (const auto& [name, mutate] : mutations)
+    {
+        SCOPED_TRACE(name);
+        auto source = storeWith({ 4, 9, 40 }, 4);
+        source->editPattern().setStep(1, 1, true, 62, 90); // an uncommitted edit
+        const auto clone = kiv::seq::cloneStore(*source);
+        for (int p = 0; p < kiv::seq::kPatterns; ++p)
+        {
+            ASSERT_EQ(&std::as_const(*clone).editPattern(p), &std::as_const(*source).editPattern(p)) << p;
+            ASSERT_EQ(&clone->storedPattern(p), &source->storedPattern(p)) << p;
+        }
+
+        auto before = std::make_unique<Pattern[]>(2 * kiv::seq::kPatterns);
+        for (int p = 0; p < kiv::seq::kPatterns; ++p)
+        {
+            before[std::size_t(p)] = clone->storedPattern(p);
+            before[std::size_t(kiv::seq::kPatterns + p)] = std::as_const(*clone).editPattern(p);
+        }
+        mutate(*source);
+        mutate(*source); // a second time, now on patterns the source owns alone
+
+        int stillShared = 0;
+        for (int p = 0; p < kiv::seq::kPatterns; ++p)
+        {
+            ASSERT_EQ(clone->storedPattern(p), before[std::size_t(p)]) << p;
+            ASSERT_EQ(std::as_const(*clone).editPattern(p), before[std::size_t(kiv::seq::kPatterns + p)]) << p;
+            stillShared += &clone->storedPattern(p) == &source->storedPattern(p) ? 1 : 0;
+        }
+        EXPECT_GE(stillShared, kiv::seq::kPatterns - 2);
+        EXPECT_EQ(clone->current(), 4);
+    }
 }

@@ -18,6 +18,21 @@ public:
     static double tempoScannerRate(const KIVStudioProcessor& p) { return p.tempoScanner.sampleRate; }
     static double routerRate(const KIVStudioProcessor& p) { return p.router.sampleRate; }
 
+    // The store the audio thread reads in its next block.
+    static const kiv::seq::Store& publishedStore(const KIVStudioProcessor& p)
+    {
+        return *p.publishedStore.acquire()->value;
+    }
+    // The banks the processor plays (shared owners, as an export takes them).
+    static std::shared_ptr<const kiv::drum::Bank> sharedDrumBank(const KIVStudioProcessor& p)
+    {
+        return p.workers.sharedDrumBank();
+    }
+    static std::shared_ptr<const kiv::synth::PcmBank> sharedPcmBank(const KIVStudioProcessor& p)
+    {
+        return p.workers.sharedPcmBank();
+    }
+
     static void applyMotion(KIVStudioProcessor& p, const kiv::seq::Event& e) { p.applyMotion(e); }
     static void advanceRamps(KIVStudioProcessor& p, int samples)
     {
