@@ -127,9 +127,9 @@ void MainEditor::resized()
     panel.setBounds(page);
     studio.setBounds(page);
 
-    // Under the studio's "Export mix + stems" button, in the free row above
-    // its mixer (the view moves that row down when it is narrower than 1040).
-    const int rowY = kTopBarHeight + (w >= 1040 ? 240 : 275);
+    // Under the studio's "Export mix + stems" button, in the free row beside
+    // its "MIXER" heading (which moves down when the page is narrow).
+    const int rowY = kTopBarHeight + studio.laneTop() + 150;
     writeMidiButton.setBounds(285, rowY, 165, 24);
     exportProgress.setBounds(460, rowY, 240, 24);
 }

@@ -92,8 +92,9 @@ struct FakePrompts
             questions.push_back(question);
             reply(answer);
         };
-        editor.prompts.notify = [this](const juce::String& title, const juce::String& message, bool ok)
-        { notices.push_back({ title, message, ok }); };
+        editor.prompts.notify = [this](const juce::String& title, const juce::String& message, bool ok) {
+            notices.push_back({ title, message, ok });
+        };
     }
 };
 

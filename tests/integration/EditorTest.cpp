@@ -232,7 +232,7 @@ TEST_F(EditorFixture, MixerMovesAreRecordedWhileAPassRuns)
         float value;
     };
     const Expected expected[] = {
-        { EventType::Knob, 3, 37, 64.0f }, { EventType::Knob, 3, 38, 80.0f }, { EventType::Mute, 3, 0, 1.0f },
+        { EventType::Knob, 3, 37, 64.0f }, { EventType::Knob, 3, 38, 80.0f },  { EventType::Mute, 3, 0, 1.0f },
         { EventType::Solo, 3, 0, 0.0f },   { EventType::Knob, 10, 16, 32.0f }, { EventType::Knob, 10, 14, 32.0f },
         { EventType::Mute, 10, 0, 0.0f },  { EventType::Solo, 10, 0, 1.0f },
     };
