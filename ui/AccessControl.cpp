@@ -203,7 +203,9 @@ void HardwarePanel::releaseUnavailableHolds()
         }
 }
 
-void HardwarePanel::updateAccessControls()
+void HardwarePanel::updateAccessControls() { refreshAccessControls(); }
+
+Snapshot HardwarePanel::refreshAccessControls()
 {
     releaseUnavailableHolds();
     const auto snap = panelModel->snapshot();
@@ -237,5 +239,6 @@ void HardwarePanel::updateAccessControls()
         if (access.getHelpText() != help)
             access.setHelpText(help);
     }
+    return snap;
 }
 } // namespace kiv::ui

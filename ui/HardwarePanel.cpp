@@ -15,6 +15,9 @@ HardwarePanel::HardwarePanel(std::unique_ptr<Model> model, PanelArt artwork)
 {
     // Images are prepared once here, never while painting.
     photo = preparePanelPhoto(art.photo);
+    if (photo.getWidth() > static_cast<int>(kPanelWidth) || photo.getHeight() > static_cast<int>(kPanelHeight))
+        smallPhoto = photo.rescaled(static_cast<int>(kPanelWidth), static_cast<int>(kPanelHeight),
+                                    juce::Graphics::highResamplingQuality);
     badge = prepareBadge(art.badge);
 
     createLayout();
@@ -159,9 +162,11 @@ juce::RectangleList<float> HardwarePanel::changedAreas(const PanelFrame& a, cons
     return areas;
 }
 
-void HardwarePanel::repaintChanges()
+void HardwarePanel::repaintChanges() { repaintChanges(panelModel->snapshot()); }
+
+void HardwarePanel::repaintChanges(const Snapshot& snap)
 {
-    const auto frame = captureFrame(panelModel->snapshot());
+    const auto frame = captureFrame(snap);
     lastRepaint.clear();
     if (! lastFrameValid)
     {
@@ -182,8 +187,8 @@ void HardwarePanel::repaintChanges()
 
 void HardwarePanel::tick()
 {
-    updateAccessControls();
-    repaintChanges();
+    // The refresh's snapshot also decides what to repaint: one per tick.
+    repaintChanges(refreshAccessControls());
 }
 
 void HardwarePanel::timerCallback() { tick(); }
@@ -195,7 +200,7 @@ void HardwarePanel::paint(juce::Graphics& g)
     g.addTransform(juce::AffineTransform::scale(scale).translated(offset));
 
     const auto frame = captureFrame(panelModel->snapshot());
-    const PanelPaintInput in { panelItems, frame, photo, badge };
+    const PanelPaintInput in { panelItems, frame, photo, smallPhoto, badge };
     if (photoMode())
         paintPhotoPanel(g, in);
     else

@@ -114,6 +114,7 @@ public:
     const juce::RectangleList<int>& lastRepaintArea() const { return lastRepaint; }
     // Repaints only the parts of the panel whose drawn state changed.
     void repaintChanges();
+    void repaintChanges(const Snapshot& snap);
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -135,12 +136,15 @@ private:
     bool needsStepRelease(const Item& item) const;
     void notifyValueChanged(int index);
     void releaseUnavailableHolds();
+    // Refreshes the access controls and returns the snapshot it used.
+    Snapshot refreshAccessControls();
     PanelFrame captureFrame(const Snapshot& snap) const;
     juce::RectangleList<float> changedAreas(const PanelFrame& before, const PanelFrame& after) const;
 
     std::unique_ptr<Model> panelModel;
     PanelArt art;
     juce::Image photo; // prepared copy; invalid in drawn mode
+    juce::Image smallPhoto; // the prepared copy at panel size when the picture is larger
     juce::Image badge; // 160 x 155 prepared copy; invalid without a badge
     std::vector<Item> panelItems;
     std::vector<std::unique_ptr<AccessControl>> accessControls;

@@ -13,6 +13,7 @@ struct PanelPaintInput
     const std::vector<HardwarePanel::Item>& items;
     const PanelFrame& frame;
     const juce::Image& photo; // prepared picture; invalid in drawn mode
+    const juce::Image& smallPhoto; // the picture at 1280 x 900, for drawing at or below that size
     const juce::Image& badge; // prepared 160 x 155 badge, or invalid
 };
 
