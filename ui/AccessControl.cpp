@@ -208,7 +208,7 @@ void HardwarePanel::updateAccessControls() { refreshAccessControls(); }
 Snapshot HardwarePanel::refreshAccessControls()
 {
     releaseUnavailableHolds();
-    const auto snap = panelModel->snapshot();
+    auto snap = panelModel->snapshot();
     for (std::size_t i = 0; i < accessControls.size(); ++i)
     {
         auto& access = *accessControls[i];

@@ -168,6 +168,27 @@ TEST_F(PanelInput, RibbonAndSliderTakeThePointerHeight)
     EXPECT_NEAR(model.calls[1].value, 0.9f, 1e-3f);
 }
 
+TEST_F(PanelInput, RibbonTouchIsReleasedWhenTheRibbonGoesAway)
+{
+    const int ribbon = rig.item(Control::Ribbon);
+    panel.activate(ribbon);
+    EXPECT_TRUE(panel.inputState().ribbonTouched);
+    model.unavailable.insert({ Control::Ribbon, 0 });
+    panel.tick();
+    EXPECT_FALSE(panel.inputState().ribbonTouched);
+    panel.activate(ribbon); // touching an unavailable ribbon does nothing
+    EXPECT_FALSE(panel.inputState().ribbonTouched);
+    EXPECT_EQ(model.calls, presses({ { Control::Ribbon, 0, true }, { Control::Ribbon, 0, false } }));
+
+    // Focus leaving a touched ribbon lets go of it too.
+    model.unavailable.clear();
+    model.calls.clear();
+    panel.activate(ribbon);
+    panel.accessControl(ribbon).focusLost(juce::Component::focusChangedDirectly);
+    EXPECT_FALSE(panel.inputState().ribbonTouched);
+    EXPECT_EQ(model.calls, presses({ { Control::Ribbon, 0, true }, { Control::Ribbon, 0, false } }));
+}
+
 TEST_F(PanelInput, UnavailableKeyPressSendsNothingAndHoldsNothing)
 {
     model.unavailable.insert({ Control::Write, 0 });
