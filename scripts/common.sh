@@ -13,6 +13,7 @@ KIV_PACKAGES=(
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     lv2-dev sordi
+    fonts-dejavu-extra
 )
 
 kiv_as_root() {
