@@ -122,9 +122,9 @@ void ribbon(juce::Graphics& g, R r)
     g.fillRoundedRectangle(r, 5);
     g.saveState();
     g.reduceClipRegion(roundedPath(r, 5));
-    g.setColour(juce::Colours::black.withAlpha(0.08f));
-    for (float x = r.getX() + 3; x < r.getRight(); x += 3)
-        g.fillRect(R(x, r.getY(), 0.6f, r.getHeight()));
+    g.setColour(juce::Colours::black.withAlpha(0.035f));
+    for (float x = r.getX() + 2; x < r.getRight(); x += 2)
+        g.fillRect(R(x, r.getY(), 0.5f, r.getHeight()));
     g.restoreState();
     innerShadow(g, roundedPath(r, 5), juce::Colours::black.withAlpha(0.55f), { 0, 2 }, 3);
     // Printed position marks beside the strip.

@@ -26,6 +26,8 @@ const Placement placements[] = {
     { "DRUM PART", false, { 301, 697, 518, 14 }, 11 },
     { "SYNTH PART", false, { 870, 697, 346, 14 }, 11 },
     { "PATTERN / STEP KEYS", false, { 497, 838, 320, 14 }, 11 },
+    { "SYNTH OSCILLATOR", false, { 844, 380, 185, 15 }, 12.5f },
+    { "SYNTH FILTER", false, { 1041, 380, 191, 15 }, 12.5f },
     { "1     2     3     4     5     6     7     8", true, {}, 0 },
 };
 
@@ -71,5 +73,9 @@ void drawLegends(juce::Graphics& g, const Lettering& lettering)
         lettering.draw(g, "FX" + juce::String(i + 1), R(768, 461.0f + 21.0f * static_cast<float>(i), 40, 13), 8.5f,
                        print, juce::Justification::centredLeft);
     lettering.draw(g, "RIBBON", R(84, 846, 88, 12), 9, print, juce::Justification::centred);
+    lettering.draw(g, "MODE", R(139, 464, 428, 12), 9, print, juce::Justification::centred);
+    g.setColour(print.withMultipliedAlpha(0.6f));
+    g.fillRect(R(141, 469.5f, 190, 0.8f));
+    g.fillRect(R(375, 469.5f, 190, 0.8f));
 }
 } // namespace kiv::panelart

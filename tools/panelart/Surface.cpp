@@ -126,6 +126,21 @@ void drawLighting(juce::Graphics& g)
                                1280, 900, false);
     g.setGradientFill(shade);
     g.fillRect(R(0, 0, 1280, 900));
+    // A broad soft reflection of the studio light across the plate.
+    juce::ColourGradient sheen(juce::Colours::white.withAlpha(0.0f), 380, 120, juce::Colours::white.withAlpha(0.0f),
+                               820, 760, false);
+    sheen.addColour(0.42, juce::Colours::white.withAlpha(0.0f));
+    sheen.addColour(0.5, juce::Colours::white.withAlpha(0.045f));
+    sheen.addColour(0.6, juce::Colours::white.withAlpha(0.0f));
+    g.setGradientFill(sheen);
+    g.fillRoundedRectangle(plateArea, 9);
+    // The shell's rounded front edges catch the light at the top.
+    g.setGradientFill(juce::ColourGradient(juce::Colours::white.withAlpha(0.12f), 0, 0,
+                                           juce::Colours::white.withAlpha(0.0f), 0, 6, false));
+    g.fillRect(R(0, 0, 1280, 6));
+    g.setGradientFill(juce::ColourGradient(juce::Colours::black.withAlpha(0.0f), 0, 892,
+                                           juce::Colours::black.withAlpha(0.45f), 0, 900, false));
+    g.fillRect(R(0, 892, 1280, 8));
 
     // Bevels: a lit top edge and a shaded bottom edge on the raised parts.
     const auto bevel = [&g](R r, float radius, float strength)
