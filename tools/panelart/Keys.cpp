@@ -126,7 +126,9 @@ void drawKey(juce::Graphics& g, const Item& it, const Lettering& lettering)
     if (kind == Cap::Pad && face.getHeight() > 40.0f)
         labelArea = labelArea.withTrimmedTop(face.getHeight() * 0.35f);
     else if (it.control != Control::Shift)
-        labelArea = labelArea.withTrimmedTop(juce::jmin(4.0f, face.getHeight() * 0.12f));
+        // Clear of the lens in the corner on the small caps.
+        labelArea = labelArea.withTrimmedTop(juce::jmin(5.0f, face.getHeight() * 0.14f))
+                        .reduced(kind == Cap::Function && face.getWidth() < 70 ? 5.0f : 0.0f, 0);
     lettering.draw(g, it.label, labelArea, h, ink2, juce::Justification::centred);
 }
 } // namespace
