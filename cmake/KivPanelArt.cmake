@@ -31,7 +31,8 @@ add_custom_command(
 set(KIV_PANEL_DATA_DIR ${KIV_PANEL_ART_DIR}/code)
 set(KIV_PANEL_DATA_LIST ${KIV_PANEL_ART_DIR}/input_file_list)
 file(MAKE_DIRECTORY ${KIV_PANEL_DATA_DIR})
-file(WRITE ${KIV_PANEL_DATA_LIST} "${KIV_PANEL_PHOTO}\n${KIV_PANEL_BADGE}\n${KIV_PANEL_FONT}\n")
+# Rewritten only when its text changes, so a reconfigure embeds nothing anew.
+file(CONFIGURE OUTPUT ${KIV_PANEL_DATA_LIST} CONTENT "${KIV_PANEL_PHOTO}\n${KIV_PANEL_BADGE}\n${KIV_PANEL_FONT}\n")
 set(KIV_PANEL_DATA_SOURCES
     ${KIV_PANEL_DATA_DIR}/BinaryData1.cpp
     ${KIV_PANEL_DATA_DIR}/BinaryData2.cpp
