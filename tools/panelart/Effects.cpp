@@ -60,7 +60,7 @@ void blur(juce::Image& image, int radiusPixels)
 {
     if (radiusPixels < 1 || ! image.isValid())
         return;
-    // Three passes of a third of the radius each.
+    // Three box passes of half the radius each come close to a gaussian.
     const int r = juce::jmax(1, radiusPixels / 2);
     juce::Image::BitmapData bits(image, juce::Image::BitmapData::readWrite);
     std::vector<int> scratch;

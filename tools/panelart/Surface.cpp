@@ -171,7 +171,7 @@ void drawFrames(juce::Graphics& g)
     g.fillRect(R(278, 612, 1, 254));
     g.fillRect(R(280, 713.5f, 966, 1));
 
-    // Plate screws and the shell's corner screws.
+    // The shell's corner screws.
     for (const auto& c : { juce::Point<float>(16, 36), juce::Point<float>(1264, 36), juce::Point<float>(16, 884),
                            juce::Point<float>(1264, 884) })
         screw(g, c);
