@@ -14,6 +14,7 @@ KIV_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     lv2-dev sordi
     fonts-dejavu-core
+    fonts-dejavu-extra
 )
 
 kiv_as_root() {
