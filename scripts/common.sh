@@ -13,6 +13,8 @@ KIV_PACKAGES=(
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     lv2-dev sordi
+    fonts-dejavu-core
+    fonts-dejavu-extra
 )
 
 kiv_as_root() {

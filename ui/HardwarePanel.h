@@ -3,9 +3,11 @@
 #include "ui/Control.h"
 #include "ui/Model.h"
 #include "ui/PanelArt.h"
+#include "ui/PanelFrame.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +35,27 @@ public:
         int kind = KindKey;
     };
 
+    // The invisible focusable child that stands for one item (ui/AccessControl.h).
+    class AccessControl;
+
+    // What the mouse and keyboard currently hold.
+    struct InputState
+    {
+        int hoverIndex = -1;
+        int pressedIndex = -1;
+        bool holdRelease = false; // the held step key plays a note and needs its release
+        float dragStartY = 0.0f;
+        float dragStartValue = 0.0f;
+        bool muteLatched = false;
+        bool soloLatched = false;
+        bool patternSetLatched = false;
+        bool shiftKeyDown = false;
+        bool ribbonTouched = false;
+    };
+
+    // Milliseconds of a free-running counter; drives the lamp blink.
+    using TickClock = std::function<juce::uint32()>;
+
     // Uses the artwork compiled into the program.
     explicit HardwarePanel(std::unique_ptr<Model> model);
     // Uses the given artwork (tests: an invalid photo selects the drawn look).
@@ -40,17 +63,97 @@ public:
     ~HardwarePanel() override;
 
     Model& model() { return *panelModel; }
+    const Model& model() const { return *panelModel; }
     const std::vector<Item>& items() const { return panelItems; }
     // Starts the model's drum-folder choice (the editor's LOAD WAVS button).
     void loadWavs();
 
+    // True when the panel picture decoded; otherwise the surface is drawn.
+    bool photoMode() const { return photo.isValid(); }
+    void setTickClock(TickClock clock);
+
+    // Geometry: panel units <-> component pixels.
+    float panelScale() const { return scale; }
+    juce::Point<float> panelOffset() const { return offset; }
+    juce::Point<float> toPanel(juce::Point<float> componentPoint) const;
+    juce::Rectangle<float> toComponent(juce::Rectangle<float> panelArea) const;
+    // The last item whose rectangle holds the point (panel units), or -1.
+    int hit(juce::Point<float> panelPoint) const;
+    // Index of the item for (control, index), or -1.
+    int findItem(Control control, int index) const;
+
+    // Input, in component pixels. The JUCE mouse callbacks forward here.
+    void pointerMove(juce::Point<float> position);
+    void pointerExit();
+    void pointerDown(juce::Point<float> position);
+    void pointerDrag(juce::Point<float> position, bool fine);
+    void pointerUp();
+    bool handlePanelKey(const juce::KeyPress& key);
+    void setShiftKey(bool down);
+
+    // Keyboard and accessibility activation of an item.
+    void activate(int index);
+    // Moves a knob, ribbon or slider to a normalised position.
+    void adjust(int index, float value);
+    void setRibbonTouch(bool touched);
+
+    const InputState& inputState() const { return input; }
+    bool isLit(const Item& item, const Snapshot& snap) const;
+    juce::String accessibleName(const Item& item, const Snapshot& snap) const;
+    // The status line for the hovered or focused item ("" with neither).
+    juce::String readoutText(const Snapshot& snap) const;
+    // Index of the item whose access control has keyboard focus, or -1.
+    int focusedItem() const;
+
+    AccessControl& accessControl(int index) { return *accessControls[static_cast<std::size_t>(index)]; }
+    void updateAccessControls();
+
+    // One timer tick: refreshes the access controls and repaints what changed
+    // since the last tick. The areas requested are kept for inspection.
+    void tick();
+    const juce::RectangleList<int>& lastRepaintArea() const { return lastRepaint; }
+    // Repaints only the parts of the panel whose drawn state changed.
+    void repaintChanges();
+    void repaintChanges(const Snapshot& snap);
+
     void paint(juce::Graphics& g) override;
+    void resized() override;
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void modifierKeysChanged(const juce::ModifierKeys& mods) override;
+    void focusGained(FocusChangeType cause) override;
 
 private:
+    friend class AccessControl;
+
     void timerCallback() override;
+    void createLayout();
+    bool availableItem(int index) const;
+    bool needsStepRelease(const Item& item) const;
+    void notifyValueChanged(int index);
+    void releaseUnavailableHolds();
+    // Refreshes the access controls and returns the snapshot it used.
+    Snapshot refreshAccessControls();
+    PanelFrame captureFrame(const Snapshot& snap) const;
+    juce::RectangleList<float> changedAreas(const PanelFrame& before, const PanelFrame& after) const;
 
     std::unique_ptr<Model> panelModel;
     PanelArt art;
+    juce::Image photo; // prepared copy; invalid in drawn mode
+    juce::Image smallPhoto; // the prepared copy at panel size when the picture is larger
+    juce::Image badge; // 160 x 155 prepared copy; invalid without a badge
     std::vector<Item> panelItems;
+    std::vector<std::unique_ptr<AccessControl>> accessControls;
+    InputState input;
+    TickClock clock;
+    float scale = 1.0f;
+    juce::Point<float> offset;
+    PanelFrame lastFrame;
+    bool lastFrameValid = false;
+    juce::RectangleList<int> lastRepaint;
 };
 } // namespace kiv::ui

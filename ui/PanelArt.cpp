@@ -1,9 +1,38 @@
 #include "ui/PanelArt.h"
 
+#include "PanelArtData.h"
+
 namespace kiv::ui
 {
-// Placeholder until the generated artwork is embedded: the panel runs drawn.
-PanelArt loadEmbeddedPanelArt() { return {}; }
+namespace
+{
+// An image that does not decode comes back invalid.
+juce::Image decode(const char* data, int size)
+{
+    if (data == nullptr || size <= 0)
+        return {};
+    return juce::ImageFileFormat::loadFrom(data, static_cast<size_t>(size));
+}
+} // namespace
 
-juce::Typeface::Ptr panelLetteringTypeface() { return nullptr; }
+PanelArt loadEmbeddedPanelArt()
+{
+    return { decode(KivPanelArtData::kiv1panel_jpg, KivPanelArtData::kiv1panel_jpgSize),
+             decode(KivPanelArtData::lumobadge_png, KivPanelArtData::lumobadge_pngSize) };
+}
+
+juce::Typeface::Ptr panelLetteringTypeface()
+{
+    // Made once: every panel shares the face for the life of the program.
+    static const juce::Typeface::Ptr face = []() -> juce::Typeface::Ptr
+    {
+        auto t = juce::Typeface::createSystemTypefaceFor(
+            KivPanelArtData::DejaVuSansCondensedBoldOblique_ttf,
+            static_cast<size_t>(KivPanelArtData::DejaVuSansCondensedBoldOblique_ttfSize));
+        if (t == nullptr || t->getName().isEmpty())
+            return nullptr;
+        return t;
+    }();
+    return face;
+}
 } // namespace kiv::ui

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace kiv::panelart
+{
+// The picture is drawn in panel units (1280 x 900) at this many pixels per unit.
+constexpr int kPixelsPerUnit = 2;
+
+// Softens an image in place: three box passes, close to a gaussian of about
+// the given radius in pixels. Works on single-channel and ARGB images.
+void blur(juce::Image& image, int radiusPixels);
+
+// A blurred copy of the path's silhouette, drawn in the colour at an offset;
+// sizes in panel units. The shadow of a raised part or a light glow.
+void softShadow(juce::Graphics& g, const juce::Path& shape, juce::Colour colour, juce::Point<float> offset,
+                float radius);
+
+// The same, but only inside the path and from its edge inwards: the shade in
+// a recess under its rim.
+void innerShadow(juce::Graphics& g, const juce::Path& shape, juce::Colour colour, juce::Point<float> offset,
+                 float radius);
+
+// Fine horizontal brushing streaks on the pixels the mask covers (a
+// single-channel image of the picture's size); deterministic for a seed.
+void addBrushing(juce::Image& picture, const juce::Image& mask, float strength, juce::int64 seed);
+
+// The last touches of a photograph: a little grain everywhere and a
+// vignette that darkens towards the corners.
+void addGrainAndVignette(juce::Image& picture, float grain, float vignette, juce::int64 seed);
+} // namespace kiv::panelart
