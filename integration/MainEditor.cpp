@@ -73,6 +73,7 @@ void MainEditor::buildTopBar()
     addAndMakeVisible(hardwareTab);
     addAndMakeVisible(studioTab);
 
+    clockSelector.setTitle("MIDI clock");
     clockSelector.addItem("Clock: Internal", 1);
     clockSelector.addItem("Clock: External", 2);
     clockSelector.addItem("Clock: Auto", 3);
@@ -85,6 +86,7 @@ void MainEditor::buildTopBar()
     };
     addAndMakeVisible(clockSelector);
 
+    tailSelector.setTitle("Export tail");
     tailSelector.addItem("Export tail: Auto", 1);
     tailSelector.addItem("Export tail: 2 s", 2);
     tailSelector.addItem("Export tail: 4 s", 4);

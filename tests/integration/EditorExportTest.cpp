@@ -162,5 +162,22 @@ TEST_F(EditorExport, WritesTheEditSongAsAMidiFile)
     EXPECT_FALSE(Access::writingMidi(*editor));
     EXPECT_EQ(readText(file), "earlier");
 }
+
+TEST_F(EditorExport, ClosingDuringAMidiFileWriteCancelsIt)
+{
+    setPositions(64);
+    const auto file = folder.path / "song.mid";
+    writeText(file, "earlier");
+    Access::writeMidiButton(*editor).onClick();
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    ASSERT_TRUE(Access::writingMidi(*editor));
+    close();
+    EXPECT_EQ(readText(file), "earlier");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder.path))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, (std::vector<std::string> { "song.mid" }));
+    EXPECT_TRUE(prompts.notices.empty());
+}
 } // namespace
 } // namespace kiv::test
