@@ -57,6 +57,7 @@ MainEditor::MainEditor(KIVStudioProcessor& p)
 MainEditor::~MainEditor()
 {
     stopTimer();
+    processor.finishHostParameterGestures();
     // A pass still armed is dropped: producers are let out and what they
     // queued is drained before the pass goes.
     endCaptureForClose();
@@ -143,7 +144,8 @@ void MainEditor::showHardware()
     writeMidiButton.setVisible(false);
     exportProgress.setVisible(false);
     panel.setVisible(true);
-    panel.grabKeyboardFocus();
+    if (panel.isShowing())
+        panel.grabKeyboardFocus();
 }
 
 void MainEditor::showStudio(bool show)
@@ -169,7 +171,8 @@ void MainEditor::showStudio(bool show)
     writeMidiButton.toFront(false);
     exportProgress.toFront(false);
     processor.settings.songMode = true;
-    studio.grabKeyboardFocus();
+    if (studio.isShowing())
+        studio.grabKeyboardFocus();
 }
 
 void MainEditor::chooseSynthPcmFolder()

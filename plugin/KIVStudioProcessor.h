@@ -247,6 +247,12 @@ public:
     const std::vector<KIVHostParameter*>& getHostParameters() const { return hostParameters; }
     // Tells the host about values the panel changed (the editor's timer calls it).
     void notifyHostParametersFromUi() { ::notifyHostParametersFromUi(hostParameters); }
+    // Delivers the last panel changes and ends their gestures (the editor closing).
+    void finishHostParameterGestures()
+    {
+        ::notifyHostParametersFromUi(hostParameters);
+        ::endHostParameterGestures(hostParameters);
+    }
 
 private:
     friend class KIVStudioProcessorTestAccess;

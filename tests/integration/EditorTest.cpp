@@ -307,6 +307,22 @@ TEST_F(EditorFixture, ClosingWhileArmedDropsThePass)
     EXPECT_TRUE(processor.songCaptureArmed());
 }
 
+TEST_F(EditorFixture, ClosingEndsTheHostGesturesItOpened)
+{
+    studio().onMixerChange(2, { 0.2f, 0.4f, false, false });
+    tick();
+    const auto inGesture = [&]
+    {
+        int open = 0;
+        for (const auto* parameter : processor.getHostParameters())
+            open += parameter != nullptr && parameter->inGesture ? 1 : 0;
+        return open;
+    };
+    ASSERT_GT(inGesture(), 0);
+    close();
+    EXPECT_EQ(inGesture(), 0);
+}
+
 // Editors come and go while another thread plays blocks, as hosts do; every
 // song edit survives its editor.
 TEST(EditorLifecycle, OpensAndClosesWhileTheProcessorPlays)
