@@ -140,6 +140,8 @@ void MainEditor::resized()
 void MainEditor::showHardware()
 {
     studioVisible = false;
+    hardwareTab.setToggleState(true, juce::dontSendNotification);
+    studioTab.setToggleState(false, juce::dontSendNotification);
     studio.setVisible(false);
     writeMidiButton.setVisible(false);
     exportProgress.setVisible(false);
@@ -164,6 +166,8 @@ void MainEditor::showStudio(bool show)
         return;
     }
     studioVisible = true;
+    hardwareTab.setToggleState(false, juce::dontSendNotification);
+    studioTab.setToggleState(true, juce::dontSendNotification);
     panel.setVisible(false);
     studio.setVisible(true);
     writeMidiButton.setVisible(true);

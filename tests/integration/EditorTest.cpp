@@ -85,8 +85,11 @@ TEST_F(EditorFixture, TabsSwitchPagesAndStudioTurnsSongModeOn)
     EXPECT_FALSE(studio().isVisible());
     EXPECT_FALSE(Access::writeMidiButton(*editor).isVisible());
 
+    EXPECT_TRUE(Access::hardwareTab(*editor).getToggleState());
     Access::studioTab(*editor).onClick();
     EXPECT_TRUE(editor->studioShown());
+    EXPECT_TRUE(Access::studioTab(*editor).getToggleState());
+    EXPECT_FALSE(Access::hardwareTab(*editor).getToggleState());
     EXPECT_FALSE(panel.isVisible());
     EXPECT_TRUE(studio().isVisible());
     EXPECT_TRUE(Access::writeMidiButton(*editor).isVisible());
