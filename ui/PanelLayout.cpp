@@ -138,9 +138,9 @@ const std::vector<PanelLegend>& panelLegends()
 {
     using namespace palette;
     static const std::vector<PanelLegend> legends {
-        { "SOUND ENGINE", { 186, 86, 280, 38 }, 28, offWhite, false },
+        { "SOUND ENGINE", { 186, 86, 280, 38 }, 28, offWhite, false, true },
         { "VALVE FORCE", { 558, 24, 180, 21 }, 14, offWhite, true },
-        { "KIV-1  Music Production Station", { 106, 236, 245, 18 }, 15, ink, false },
+        { "KIV-1  Music Production Station", { 106, 236, 245, 18 }, 15, ink, false, true },
         { "1 2 3 4 5 6A 6B 7A 7B  1 2 3 4 5", { 108, 365, 200, 13 }, 9, ink, true },
         { "EFFECT", { 653, 234, 161, 18 }, 15, offWhite, true },
         { "PART COMMON", { 845, 82, 182, 18 }, 15, offWhite, true },
@@ -148,8 +148,9 @@ const std::vector<PanelLegend>& panelLegends()
         { "SYNTH OSCILLATOR", { 844, 381, 185, 18 }, 14, offWhite, true },
         { "SYNTH FILTER", { 1041, 381, 191, 18 }, 14, offWhite, true },
         { "ARPEGGIATOR", { 82, 618, 175, 21 }, 15, offWhite, true },
-        { "DRUM PART", { 301, 618, 518, 21 }, 15, offWhite, true },
-        { "SYNTH PART", { 885, 618, 282, 21 }, 15, offWhite, true },
+        // Under the part keys, as on the artwork: at the keys' top edge the keys cover them.
+        { "DRUM PART", { 301, 697, 518, 14 }, 11, offWhite, true },
+        { "SYNTH PART", { 870, 697, 346, 14 }, 11, offWhite, true },
         { "PATTERN / STEP KEYS", { 497, 865, 320, 16 }, 12, offWhite, true },
         { "1     2     3     4     5     6     7     8", { 671, 717, 312, 16 }, 10, offWhite, true },
     };

@@ -26,6 +26,9 @@ struct PanelLegend
     float height;
     juce::Colour colour;
     bool centred; // otherwise left-aligned and vertically centred
+    // The brand lettering is printed in the same place, so the surface leaves
+    // this legend out rather than letter two texts over each other.
+    bool underBranding = false;
 };
 
 // Every printed legend except the wave-count line, whose text changes.
