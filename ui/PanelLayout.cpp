@@ -6,15 +6,15 @@ namespace kiv::ui
 {
 namespace
 {
-using Item = HardwarePanel::Item;
+using Item = PanelItem;
 
 Item item(Control control, int index, const char* label, int kind, float x, float y, float w, float h)
 {
     return { control, index, { x, y, w, h }, juce::String(label), kind };
 }
 
-constexpr int K = HardwarePanel::KindKey;
-constexpr int N = HardwarePanel::KindKnob;
+constexpr int K = PanelItem::KindKey;
+constexpr int N = PanelItem::KindKnob;
 } // namespace
 
 std::vector<Item> makePanelLayout()
@@ -86,8 +86,8 @@ std::vector<Item> makePanelLayout()
                              875.0f + 57.0f * static_cast<float>(i), 616, 49, 78));
     items.push_back(item(Control::SynthAccent, 15, "ACCENT", K, 1158, 658, 55, 43));
 
-    add(Control::Ribbon, "RIBBON", HardwarePanel::KindRibbon, 88, 631, 80, 211);
-    add(Control::Arpeggiator, "ARPEGGIATOR", HardwarePanel::KindSlider, 177, 641, 71, 207);
+    add(Control::Ribbon, "RIBBON", PanelItem::KindRibbon, 88, 631, 80, 211);
+    add(Control::Arpeggiator, "ARPEGGIATOR", PanelItem::KindSlider, 177, 641, 71, 207);
     add(Control::Shift, "SHIFT", K, 305, 716, 49, 44);
     add(Control::PatternSet, "PATTERN SET", K, 373, 718, 67, 38);
     add(Control::Keyboard, "KEYBOARD", K, 454, 718, 64, 38);
@@ -99,7 +99,7 @@ std::vector<Item> makePanelLayout()
     return items;
 }
 
-juce::Rectangle<float> visualKeyRect(const HardwarePanel::Item& it)
+juce::Rectangle<float> visualKeyRect(const PanelItem& it)
 {
     using R = juce::Rectangle<float>;
     switch (it.control)
