@@ -4,6 +4,7 @@
 #include "ui/Model.h"
 #include "ui/PanelArt.h"
 #include "ui/PanelFrame.h"
+#include "ui/PanelItem.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,22 +19,9 @@ namespace kiv::ui
 class HardwarePanel : public juce::Component, private juce::Timer
 {
 public:
-    enum Kind
-    {
-        KindKey = 0,
-        KindKnob = 1,
-        KindRibbon = 2, // touch strip, absolute position
-        KindSlider = 3, // vertical slider, absolute position
-    };
-
-    struct Item
-    {
-        Control control = Control::MasterVolume;
-        int index = 0;
-        juce::Rectangle<float> bounds;
-        juce::String label; // also the default accessible name
-        int kind = KindKey;
-    };
+    using Item = PanelItem;
+    using Kind = PanelItem::Kind;
+    using enum PanelItem::Kind;
 
     // The invisible focusable child that stands for one item (ui/AccessControl.h).
     class AccessControl;

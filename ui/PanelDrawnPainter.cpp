@@ -73,7 +73,8 @@ void drawLegends(juce::Graphics& g, int wavCount)
                  legend.centred ? juce::Justification::centred : juce::Justification::centredLeft);
     };
     for (const auto& legend : panelLegends())
-        draw(legend, legend.text);
+        if (! legend.underBranding)
+            draw(legend, legend.text);
     const auto wave = waveCountLegend();
     draw(wave, juce::String(wavCount) + wave.text);
 

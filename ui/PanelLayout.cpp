@@ -6,15 +6,15 @@ namespace kiv::ui
 {
 namespace
 {
-using Item = HardwarePanel::Item;
+using Item = PanelItem;
 
 Item item(Control control, int index, const char* label, int kind, float x, float y, float w, float h)
 {
     return { control, index, { x, y, w, h }, juce::String(label), kind };
 }
 
-constexpr int K = HardwarePanel::KindKey;
-constexpr int N = HardwarePanel::KindKnob;
+constexpr int K = PanelItem::KindKey;
+constexpr int N = PanelItem::KindKnob;
 } // namespace
 
 std::vector<Item> makePanelLayout()
@@ -86,8 +86,8 @@ std::vector<Item> makePanelLayout()
                              875.0f + 57.0f * static_cast<float>(i), 616, 49, 78));
     items.push_back(item(Control::SynthAccent, 15, "ACCENT", K, 1158, 658, 55, 43));
 
-    add(Control::Ribbon, "RIBBON", HardwarePanel::KindRibbon, 88, 631, 80, 211);
-    add(Control::Arpeggiator, "ARPEGGIATOR", HardwarePanel::KindSlider, 177, 641, 71, 207);
+    add(Control::Ribbon, "RIBBON", PanelItem::KindRibbon, 88, 631, 80, 211);
+    add(Control::Arpeggiator, "ARPEGGIATOR", PanelItem::KindSlider, 177, 641, 71, 207);
     add(Control::Shift, "SHIFT", K, 305, 716, 49, 44);
     add(Control::PatternSet, "PATTERN SET", K, 373, 718, 67, 38);
     add(Control::Keyboard, "KEYBOARD", K, 454, 718, 64, 38);
@@ -99,7 +99,7 @@ std::vector<Item> makePanelLayout()
     return items;
 }
 
-juce::Rectangle<float> visualKeyRect(const HardwarePanel::Item& it)
+juce::Rectangle<float> visualKeyRect(const PanelItem& it)
 {
     using R = juce::Rectangle<float>;
     switch (it.control)
@@ -138,9 +138,9 @@ const std::vector<PanelLegend>& panelLegends()
 {
     using namespace palette;
     static const std::vector<PanelLegend> legends {
-        { "SOUND ENGINE", { 186, 86, 280, 38 }, 28, offWhite, false },
+        { "SOUND ENGINE", { 186, 86, 280, 38 }, 28, offWhite, false, true },
         { "VALVE FORCE", { 558, 24, 180, 21 }, 14, offWhite, true },
-        { "KIV-1  Music Production Station", { 106, 236, 245, 18 }, 15, ink, false },
+        { "KIV-1  Music Production Station", { 106, 236, 245, 18 }, 15, ink, false, true },
         { "1 2 3 4 5 6A 6B 7A 7B  1 2 3 4 5", { 108, 365, 200, 13 }, 9, ink, true },
         { "EFFECT", { 653, 234, 161, 18 }, 15, offWhite, true },
         { "PART COMMON", { 845, 82, 182, 18 }, 15, offWhite, true },
@@ -148,8 +148,9 @@ const std::vector<PanelLegend>& panelLegends()
         { "SYNTH OSCILLATOR", { 844, 381, 185, 18 }, 14, offWhite, true },
         { "SYNTH FILTER", { 1041, 381, 191, 18 }, 14, offWhite, true },
         { "ARPEGGIATOR", { 82, 618, 175, 21 }, 15, offWhite, true },
-        { "DRUM PART", { 301, 618, 518, 21 }, 15, offWhite, true },
-        { "SYNTH PART", { 885, 618, 282, 21 }, 15, offWhite, true },
+        // Under the part keys, as on the artwork: at the keys' top edge the keys cover them.
+        { "DRUM PART", { 301, 697, 518, 14 }, 11, offWhite, true },
+        { "SYNTH PART", { 870, 697, 346, 14 }, 11, offWhite, true },
         { "PATTERN / STEP KEYS", { 497, 865, 320, 16 }, 12, offWhite, true },
         { "1     2     3     4     5     6     7     8", { 671, 717, 312, 16 }, 10, offWhite, true },
     };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/HardwarePanel.h"
+#include "ui/PanelItem.h"
 
 #include <vector>
 
@@ -12,11 +12,11 @@ constexpr float kPanelHeight = 900.0f;
 
 // The ninety operable elements in their fixed order: later items win where
 // rectangles overlap, and the order is also the keyboard focus order.
-std::vector<HardwarePanel::Item> makePanelLayout();
+std::vector<PanelItem> makePanelLayout();
 
 // Where a key's cap sits on the panel picture, which is not always its hit
 // rectangle.
-juce::Rectangle<float> visualKeyRect(const HardwarePanel::Item& item);
+juce::Rectangle<float> visualKeyRect(const PanelItem& item);
 
 // A section title or legend printed on the panel surface.
 struct PanelLegend
@@ -26,6 +26,9 @@ struct PanelLegend
     float height;
     juce::Colour colour;
     bool centred; // otherwise left-aligned and vertically centred
+    // The brand lettering is printed in the same place, so the surface leaves
+    // this legend out rather than letter two texts over each other.
+    bool underBranding = false;
 };
 
 // Every printed legend except the wave-count line, whose text changes.

@@ -179,9 +179,9 @@ void drawFixtures(juce::Graphics& g, const std::vector<Item>& items)
     valveWindow(g);
     for (const auto& it : items)
     {
-        if (it.kind == ui::HardwarePanel::KindRibbon)
+        if (it.kind == ui::PanelItem::KindRibbon)
             ribbon(g, it.bounds);
-        else if (it.kind == ui::HardwarePanel::KindSlider)
+        else if (it.kind == ui::PanelItem::KindSlider)
             sliderWell(g, it.bounds);
     }
     // Page lamps: the playing page above, the shown page below.

@@ -136,7 +136,7 @@ void drawKey(juce::Graphics& g, const Item& it, const Lettering& lettering)
 void drawKeys(juce::Graphics& g, const std::vector<Item>& items, const Lettering& lettering)
 {
     for (const auto& it : items)
-        if (it.kind == ui::HardwarePanel::KindKey)
+        if (it.kind == ui::PanelItem::KindKey)
             drawKey(g, it, lettering);
 }
 } // namespace kiv::panelart

@@ -116,7 +116,7 @@ void drawKnob(juce::Graphics& g, const Item& it, const Lettering& lettering)
 void drawKnobs(juce::Graphics& g, const std::vector<Item>& items, const Lettering& lettering)
 {
     for (const auto& it : items)
-        if (it.kind == ui::HardwarePanel::KindKnob)
+        if (it.kind == ui::PanelItem::KindKnob)
             drawKnob(g, it, lettering);
 }
 } // namespace kiv::panelart

@@ -7,7 +7,7 @@
 
 namespace kiv::panelart
 {
-using Item = ui::HardwarePanel::Item;
+using Item = ui::PanelItem;
 
 // Each draws on a context in panel units (1280 x 900), in the order the
 // picture stacks them.
