@@ -42,8 +42,16 @@ public:
     Stereo filterHigh;
     Stereo phaserState;
     std::uint8_t lastType = 0;
+    // Consecutive samples after which the frame at the write position was
+    // silent; from the line's length on, the whole line is silent.
+    std::uint64_t quietFrames = 0;
 
 private:
+    // True when the effect would compute exactly silence and change nothing
+    // but the write position: no input, a silent line and a type whose only
+    // state is that line.
+    bool idle(Stereo in, std::uint8_t type) const;
+
     void clearState();
     // A state that the effect of this type overflowed starts again from silence.
     void keepStateFinite(std::uint8_t type);

@@ -300,7 +300,8 @@ private:
     void runPatternSequencer(Block& block, int n);
     void advanceRamps();
     void advanceRecordedKnobRamps();
-    void renderFallbackTones(std::array<kiv::dsp::Stereo, kiv::plugin::kParts>& frames);
+    // Adds the sounding stand-in tones to their parts' frames; returns those parts as bits.
+    std::uint16_t renderFallbackTones(std::array<kiv::dsp::Stereo, kiv::plugin::kParts>& frames);
     void guardOutput(Block& block, kiv::dsp::OutputFrame& out, int n);
     double sampleTempo(const Block& block) const;
     int beatsPerBarOfCurrentPattern(const Block& block) const;
