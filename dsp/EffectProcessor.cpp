@@ -45,14 +45,6 @@ void EffectProcessor::reset()
     quietFrames = delayLine.size();
 }
 
-bool EffectProcessor::idle(Stereo in, std::uint8_t type) const
-{
-    // The room and the two ping-pong delays read and write only the line
-    // (their LFO phase is never heard), so with silence in and a silent line
-    // they return silence and write silence.
-    return type <= 2 && in.left == 0.0f && in.right == 0.0f && quietFrames >= delayLine.size();
-}
-
 void EffectProcessor::clearState()
 {
     writeIndex = 0;
@@ -119,7 +111,7 @@ void EffectProcessor::keepStateFinite(std::uint8_t type)
     }
 }
 
-Stereo EffectProcessor::process(Stereo input, const EffectSettings& settings, double tempo)
+Stereo EffectProcessor::processFrame(Stereo input, const EffectSettings& settings, double tempo)
 {
     if (delayLine.empty())
         return input;
@@ -138,9 +130,7 @@ Stereo EffectProcessor::process(Stereo input, const EffectSettings& settings, do
 
     if (idle(in, type))
     {
-        ++quietFrames;
-        if (++writeIndex == delayLine.size())
-            writeIndex = 0;
+        passSilence(type);
         return {};
     }
 

@@ -373,8 +373,10 @@ void KIVStudioProcessor::runPatternSequencer(Block& block, int n)
                 playback.render(*block.store, 1, sampleRate, tempo, &collectSequencerEvent, &block);
             }
         }
-        arpeggiator.render(block.store->patternForPlay(playback.pattern), 1, sampleRate, block.blockTempo,
-                           &collectSequencerEvent, &block);
+        // The arpeggiator acts only while touched or while it owes a release.
+        if (arpeggiator.touching || arpeggiator.releasePending)
+            arpeggiator.render(block.store->patternForPlay(playback.pattern), 1, sampleRate, block.blockTempo,
+                               &collectSequencerEvent, &block);
     }
 
     if (block.eventOverflow)

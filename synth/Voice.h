@@ -82,6 +82,11 @@ private:
         double pan = 0.0;
         bool envelopeOnCutoff = false;
         bool modulated = false;
+        // Ranges of edit 1 and edit 2 in the patch's mode.
+        int edit1Min = 0;
+        int edit1Max = 0;
+        int edit2Min = 0;
+        int edit2Max = 0;
     };
 
     // Frequency ratios of the oscillator's partners for the edit values last used; they
