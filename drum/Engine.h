@@ -52,6 +52,8 @@ public:
     void renderBlock(const Bank* bank, float* left, float* right, int count, const TriggerEvent* events,
                      int eventCount) noexcept;
 
+    // No voice sounds and no roll is pending: rendering gives silence and changes nothing.
+    bool idle() const noexcept { return liveVoices == 0 && liveRolls == 0; }
     int activeVoices() const noexcept;
     int pendingRolls() const noexcept;
     // Parts that the last renderParts wrote into (bit p for part p); the other

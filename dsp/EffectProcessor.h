@@ -32,6 +32,18 @@ public:
         return {};
     }
 
+    // The frames of an idle unit (idle for silent input) one after another:
+    // what that many calls of process with silence would do.
+    bool idleWithoutInput(std::uint8_t type) const { return ! delayLine.empty() && idle({}, type); }
+    void passSilence(std::uint8_t type, std::uint64_t frames)
+    {
+        passSilence(type);
+        if (frames <= 1)
+            return;
+        quietFrames += frames - 1;
+        writeIndex = (writeIndex + (frames - 1) % delayLine.size()) % delayLine.size();
+    }
+
     // Frames of the delay line; 0 before prepare.
     std::uint64_t delayFrames() const { return delayLine.size(); }
 

@@ -276,6 +276,8 @@ private:
     struct Block;
     void beginBlock(Block& block, juce::AudioBuffer<float>& buffer);
     void renderSample(Block& block, juce::AudioBuffer<float>& buffer, int n);
+    bool blockIsQuiet(const Block& block, const juce::AudioBuffer<float>& buffer) const;
+    void renderQuietBlock(Block& block, juce::AudioBuffer<float>& buffer);
     void endBlock(Block& block, int samples);
     void readHostTransport(Block& block);
     void startRecordingRequest(Block& block);
