@@ -45,6 +45,29 @@ bool Engine::renderVoice(DrumVoice& voice, StereoFrame& frame) noexcept
         return false;
     }
 
+    // Without modulation depth the modulation value is zero, and the level,
+    // pan and pitch it would move stay as set (each would be multiplied by
+    // exactly one): the hit plays straight from the sample.
+    if (voice.modDepth == 0)
+    {
+        double gain = voice.ampEg ? 1.0 : std::max(0.0, 1.0 - voice.elapsed / voice.egTime);
+        gain *= voice.level;
+        const std::size_t i = std::size_t(voice.position);
+        double left = sample.left[i];
+        double right = sample.right[i];
+        if (i + 1 < frames)
+        {
+            const double f = voice.position - double(i);
+            left += (sample.left[i + 1] - left) * f;
+            right += (sample.right[i + 1] - right) * f;
+        }
+        frame.left += float(double(voice.panLeft) * left * gain);
+        frame.right += float(double(voice.panRight) * right * gain);
+        voice.position += voice.increment;
+        voice.elapsed += secondsPerSample;
+        return true;
+    }
+
     const double m = modulationValue(voice);
 
     double gain = voice.ampEg ? 1.0 : std::max(0.0, 1.0 - voice.elapsed / voice.egTime);

@@ -273,6 +273,10 @@ void KIVStudioProcessor::runMasterClock(Block& block, int n)
         }
         runtime.clockApplied = run;
     }
+    // A stopped clock with nothing to announce sends nothing.
+    if (! masterClock.running && ! masterClock.pendingStart && ! masterClock.pendingContinue
+        && ! masterClock.pendingStop)
+        return;
     clockOffset = n;
     const int refused =
         masterClock.render(1, &KIVStudioProcessor::writeClockMessage, this, sampleRate, block.blockTempo);
@@ -316,7 +320,8 @@ void KIVStudioProcessor::runMetronome(Block& block)
     }
 
     const double tempo = sampleTempo(block);
-    const auto click = metronome.processSample(tempo);
+    // A disarmed metronome is silent and stays as it is.
+    const auto click = metronome.running ? metronome.processSample(tempo) : kiv::dsp::Metronome::Output {};
     block.metronomeMain = click.main;
     block.metronomeIndividual = click.individual;
 
