@@ -69,6 +69,7 @@ void Voice::refreshDerived()
 {
     Derived& d = derived;
     const double dt = 1.0 / sampleRate;
+    d.dt = dt;
     d.tau = 0.012 * std::exp2(8.0 * clampUnit(patch.egTime / 127.0));
     d.releaseFactor = std::exp(-dt / releaseSeconds);
     const double glideSeconds = 4.0 * (60.0 / tempo) * clampUnit(patch.glide / 127.0) + 0.002;
@@ -202,8 +203,8 @@ dsp::Stereo Voice::render(float inputSample)
         return {};
 
     const double input = std::isfinite(inputSample) ? inputSample : 0.0;
-    const double dt = 1.0 / sampleRate;
     const Derived& d = derived;
+    const double dt = d.dt;
 
     const double env = patch.ampEgDecay ? std::exp(-time / d.tau) : 0.0;
     if (patch.ampEgDecay)

@@ -70,6 +70,7 @@ private:
     // of them changes rather than on every sample.
     struct Derived
     {
+        double dt = 1.0 / defaultSampleRate; // seconds per sample
         double tau = 0.0;
         double releaseFactor = 0.0;
         double glideCoefficient = 0.0;
