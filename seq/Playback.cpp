@@ -323,6 +323,10 @@ void Playback::render(const Store& store, int samples, double sampleRate, double
         for (int l = 0; l < kTracks; ++l)
         {
             const std::size_t li = static_cast<std::size_t>(l);
+            // Only synth tracks have a gate to count down; any other track
+            // without a hit on this step has nothing to do.
+            if (! isSynthPart(l) && p.steps[li][st].trigger != 1)
+                continue;
             bool gateTracked = false;
             if (l < kPlayableParts)
             {
