@@ -38,6 +38,9 @@ void Engine::reset() noexcept
 {
     voices.fill(DrumVoice {});
     rolls.fill(PendingRoll {});
+    liveVoices = 0;
+    liveRolls = 0;
+    sounding = 0;
 }
 
 void Engine::setTempo(double bpm) noexcept { currentTempo = isPositiveFinite(bpm) ? bpm : 120.0; }
@@ -59,12 +62,18 @@ void Engine::choke(int part) noexcept
     const int target = chokedPart(part);
     if (target < 0)
         return;
-    for (DrumVoice& voice : voices)
-        if (voice.sample != nullptr && voice.part == target)
-            voice.sample = nullptr;
-    for (PendingRoll& roll : rolls)
-        if (roll.active && roll.part == target)
-            roll.active = false;
+    for (std::size_t v = 0; v < voices.size(); ++v)
+        if (voices[v].sample != nullptr && voices[v].part == target)
+        {
+            voices[v].sample = nullptr;
+            liveVoices &= ~(std::uint64_t { 1 } << v);
+        }
+    for (std::size_t r = 0; r < rolls.size(); ++r)
+        if (rolls[r].active && rolls[r].part == target)
+        {
+            rolls[r].active = false;
+            liveRolls &= ~(std::uint32_t { 1 } << r);
+        }
 }
 
 DrumVoice& Engine::voiceToStart() noexcept
@@ -91,6 +100,7 @@ void Engine::addVoice(const Bank* bank, int part, const Parameters& parameters, 
     choke(part);
 
     DrumVoice& voice = voiceToStart();
+    liveVoices |= std::uint64_t { 1 } << static_cast<std::size_t>(&voice - voices.data());
     voice = DrumVoice {};
     voice.sample = slot;
     voice.part = part;
@@ -121,11 +131,13 @@ void Engine::scheduleRoll(int part, const Parameters& parameters, bool accent, i
 {
     if (rollCount < 2 || rollCount > 4 || stepSamples < rollCount || ! parameters.roll)
         return;
-    for (PendingRoll& roll : rolls)
+    for (std::size_t r = 0; r < rolls.size(); ++r)
     {
+        PendingRoll& roll = rolls[r];
         if (roll.active)
             continue;
         roll.active = true;
+        liveRolls |= std::uint32_t { 1 } << r;
         roll.part = part;
         roll.parameters = parameters;
         roll.accent = accent;

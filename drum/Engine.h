@@ -8,6 +8,7 @@
 #include "drum/TriggerEvent.h"
 
 #include <array>
+#include <cstdint>
 
 namespace kiv::drum
 {
@@ -51,8 +52,13 @@ public:
     void renderBlock(const Bank* bank, float* left, float* right, int count, const TriggerEvent* events,
                      int eventCount) noexcept;
 
+    // No voice sounds and no roll is pending: rendering gives silence and changes nothing.
+    bool idle() const noexcept { return liveVoices == 0 && liveRolls == 0; }
     int activeVoices() const noexcept;
     int pendingRolls() const noexcept;
+    // Parts that the last renderParts wrote into (bit p for part p); the other
+    // frames were left at silence.
+    std::uint16_t soundingParts() const noexcept { return sounding; }
 
 private:
     void addVoice(const Bank* bank, int part, const Parameters& parameters, bool accent, int accentAmount) noexcept;
@@ -61,7 +67,8 @@ private:
     void scheduleRoll(int part, const Parameters& parameters, bool accent, int accentAmount, int rollCount,
                       int stepSamples) noexcept;
     void advanceRolls(const Bank* bank) noexcept;
-    void renderVoice(DrumVoice& voice, StereoFrame& frame) noexcept;
+    // False once the voice has ended (it wrote nothing then).
+    bool renderVoice(DrumVoice& voice, StereoFrame& frame) noexcept;
     void renderSummed(const Bank* bank, float& left, float& right) noexcept;
 
     std::array<DrumVoice, voiceCount> voices {};
@@ -69,5 +76,10 @@ private:
     double rate = 44100.0;
     double secondsPerSample = 1.0 / 44100.0;
     double currentTempo = 120.0;
+    // Bit v set while voice v sounds and bit r while roll slot r is pending, so
+    // an idle engine costs next to nothing per sample.
+    std::uint64_t liveVoices = 0;
+    std::uint32_t liveRolls = 0;
+    std::uint16_t sounding = 0;
 };
 } // namespace kiv::drum

@@ -3,6 +3,7 @@
 #include "drum/Modulation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -10,8 +11,11 @@ namespace kiv::drum
 {
 void Engine::advanceRolls(const Bank* bank) noexcept
 {
-    for (PendingRoll& roll : rolls)
+    // Slots in order; the mask is read afresh for each, since a choke from
+    // one hit may clear slots further on.
+    for (std::size_t r = 0; r < rolls.size() && (liveRolls >> r) != 0; ++r)
     {
+        PendingRoll& roll = rolls[r];
         if (! roll.active)
             continue;
         if (roll.countdown-- > 0)
@@ -19,13 +23,18 @@ void Engine::advanceRolls(const Bank* bank) noexcept
         // A choke from this hit may clear other slots; this one stays as it is.
         addVoice(bank, roll.part, roll.parameters, roll.accent, roll.accentAmount);
         if (--roll.remaining <= 0)
+        {
             roll.active = false;
+            liveRolls &= ~(std::uint32_t { 1 } << r);
+        }
         else
+        {
             roll.countdown = roll.interval - 1;
+        }
     }
 }
 
-void Engine::renderVoice(DrumVoice& voice, StereoFrame& frame) noexcept
+bool Engine::renderVoice(DrumVoice& voice, StereoFrame& frame) noexcept
 {
     const Sample& sample = *voice.sample;
     const std::size_t frames = sample.left.size();
@@ -33,7 +42,30 @@ void Engine::renderVoice(DrumVoice& voice, StereoFrame& frame) noexcept
     if (voice.position >= double(frames) || voice.elapsed >= voice.egTime)
     {
         voice.sample = nullptr;
-        return;
+        return false;
+    }
+
+    // Without modulation depth the modulation value is zero, and the level,
+    // pan and pitch it would move stay as set (each would be multiplied by
+    // exactly one): the hit plays straight from the sample.
+    if (voice.modDepth == 0)
+    {
+        double gain = voice.ampEg ? 1.0 : std::max(0.0, 1.0 - voice.elapsed / voice.egTime);
+        gain *= voice.level;
+        const std::size_t i = std::size_t(voice.position);
+        double left = sample.left[i];
+        double right = sample.right[i];
+        if (i + 1 < frames)
+        {
+            const double f = voice.position - double(i);
+            left += (sample.left[i + 1] - left) * f;
+            right += (sample.right[i + 1] - right) * f;
+        }
+        frame.left += float(double(voice.panLeft) * left * gain);
+        frame.right += float(double(voice.panRight) * right * gain);
+        voice.position += voice.increment;
+        voice.elapsed += secondsPerSample;
+        return true;
     }
 
     const double m = modulationValue(voice);
@@ -73,7 +105,7 @@ void Engine::renderVoice(DrumVoice& voice, StereoFrame& frame) noexcept
 
     // Without depth the phase and held value are never heard, so they need not move.
     if (voice.modDepth == 0)
-        return;
+        return true;
     const double hz = voice.modBpmSync ? currentTempo * voice.rateFactor : voice.rateFactor;
     voice.modPhase += hz * secondsPerSample;
     if (voice.modPhase >= 1.0)
@@ -81,15 +113,26 @@ void Engine::renderVoice(DrumVoice& voice, StereoFrame& frame) noexcept
         voice.modPhase -= std::floor(voice.modPhase);
         voice.modHold = std::sin(voice.position * 17.93);
     }
+    return true;
 }
 
 void Engine::renderParts(const Bank* bank, Frames& frames) noexcept
 {
     frames.fill(StereoFrame {});
-    advanceRolls(bank);
-    for (DrumVoice& voice : voices)
-        if (voice.sample != nullptr)
-            renderVoice(voice, frames[std::size_t(voice.part)]);
+    sounding = 0;
+    if (liveRolls != 0)
+        advanceRolls(bank);
+    // Sounding voices in pool order, so each part's frame sums them as a full
+    // walk over the pool would.
+    for (std::uint64_t live = liveVoices; live != 0; live &= live - 1)
+    {
+        const auto v = static_cast<std::size_t>(std::countr_zero(live));
+        DrumVoice& voice = voices[v];
+        if (renderVoice(voice, frames[std::size_t(voice.part)]))
+            sounding = std::uint16_t(sounding | (1u << voice.part));
+        else
+            liveVoices &= ~(std::uint64_t { 1 } << v);
+    }
 }
 
 void Engine::renderSummed(const Bank* bank, float& left, float& right) noexcept

@@ -35,12 +35,14 @@ void EffectProcessor::prepare(double rate)
     sampleRate = std::isfinite(rate) ? std::max(rate, 8000.0) : 44100.0;
     delayLine.assign(static_cast<std::size_t>(std::ceil(4.0 * sampleRate)) + 8, Stereo {});
     clearState();
+    quietFrames = delayLine.size();
 }
 
 void EffectProcessor::reset()
 {
     std::fill(delayLine.begin(), delayLine.end(), Stereo {});
     clearState();
+    quietFrames = delayLine.size();
 }
 
 void EffectProcessor::clearState()
@@ -69,8 +71,11 @@ Stereo EffectProcessor::readDelay(double delay) const
         delay = longest;
     const auto k = static_cast<std::uint64_t>(delay);
     const float t = static_cast<float>(delay - static_cast<double>(k));
-    const std::uint64_t i1 = (writeIndex + n - k) % n;
-    const std::uint64_t i2 = (i1 + n - 1) % n;
+    // k lies in 1..n-3, so one wrap at most each; no division per read.
+    std::uint64_t i1 = writeIndex + n - k;
+    if (i1 >= n)
+        i1 -= n;
+    const std::uint64_t i2 = i1 == 0 ? n - 1 : i1 - 1;
     const Stereo a = delayLine[i1];
     const Stereo b = delayLine[i2];
     return { (1.0f - t) * a.left + t * b.left, (1.0f - t) * a.right + t * b.right };
@@ -106,7 +111,7 @@ void EffectProcessor::keepStateFinite(std::uint8_t type)
     }
 }
 
-Stereo EffectProcessor::process(Stereo input, const EffectSettings& settings, double tempo)
+Stereo EffectProcessor::processFrame(Stereo input, const EffectSettings& settings, double tempo)
 {
     if (delayLine.empty())
         return input;
@@ -121,6 +126,12 @@ Stereo EffectProcessor::process(Stereo input, const EffectSettings& settings, do
         lfoPhase = 0.0f;
         counter = 0;
         lastType = type;
+    }
+
+    if (idle(in, type))
+    {
+        passSilence(type);
+        return {};
     }
 
     const std::uint8_t b1 = std::min(settings.edit1, kEditMax);
@@ -157,7 +168,10 @@ Stereo EffectProcessor::process(Stereo input, const EffectSettings& settings, do
 
     if (lfoPhase >= kTwoPi)
         lfoPhase = std::fmod(lfoPhase, kTwoPi);
-    writeIndex = (writeIndex + 1) % delayLine.size();
+    const Stereo written = delayLine[writeIndex];
+    quietFrames = written.left == 0.0f && written.right == 0.0f ? quietFrames + 1 : 0;
+    if (++writeIndex == delayLine.size())
+        writeIndex = 0;
     return out;
 }
 

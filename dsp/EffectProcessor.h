@@ -23,7 +23,26 @@ public:
 
     // One frame through the effect. A non-finite input sample counts as silence;
     // an output or state that overflows (from an absurd input) becomes silence.
-    Stereo process(Stereo in, const EffectSettings& settings, double tempo);
+    // An idle unit (see idle) is handled here without the call.
+    Stereo process(Stereo in, const EffectSettings& settings, double tempo)
+    {
+        if (delayLine.empty() || ! idle(in, settings.type))
+            return processFrame(in, settings, tempo);
+        passSilence(settings.type);
+        return {};
+    }
+
+    // The frames of an idle unit (idle for silent input) one after another:
+    // what that many calls of process with silence would do.
+    bool idleWithoutInput(std::uint8_t type) const { return ! delayLine.empty() && idle({}, type); }
+    void passSilence(std::uint8_t type, std::uint64_t frames)
+    {
+        passSilence(type);
+        if (frames <= 1)
+            return;
+        quietFrames += frames - 1;
+        writeIndex = (writeIndex + (frames - 1) % delayLine.size()) % delayLine.size();
+    }
 
     // Frames of the delay line; 0 before prepare.
     std::uint64_t delayFrames() const { return delayLine.size(); }
@@ -42,8 +61,35 @@ public:
     Stereo filterHigh;
     Stereo phaserState;
     std::uint8_t lastType = 0;
+    // Consecutive samples after which the frame at the write position was
+    // silent; from the line's length on, the whole line is silent.
+    std::uint64_t quietFrames = 0;
 
 private:
+    // True when the effect would compute exactly silence and change nothing
+    // but the write position: no input, a silent line and a type whose only
+    // state is that line. The room and the two ping-pong delays read and write
+    // only the line (their LFO phase is never heard).
+    bool idle(Stereo in, std::uint8_t type) const
+    {
+        return type <= 2 && in.left == 0.0f && in.right == 0.0f && quietFrames >= delayLine.size();
+    }
+    // What a frame of an idle unit changes: a new type's start, and the write
+    // position over a frame that stays silent.
+    void passSilence(std::uint8_t type)
+    {
+        if (type != lastType)
+        {
+            lfoPhase = 0.0f;
+            counter = 0;
+            lastType = type;
+        }
+        ++quietFrames;
+        if (++writeIndex == delayLine.size())
+            writeIndex = 0;
+    }
+    Stereo processFrame(Stereo in, const EffectSettings& settings, double tempo);
+
     void clearState();
     // A state that the effect of this type overflowed starts again from silence.
     void keepStateFinite(std::uint8_t type);

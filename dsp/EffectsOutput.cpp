@@ -46,6 +46,23 @@ void EffectsOutput::clearBuses()
     individualBus = {};
 }
 
+bool EffectsOutput::idleWithoutInput() const
+{
+    for (std::size_t u = 0; u < units.size(); ++u)
+        if (! units[u].idleWithoutInput(settings[u].type))
+            return false;
+    return true;
+}
+
+void EffectsOutput::silentFrames(int frames)
+{
+    if (frames <= 0)
+        return;
+    for (std::size_t u = 0; u < units.size(); ++u)
+        units[u].passSilence(settings[u].type, static_cast<std::uint64_t>(frames));
+    clearBuses();
+}
+
 OutputFrame EffectsOutput::finishFrame(float audioInput, double tempo)
 {
     Stereo mix = dryBus;

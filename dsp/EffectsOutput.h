@@ -33,6 +33,12 @@ public:
     // is taken as boundedInput gives it (AudioInput.h).
     OutputFrame finishFrame(float audioInput, double tempo);
 
+    // True when every unit would compute exactly silence from silent inputs
+    // (see EffectProcessor::idle); then silentFrames(n) does what n frames of
+    // silent buses through finishFrame do, and those frames are silence.
+    bool idleWithoutInput() const;
+    void silentFrames(int frames);
+
     std::array<EffectSettings, 3> settings {};
     bool chain12 = false;
     bool chain23 = false;

@@ -23,8 +23,11 @@ void KIVStudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
     block.lastSample = samples - 1;
     block.nextMidi = midi.cbegin();
     block.midiEnd = midi.cend();
-    for (int n = 0; n < samples; ++n)
-        renderSample(block, buffer, n);
+    if (blockIsQuiet(block, buffer))
+        renderQuietBlock(block, buffer);
+    else
+        for (int n = 0; n < samples; ++n)
+            renderSample(block, buffer, n);
 
     endBlock(block, samples);
 

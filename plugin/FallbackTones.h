@@ -21,12 +21,15 @@ struct FallbackTones
 
     std::array<FallbackTone, kSlots> voices {};
     int next = 0;
+    // Set when a slot may be active, so no slot is visited while none sounds.
+    bool sounding = false;
 
     void silence()
     {
         for (auto& v : voices)
             v.active = false;
         next = 0;
+        sounding = false;
     }
 };
 } // namespace kiv::plugin

@@ -284,6 +284,8 @@ private:
     struct Block;
     void beginBlock(Block& block, juce::AudioBuffer<float>& buffer);
     void renderSample(Block& block, juce::AudioBuffer<float>& buffer, int n);
+    bool blockIsQuiet(const Block& block, const juce::AudioBuffer<float>& buffer) const;
+    void renderQuietBlock(Block& block, juce::AudioBuffer<float>& buffer);
     void endBlock(Block& block, int samples);
     void readHostTransport(Block& block);
     void startRecordingRequest(Block& block);
@@ -308,7 +310,8 @@ private:
     void runPatternSequencer(Block& block, int n);
     void advanceRamps();
     void advanceRecordedKnobRamps();
-    void renderFallbackTones(std::array<kiv::dsp::Stereo, kiv::plugin::kParts>& frames);
+    // Adds the sounding stand-in tones to their parts' frames; returns those parts as bits.
+    std::uint16_t renderFallbackTones(std::array<kiv::dsp::Stereo, kiv::plugin::kParts>& frames);
     void guardOutput(Block& block, kiv::dsp::OutputFrame& out, int n);
     double sampleTempo(const Block& block) const;
     int beatsPerBarOfCurrentPattern(const Block& block) const;

@@ -69,6 +69,7 @@ void KIVStudioProcessor::applyMotion(const kiv::seq::Event& event)
         if (ramp.active)
             continue;
         ramp.active = true;
+        ramps.motionLive = true;
         ramp.part = target;
         ramp.param = parameter;
         ramp.current = static_cast<float>(event.value);
@@ -150,6 +151,7 @@ void KIVStudioProcessor::beginRecordedKnob(const kiv::song::Playback::Output& pl
             continue;
         const int samples = static_cast<int>(length);
         ramp.active = true;
+        ramps.recordedKnobLive = true;
         ramp.part = part;
         ramp.param = code;
         ramp.current = value;

@@ -39,16 +39,22 @@ struct Ramps
 {
     std::array<Ramp, 24> motion {}; // pattern motion values gliding to the next step's value
     std::array<Ramp, 32> recordedKnob {}; // song knob moves being replayed
+    // Set when a ramp of the list may be active, so idle lists are not walked
+    // on every sample.
+    bool motionLive = false;
+    bool recordedKnobLive = false;
 
     void stopMotion()
     {
         for (auto& r : motion)
             r.active = false;
+        motionLive = false;
     }
     void stopRecordedKnobs()
     {
         for (auto& r : recordedKnob)
             r.active = false;
+        recordedKnobLive = false;
     }
 };
 } // namespace kiv::plugin

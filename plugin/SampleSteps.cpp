@@ -5,6 +5,7 @@
 #include "dsp/AudioInput.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace
@@ -60,26 +61,36 @@ void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& bu
         advanceRecordedKnobRamps();
     advanceRamps();
 
-    // Part frames: drums with their fallback tones, then synth voices.
+    // Part frames: drums with their fallback tones, then synth voices. The
+    // mask names the parts that wrote into their frame; every other frame is
+    // silence and is neither rendered nor mixed.
     std::array<kiv::dsp::Stereo, kiv::plugin::kParts> frames {};
+    std::uint32_t sounding = 0;
     if (block.drumBank != nullptr)
     {
         kiv::drum::Engine::Frames drums {};
         drumEngine.renderParts(block.drumBank, drums);
-        for (int p = 0; p < kiv::plugin::kDrumParts; ++p)
-            frames[static_cast<std::size_t>(p)] = { drums[static_cast<std::size_t>(p)].left,
-                                                    drums[static_cast<std::size_t>(p)].right };
+        sounding = drumEngine.soundingParts();
+        for (std::uint32_t live = sounding; live != 0; live &= live - 1)
+        {
+            const auto p = static_cast<std::size_t>(std::countr_zero(live));
+            frames[p] = { drums[p].left, drums[p].right };
+        }
     }
-    renderFallbackTones(frames);
+    sounding |= renderFallbackTones(frames);
     for (int s = 0; s < kiv::plugin::kSynthParts; ++s)
-        frames[static_cast<std::size_t>(kiv::plugin::kFirstSynthPart) + static_cast<std::size_t>(s)] =
-            synthVoices[static_cast<std::size_t>(s)].render(inputGain * x);
+    {
+        auto& voice = synthVoices[static_cast<std::size_t>(s)];
+        if (! voice.isActive())
+            continue;
+        const int part = kiv::plugin::kFirstSynthPart + s;
+        frames[static_cast<std::size_t>(part)] = voice.render(inputGain * x);
+        sounding |= 1u << part;
+    }
 
     // Stem export hears one part only.
     if (renderPart >= 0 && renderPart < kiv::plugin::kParts)
-        for (int p = 0; p < kiv::plugin::kParts; ++p)
-            if (p != renderPart)
-                frames[static_cast<std::size_t>(p)] = {};
+        sounding &= 1u << renderPart;
 
     // Tube, master volume and the drum engine's tempo for this sample.
     auto& fx = output.output;
@@ -90,8 +101,11 @@ void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& bu
 
     // Mix through the routes and the output stage.
     output.beginFrame(block.metronomeMain, block.metronomeIndividual);
-    for (int p = 0; p < kiv::plugin::kParts; ++p)
+    for (std::uint32_t live = sounding; live != 0; live &= live - 1)
+    {
+        const int p = std::countr_zero(live);
         output.addPart(p, frames[static_cast<std::size_t>(p)]);
+    }
     auto out = output.finishFrame(x, tempo);
     guardOutput(block, out, n);
 
@@ -259,6 +273,10 @@ void KIVStudioProcessor::runMasterClock(Block& block, int n)
         }
         runtime.clockApplied = run;
     }
+    // A stopped clock with nothing to announce sends nothing.
+    if (! masterClock.running && ! masterClock.pendingStart && ! masterClock.pendingContinue
+        && ! masterClock.pendingStop)
+        return;
     clockOffset = n;
     const int refused =
         masterClock.render(1, &KIVStudioProcessor::writeClockMessage, this, sampleRate, block.blockTempo);
@@ -302,7 +320,8 @@ void KIVStudioProcessor::runMetronome(Block& block)
     }
 
     const double tempo = sampleTempo(block);
-    const auto click = metronome.processSample(tempo);
+    // A disarmed metronome is silent and stays as it is.
+    const auto click = metronome.running ? metronome.processSample(tempo) : kiv::dsp::Metronome::Output {};
     block.metronomeMain = click.main;
     block.metronomeIndividual = click.individual;
 
@@ -359,8 +378,10 @@ void KIVStudioProcessor::runPatternSequencer(Block& block, int n)
                 playback.render(*block.store, 1, sampleRate, tempo, &collectSequencerEvent, &block);
             }
         }
-        arpeggiator.render(block.store->patternForPlay(playback.pattern), 1, sampleRate, block.blockTempo,
-                           &collectSequencerEvent, &block);
+        // The arpeggiator acts only while touched or while it owes a release.
+        if (arpeggiator.touching || arpeggiator.releasePending)
+            arpeggiator.render(block.store->patternForPlay(playback.pattern), 1, sampleRate, block.blockTempo,
+                               &collectSequencerEvent, &block);
     }
 
     if (block.eventOverflow)
@@ -382,17 +403,29 @@ void KIVStudioProcessor::runPatternSequencer(Block& block, int n)
 
 void KIVStudioProcessor::advanceRamps()
 {
+    if (! ramps.motionLive)
+        return;
+    bool live = false;
     for (auto& ramp : ramps.motion)
+    {
         if (ramp.active)
             ramp.advance([&](float v) { applyMotionValue(ramp.part, ramp.param, static_cast<int>(std::lround(v))); });
+        live = live || ramp.active;
+    }
+    ramps.motionLive = live;
 }
 
-void KIVStudioProcessor::renderFallbackTones(std::array<kiv::dsp::Stereo, kiv::plugin::kParts>& frames)
+std::uint16_t KIVStudioProcessor::renderFallbackTones(std::array<kiv::dsp::Stereo, kiv::plugin::kParts>& frames)
 {
+    if (! fallbackTones.sounding)
+        return 0;
+    std::uint16_t parts = 0;
+    bool sounding = false;
     for (auto& tone : fallbackTones.voices)
     {
         if (! tone.active)
             continue;
+        parts = static_cast<std::uint16_t>(parts | (1u << tone.part));
         const double t = tone.elapsed / sampleRate;
         double s = std::sin(tone.phase);
         if (tone.part % 3 == 2)
@@ -407,5 +440,8 @@ void KIVStudioProcessor::renderFallbackTones(std::array<kiv::dsp::Stereo, kiv::p
         tone.elapsed += 1.0;
         if (t > 0.6)
             tone.active = false;
+        sounding = sounding || tone.active;
     }
+    fallbackTones.sounding = sounding;
+    return parts;
 }

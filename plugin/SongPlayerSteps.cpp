@@ -206,7 +206,14 @@ void KIVStudioProcessor::applySongKey(const kiv::song::Event& e)
 
 void KIVStudioProcessor::advanceRecordedKnobRamps()
 {
+    if (! ramps.recordedKnobLive)
+        return;
+    bool live = false;
     for (auto& ramp : ramps.recordedKnob)
+    {
         if (ramp.active)
             ramp.advance([&](float v) { applyRecordedKnob(ramp.part, ramp.param, v); });
+        live = live || ramp.active;
+    }
+    ramps.recordedKnobLive = live;
 }

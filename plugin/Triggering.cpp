@@ -51,6 +51,7 @@ void KIVStudioProcessor::trigger(int part, int note, const kiv::drum::Bank* drum
         auto& tone = fallbackTones.voices[static_cast<std::size_t>(fallbackTones.next)];
         fallbackTones.next = (fallbackTones.next + 1) % kiv::plugin::FallbackTones::kSlots;
         tone.active = true;
+        fallbackTones.sounding = true;
         tone.part = part;
         tone.elapsed = 0.0;
         tone.phase = 0.0;

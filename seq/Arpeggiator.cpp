@@ -126,6 +126,9 @@ void Arpeggiator::render(const Pattern& pattern, int samples, double sampleRate,
 {
     if (! (tempo > 0.0) || ! std::isfinite(tempo) || ! (sampleRate > 0.0) || samples < 1 || callback == nullptr)
         return;
+    // Untouched and with no release owed, nothing below would act.
+    if (! touching && ! releasePending)
+        return;
 
     const int which = rateControl != 0 ? 1 : 0;
     const double rate = clampPosition(positions[static_cast<std::size_t>(which)]);

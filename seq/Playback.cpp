@@ -276,7 +276,9 @@ void Playback::render(const Store& store, int samples, double sampleRate, double
             phase = 0.0;
             stepStart = true;
         }
-        const int storage = p.storageIndex(step);
+        if (stepIndex.step != step || stepIndex.length != p.length || stepIndex.lastStep != p.lastStep)
+            stepIndex = { step, p.length, p.lastStep, p.storageIndex(step) };
+        const int storage = stepIndex.storage;
         const std::size_t st = static_cast<std::size_t>(storage);
 
         if (stepStart)
@@ -309,12 +311,22 @@ void Playback::render(const Store& store, int samples, double sampleRate, double
         }
 
         const bool solo = anySolo(soloed);
-        const double quartersPerSample = tempo / (sampleRate * 60.0);
-        const double swingOfStep = stepSwing(p, step);
+        if (rates.tempo != tempo || rates.sampleRate != sampleRate || rates.stepQuarters != stepQuarters)
+            rates = { tempo, sampleRate, stepQuarters, tempo / (sampleRate * 60.0),
+                      tempo / (sampleRate * 60.0 * stepQuarters) };
+        const double quartersPerSample = rates.quartersPerSample;
+        // The storage index's place within its page is the step's place within
+        // the page, so its parity says whether the step swings.
+        const double swingOfStep =
+            isTripletBeat(p.beat) || (storage & 1) == 0 ? 0.0 : (std::clamp<int>(p.swing, 50, 75) - 50) / 50.0;
 
         for (int l = 0; l < kTracks; ++l)
         {
             const std::size_t li = static_cast<std::size_t>(l);
+            // Only synth tracks have a gate to count down; any other track
+            // without a hit on this step has nothing to do.
+            if (! isSynthPart(l) && p.steps[li][st].trigger != 1)
+                continue;
             bool gateTracked = false;
             if (l < kPlayableParts)
             {
@@ -384,7 +396,7 @@ void Playback::render(const Store& store, int samples, double sampleRate, double
             }
         }
 
-        phase += tempo / (sampleRate * 60.0 * stepQuarters);
+        phase += rates.phasePerSample;
         if (phase >= kStepEnd)
         {
             phase = std::max(phase - 1.0, 0.0);

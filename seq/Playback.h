@@ -66,6 +66,27 @@ struct Playback
 private:
     void clearRollsAndGates();
     void advanceToNextPattern(const Store& store);
+
+    // Per-sample rates and the step's storage index, kept with the values
+    // they were worked out from so that a change of any of them recomputes
+    // them; the divisions stay off the samples in between.
+    struct RateCache
+    {
+        double tempo = -1.0;
+        double sampleRate = -1.0;
+        double stepQuarters = -1.0;
+        double quartersPerSample = 0.0;
+        double phasePerSample = 0.0;
+    };
+    struct StepCache
+    {
+        int step = -1;
+        int length = -1;
+        int lastStep = -1;
+        int storage = -1;
+    };
+    RateCache rates;
+    StepCache stepIndex;
 };
 
 } // namespace kiv::seq

@@ -69,6 +69,7 @@ void Voice::refreshDerived()
 {
     Derived& d = derived;
     const double dt = 1.0 / sampleRate;
+    d.dt = dt;
     d.tau = 0.012 * std::exp2(8.0 * clampUnit(patch.egTime / 127.0));
     d.releaseFactor = std::exp(-dt / releaseSeconds);
     const double glideSeconds = 4.0 * (60.0 / tempo) * clampUnit(patch.glide / 127.0) + 0.002;
@@ -83,6 +84,12 @@ void Voice::refreshDerived()
     d.pan = std::clamp(patch.pan / 63.0, -1.0, 1.0);
     d.envelopeOnCutoff = patch.ampEgDecay && patch.egIntensity != 0;
     d.modulated = patch.modDepth != 0 && patch.modDest <= 5;
+    const ParameterSpec edit1Range = bounds(Parameter::Edit1, patch.mode);
+    const ParameterSpec edit2Range = bounds(Parameter::Edit2, patch.mode);
+    d.edit1Min = edit1Range.min;
+    d.edit1Max = edit1Range.max;
+    d.edit2Min = edit2Range.min;
+    d.edit2Max = edit2Range.max;
 }
 
 bool Voice::needsClearForPcm(const Patch& next, const PcmWave* wave) const
@@ -196,8 +203,8 @@ dsp::Stereo Voice::render(float inputSample)
         return {};
 
     const double input = std::isfinite(inputSample) ? inputSample : 0.0;
-    const double dt = 1.0 / sampleRate;
     const Derived& d = derived;
+    const double dt = d.dt;
 
     const double env = patch.ampEgDecay ? std::exp(-time / d.tau) : 0.0;
     if (patch.ampEgDecay)
@@ -214,12 +221,9 @@ dsp::Stereo Voice::render(float inputSample)
         frequency += (targetFrequency - frequency) * d.glideCoefficient;
 
     const double m = modulation(dt, d.tau);
-    const int mode = patch.mode;
-    const ParameterSpec edit1Range = bounds(Parameter::Edit1, mode);
-    const ParameterSpec edit2Range = bounds(Parameter::Edit2, mode);
     double f = frequency;
-    int e1 = std::clamp(patch.edit1, edit1Range.min, edit1Range.max);
-    int e2 = std::clamp(patch.edit2, edit2Range.min, edit2Range.max);
+    int e1 = std::clamp(patch.edit1, d.edit1Min, d.edit1Max);
+    int e2 = std::clamp(patch.edit2, d.edit2Min, d.edit2Max);
     int cut = std::clamp(patch.cutoff, 0, 127);
     double panPos = d.pan;
     double lvl = 1.0;
@@ -236,12 +240,8 @@ dsp::Stereo Voice::render(float inputSample)
             case 0: f *= std::exp2(2.0 * amount); break;
             case 1: lvl = std::clamp(1.0 + amount, 0.0, 2.0); break;
             case 2: panPos = std::clamp(panPos + amount, -1.0, 1.0); break;
-            case 3:
-                e1 = static_cast<int>(std::clamp(e1 + offset, double(edit1Range.min), double(edit1Range.max)));
-                break;
-            case 4:
-                e2 = static_cast<int>(std::clamp(e2 + offset, double(edit2Range.min), double(edit2Range.max)));
-                break;
+            case 3: e1 = static_cast<int>(std::clamp(e1 + offset, double(d.edit1Min), double(d.edit1Max))); break;
+            case 4: e2 = static_cast<int>(std::clamp(e2 + offset, double(d.edit2Min), double(d.edit2Max))); break;
             case 5:
                 cut = static_cast<int>(std::clamp(cut + offset, 0.0, 127.0));
                 cutoffMoved = true;

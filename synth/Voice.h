@@ -70,6 +70,7 @@ private:
     // of them changes rather than on every sample.
     struct Derived
     {
+        double dt = 1.0 / defaultSampleRate; // seconds per sample
         double tau = 0.0;
         double releaseFactor = 0.0;
         double glideCoefficient = 0.0;
@@ -82,6 +83,11 @@ private:
         double pan = 0.0;
         bool envelopeOnCutoff = false;
         bool modulated = false;
+        // Ranges of edit 1 and edit 2 in the patch's mode.
+        int edit1Min = 0;
+        int edit1Max = 0;
+        int edit2Min = 0;
+        int edit2Max = 0;
     };
 
     // Frequency ratios of the oscillator's partners for the edit values last used; they

@@ -4,6 +4,7 @@
 
 #include "bench/seq/BusyPattern.h"
 #include "plugin/KIVStudioProcessor.h"
+#include "synth/Parameter.h"
 #include "tests/support/ProcessorTestAccess.h"
 #include "tests/support/StereoWav.h"
 
@@ -36,9 +37,27 @@ void writeKit(const std::filesystem::path& dir)
     }
 }
 
+// The kit the build synthesises into the build folder.
+const char* const kFactoryKit = KIV_FACTORY_DIR "/Factory Kit";
+
+void loadFactoryKit(KIVStudioProcessor& p)
+{
+    p.loadDrumFolder(kFactoryKit);
+    while (p.drumBankPublications() == 0)
+        std::this_thread::yield();
+}
+
+void everyDrumStep(KIVStudioProcessor& p)
+{
+    for (int part = 0; part < 9; ++part)
+        for (int step = 0; step < 16; ++step)
+            if (p.stepEnabled(part, step) == 0)
+                p.toggleStep(part, step);
+}
+
 void runBlocks(benchmark::State& state, KIVStudioProcessor& p)
 {
-    juce::AudioBuffer<float> buffer(2, kBlock);
+    juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), kBlock);
     juce::MidiBuffer midi;
     midi.ensureSize(1 << 16);
     std::int64_t samples = 0;
@@ -84,6 +103,89 @@ void BM_NineDrumPartsEveryStepFromABank(benchmark::State& state)
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_NineDrumPartsEveryStepFromABank);
+
+void BM_DefaultGrooveOnTheFactoryKit(benchmark::State& state)
+{
+    KIVStudioProcessor p;
+    loadFactoryKit(p);
+    p.prepareToPlay(kRate, kBlock);
+    p.status.running = true;
+    runBlocks(state, p);
+}
+BENCHMARK(BM_DefaultGrooveOnTheFactoryKit);
+
+void BM_NineDrumPartsEveryStepFromTheFactoryKit(benchmark::State& state)
+{
+    KIVStudioProcessor p;
+    loadFactoryKit(p);
+    everyDrumStep(p);
+    p.prepareToPlay(kRate, kBlock);
+    p.status.running = true;
+    runBlocks(state, p);
+}
+BENCHMARK(BM_NineDrumPartsEveryStepFromTheFactoryKit);
+
+// Nine drum parts on every step, the five synths on every step in their
+// heaviest ordinary modes, all three effects fed and both output pairs on.
+void BM_FullInstrument(benchmark::State& state)
+{
+    KIVStudioProcessor p;
+    p.getBus(false, 1)->enable(true);
+    loadFactoryKit(p);
+    everyDrumStep(p);
+    for (int part = 9; part < 14; ++part)
+        for (int step = 0; step < 16; ++step)
+            if (p.stepEnabled(part, step) == 0)
+                p.toggleStep(part, step);
+
+    using P = kiv::synth::Parameter;
+    const int modes[] = { 3, 2, 9, 11, 10 }; // unison, chord, three oscillators, formant, comb
+    for (int s = 0; s < 5; ++s)
+    {
+        const int part = 9 + s;
+        p.setSynthParameter(part, static_cast<int>(P::Mode), modes[s]);
+        p.setSynthParameter(part, static_cast<int>(P::Wave), 3);
+        p.setSynthParameter(part, static_cast<int>(P::Edit1), 90);
+        p.setSynthParameter(part, static_cast<int>(P::Cutoff), 70);
+        p.setSynthParameter(part, static_cast<int>(P::Resonance), 60);
+        p.setSynthParameter(part, static_cast<int>(P::EgIntensity), 40);
+        p.setSynthParameter(part, static_cast<int>(P::Drive), 50);
+        p.setSynthParameter(part, static_cast<int>(P::ModDepth), 30);
+        p.setSynthParameter(part, static_cast<int>(P::ModDest), 5);
+        p.setSynthParameter(part, static_cast<int>(P::Glide), 40);
+    }
+
+    auto& settings = p.settings;
+    const int types[] = { 0, 1, 5 }; // room, tempo delay, chorus
+    for (int slot = 0; slot < 3; ++slot)
+    {
+        settings.fxType[static_cast<std::size_t>(slot)] = types[slot];
+        settings.fxEdit1[static_cast<std::size_t>(slot)] = 80;
+        settings.fxEdit2[static_cast<std::size_t>(slot)] = 70;
+    }
+    const int sends[][2] = { { 0, 0 }, { 1, 0 }, { 2, 1 }, { 9, 2 }, { 10, 1 } }; // part, effect
+    for (const auto& route : sends)
+    {
+        settings.send[static_cast<std::size_t>(route[0])] = true;
+        settings.select[static_cast<std::size_t>(route[0])] = route[1];
+    }
+    settings.bus[3] = 1;
+    settings.bus[11] = 1;
+    p.prepareToPlay(kRate, kBlock);
+    p.status.running = true;
+    runBlocks(state, p);
+}
+BENCHMARK(BM_FullInstrument);
+
+// Transport stopped, a kit loaded, nothing sounding.
+void BM_StoppedAndSilent(benchmark::State& state)
+{
+    KIVStudioProcessor p;
+    loadFactoryKit(p);
+    p.prepareToPlay(kRate, kBlock);
+    runBlocks(state, p);
+}
+BENCHMARK(BM_StoppedAndSilent);
 
 void BM_PublishOneStoreEdit(benchmark::State& state)
 {

@@ -1,0 +1,82 @@
+// A block in which nothing can happen: the transport is stopped, nothing
+// sounds, nothing is asked for and no MIDI arrives. Every per-sample step
+// would then find nothing to do and write silence, so the block is rendered
+// in one go with exactly the state changes those steps would make.
+#include "plugin/BlockPipeline.h"
+
+#include <algorithm>
+
+bool KIVStudioProcessor::blockIsQuiet(const Block& block, const juce::AudioBuffer<float>& buffer) const
+{
+    // Time: the internal clock, stopped, with nothing still to announce; the
+    // host's transport and an external clock take the full path.
+    if (block.hostSync || block.followsExternalClock || status.running.load() || runtime.clockApplied
+        || masterClock.pendingStart || masterClock.pendingContinue || masterClock.pendingStop)
+        return false;
+    if (status.countInPending.load() || runtime.metronomeArmed || metronome.running)
+        return false;
+
+    // Input: no MIDI, no request from the panel, no capture to file, and an
+    // input that is absent or silent while the tempo scan does not listen.
+    if (block.nextMidi != block.midiEnd || panelRequests.size() != 0 || liveNotes.size() != 0 || knobMoves.size() != 0
+        || tempoScanCommands.size() != 0)
+        return false;
+    if (tempoScanner.state == kiv::dsp::AutoBpmState::Scanning)
+        return false;
+    if (block.inputChannels > 0 && buffer.getNumChannels() > 0)
+    {
+        const float* in = buffer.getReadPointer(0);
+        if (! std::all_of(in, in + buffer.getNumSamples(), [](float v) { return v == 0.0f; }))
+            return false;
+    }
+
+    // Players: no song playing, an untouched arpeggiator, no glide under way,
+    // no release waiting.
+    if ((block.songActive && runtime.songPlaying) || arpeggiator.touching || arpeggiator.releasePending)
+        return false;
+    if (ramps.motionLive || ramps.recordedKnobLive)
+        return false;
+    if (runtime.delayedReleasePart >= kiv::plugin::kFirstSynthPart && runtime.delayedReleasePart < kiv::plugin::kParts)
+        return false;
+
+    // Sound: no voice, no stand-in tone, and effect units that stay silent.
+    if (! drumEngine.idle() || fallbackTones.sounding)
+        return false;
+    for (const auto& voice : synthVoices)
+        if (voice.isActive())
+            return false;
+    return output.output.idleWithoutInput();
+}
+
+void KIVStudioProcessor::renderQuietBlock(Block& block, juce::AudioBuffer<float>& buffer)
+{
+    const int samples = buffer.getNumSamples();
+    // What the per-sample steps leave behind when they find nothing to do:
+    // the metronome stays disarmed, no part was triggered, the drum engine
+    // and the output stage take this block's tempo, tube and master volume.
+    countIn.active = false;
+    runtime.triggeredThisSample = -1;
+    block.sample = std::max(samples - 1, 0);
+    block.metronomeMain = {};
+    block.metronomeIndividual = {};
+    const double tempo = sampleTempo(block);
+    drumEngine.setTempo(tempo > 0.0 ? tempo : 120.0);
+    auto& fx = output.output;
+    fx.tubeGain = settings.tube.load();
+    fx.masterVolume = settings.master.load() * 0.35f;
+
+    // The effect units move their write positions over silence.
+    fx.silentFrames(samples);
+
+    // Silent buses give silence on every output, tube and master volume
+    // included.
+    const int channels = std::min(buffer.getNumChannels(), 4);
+    if (channels == 3)
+    {
+        buffer.clear(0, 0, samples);
+        buffer.clear(1, 0, samples);
+        return;
+    }
+    for (int ch = 0; ch < channels; ++ch)
+        buffer.clear(ch, 0, samples);
+}
