@@ -4,8 +4,8 @@
 #include "drum/DrumVoice.h"
 #include "drum/Parameters.h"
 #include "drum/PendingRoll.h"
-#include "drum/StereoFrame.h"
 #include "drum/TriggerEvent.h"
+#include "dsp/Stereo.h"
 
 #include <array>
 #include <cstdint>
@@ -25,7 +25,7 @@ public:
     static constexpr int voiceCount = 64;
     static constexpr int rollSlotCount = 32;
 
-    using Frames = std::array<StereoFrame, partCount>;
+    using Frames = std::array<dsp::Stereo, partCount>;
 
     // Stores the output rate (44100 when not a positive finite number) and silences all.
     void prepare(double sampleRate) noexcept;
@@ -68,7 +68,7 @@ private:
                       int stepSamples) noexcept;
     void advanceRolls(const Bank* bank) noexcept;
     // False once the voice has ended (it wrote nothing then).
-    bool renderVoice(DrumVoice& voice, StereoFrame& frame) noexcept;
+    bool renderVoice(DrumVoice& voice, dsp::Stereo& frame) noexcept;
     void renderSummed(const Bank* bank, float& left, float& right) noexcept;
 
     std::array<DrumVoice, voiceCount> voices {};

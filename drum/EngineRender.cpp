@@ -34,7 +34,7 @@ void Engine::advanceRolls(const Bank* bank) noexcept
     }
 }
 
-bool Engine::renderVoice(DrumVoice& voice, StereoFrame& frame) noexcept
+bool Engine::renderVoice(DrumVoice& voice, dsp::Stereo& frame) noexcept
 {
     const Sample& sample = *voice.sample;
     const std::size_t frames = sample.left.size();
@@ -118,7 +118,7 @@ bool Engine::renderVoice(DrumVoice& voice, StereoFrame& frame) noexcept
 
 void Engine::renderParts(const Bank* bank, Frames& frames) noexcept
 {
-    frames.fill(StereoFrame {});
+    frames.fill(dsp::Stereo {});
     sounding = 0;
     if (liveRolls != 0)
         advanceRolls(bank);
@@ -139,7 +139,7 @@ void Engine::renderSummed(const Bank* bank, float& left, float& right) noexcept
 {
     Frames frames;
     renderParts(bank, frames);
-    for (const StereoFrame& frame : frames)
+    for (const dsp::Stereo& frame : frames)
     {
         left += frame.left;
         right += frame.right;

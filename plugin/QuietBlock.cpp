@@ -1,18 +1,34 @@
-// A block in which nothing can happen: the transport is stopped, nothing
-// sounds, nothing is asked for and no MIDI arrives. Every per-sample step
-// would then find nothing to do and write silence, so the block is rendered
-// in one go with exactly the state changes those steps would make.
+// A block in which nothing can happen: the transport (the internal clock or
+// the host's) is stopped, nothing sounds, nothing is asked for and no MIDI
+// arrives. Every per-sample step would then find nothing to do and write
+// silence, so the block is rendered in one go with exactly the state changes
+// those steps would make. Whatever a stopped host block changes beyond that
+// (the block adapter's memory of the host, notes ended at a stop) happens at
+// the block's start, before this choice.
 #include "plugin/BlockPipeline.h"
 
 #include <algorithm>
 
 bool KIVStudioProcessor::blockIsQuiet(const Block& block, const juce::AudioBuffer<float>& buffer) const
 {
-    // Time: the internal clock, stopped, with nothing still to announce; the
-    // host's transport and an external clock take the full path.
-    if (block.hostSync || block.followsExternalClock || status.running.load() || runtime.clockApplied
-        || masterClock.pendingStart || masterClock.pendingContinue || masterClock.pendingStop)
+    // Time: a stopped host transport, or the internal clock stopped with
+    // nothing still to announce; an external clock takes the full path.
+    if (block.followsExternalClock || runtime.clockApplied)
         return false;
+    if (block.hostSync)
+    {
+        // Under the host the steps never run the master clock nor read the
+        // panel's run state; what plays comes from the block adapter, which
+        // has already followed the stopped transport and must have prepared
+        // nothing (a release the arpeggiator owed, say).
+        if (block.hostPlaying || (block.patternMode && block.store != nullptr && blockAdapter.count != 0))
+            return false;
+    }
+    else if (status.running.load() || masterClock.pendingStart || masterClock.pendingContinue
+             || masterClock.pendingStop)
+    {
+        return false;
+    }
     if (status.countInPending.load() || runtime.metronomeArmed || metronome.running)
         return false;
 

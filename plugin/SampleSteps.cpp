@@ -74,7 +74,7 @@ void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& bu
         for (std::uint32_t live = sounding; live != 0; live &= live - 1)
         {
             const auto p = static_cast<std::size_t>(std::countr_zero(live));
-            frames[p] = { drums[p].left, drums[p].right };
+            frames[p] = drums[p];
         }
     }
     sounding |= renderFallbackTones(frames);

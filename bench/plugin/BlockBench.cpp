@@ -5,6 +5,7 @@
 #include "bench/seq/BusyPattern.h"
 #include "plugin/KIVStudioProcessor.h"
 #include "synth/Parameter.h"
+#include "tests/support/DawPlayHead.h"
 #include "tests/support/ProcessorTestAccess.h"
 #include "tests/support/StereoWav.h"
 
@@ -186,6 +187,21 @@ void BM_StoppedAndSilent(benchmark::State& state)
     runBlocks(state, p);
 }
 BENCHMARK(BM_StoppedAndSilent);
+
+// The commonest idle case in a project: the host reports its transport,
+// stopped, to an instance with a kit loaded and nothing sounding.
+void BM_HostStoppedAndSilent(benchmark::State& state)
+{
+    kiv::test::DawPlayHead head;
+    head.playing = false;
+    head.relocate(8.0);
+    KIVStudioProcessor p;
+    p.setPlayHead(&head);
+    loadFactoryKit(p);
+    p.prepareToPlay(kRate, kBlock);
+    runBlocks(state, p);
+}
+BENCHMARK(BM_HostStoppedAndSilent);
 
 void BM_PublishOneStoreEdit(benchmark::State& state)
 {
