@@ -1,39 +1,216 @@
+// The editor's construction, top bar, layout, tabs, timer and closing.
 #include "integration/MainEditor.h"
 
+#include "integration/IntegratedModel.h"
 #include "plugin/KIVStudioProcessor.h"
+#include "plugin/SongExportJob.h"
+#include "plugin/SongMidiFileJob.h"
+
+#include <algorithm>
 
 namespace kiv::integration
 {
-MainEditor::MainEditor(KIVStudioProcessor& p) : juce::AudioProcessorEditor(p), processor(p)
+namespace
 {
-    setSize(960, 540);
-    startTimerHz(15);
+constexpr int kWidth = 1280;
+constexpr int kHeight = 940;
+constexpr int kTimerHz = 15;
+constexpr int kPublishEveryTicks = 7; // about 0.47 s
+constexpr int kPcmWaves = 76;
+
+int tailSelectorId(int seconds) { return seconds == 0 ? 1 : seconds; }
+} // namespace
+
+MainEditor::MainEditor(KIVStudioProcessor& p)
+    : juce::AudioProcessorEditor(p),
+      processor(p),
+      songs(p.copySongs(songsRevision)),
+      catalog(p.songCatalogue()),
+      panel(std::make_unique<IntegratedModel<KIVStudioProcessor>>(p)),
+      studio(songs, catalog),
+      creditLink("Panel artwork: KIV Studio (GPL-3.0)", juce::URL("https://www.gnu.org/licenses/gpl-3.0.html"))
+{
+    prompts.useSystemDialogs();
+    addChildComponent(panel);
+    addChildComponent(studio);
+    buildTopBar();
+
+    studio.onSongsChanged = [this] { publishSongs(); };
+    studio.canWrite = [this] { return ! processor.settings.protect.load(); };
+    studio.onRecordEvents = [this](bool on) { recordEvents(on); };
+    studio.onExport = [this](bool stems) { exportRequested(stems); };
+    studio.onPositionSelected = [this](int index) { processor.status.songPosition = index; };
+    studio.onMixerChange = [this](int part, const studio::StudioView::MixerPart& values)
+    { mixerChanged(part, values); };
+
+    loadStrips();
+    published = serializeSongs();
+    updateStudioButtons();
+
+    setResizable(true, true);
+    setResizeLimits(880, 658, 2400, 1800);
+    setSize(kWidth, kHeight);
+    showStudio(processor.settings.songMode.load());
+    startTimerHz(kTimerHz);
 }
 
-MainEditor::~MainEditor() { stopTimer(); }
+MainEditor::~MainEditor()
+{
+    stopTimer();
+    processor.finishHostParameterGestures();
+    // A pass still armed is dropped: producers are let out and what they
+    // queued is drained before the pass goes.
+    endCaptureForClose();
+    // A running export or MIDI write is cancelled; both stop within a block
+    // and leave earlier files as they were.
+    exportJob.reset();
+    midiJob.reset();
+}
+
+void MainEditor::buildTopBar()
+{
+    hardwareTab.onClick = [this] { showHardware(); };
+    studioTab.onClick = [this] { showStudio(true); };
+    addAndMakeVisible(hardwareTab);
+    addAndMakeVisible(studioTab);
+
+    clockSelector.setTitle("MIDI clock");
+    clockSelector.addItem("Clock: Internal", 1);
+    clockSelector.addItem("Clock: External", 2);
+    clockSelector.addItem("Clock: Auto", 3);
+    clockSelector.setSelectedId(processor.settings.midiClockMode.load() + 1, juce::dontSendNotification);
+    clockSelector.onChange = [this]
+    {
+        const int id = clockSelector.getSelectedId();
+        if (id >= 1 && id <= 3)
+            processor.settings.midiClockMode = id - 1;
+    };
+    addAndMakeVisible(clockSelector);
+
+    tailSelector.setTitle("Export tail");
+    tailSelector.addItem("Export tail: Auto", 1);
+    tailSelector.addItem("Export tail: 2 s", 2);
+    tailSelector.addItem("Export tail: 4 s", 4);
+    tailSelector.addItem("Export tail: 8 s", 8);
+    tailSelector.setSelectedId(tailSelectorId(processor.settings.exportTailSeconds.load()), juce::dontSendNotification);
+    tailSelector.onChange = [this]
+    {
+        const int id = tailSelector.getSelectedId();
+        if (id > 0)
+            processor.settings.exportTailSeconds = id == 1 ? 0 : id;
+    };
+    addAndMakeVisible(tailSelector);
+
+    loadWavsButton.onClick = [this] { panel.loadWavs(); };
+    loadPcmButton.onClick = [this] { chooseSynthPcmFolder(); };
+    addAndMakeVisible(loadWavsButton);
+    addAndMakeVisible(loadPcmButton);
+    addAndMakeVisible(creditLink);
+
+    writeMidiButton.onClick = [this] { writeMidiRequested(); };
+    addChildComponent(writeMidiButton);
+    exportProgress.setColour(juce::Label::textColourId, juce::Colours::white);
+    exportProgress.setJustificationType(juce::Justification::centredLeft);
+    addChildComponent(exportProgress);
+}
+
+void MainEditor::paint(juce::Graphics& g) { g.fillAll(juce::Colour(0xff132635)); }
+
+void MainEditor::resized()
+{
+    const int w = getWidth();
+    hardwareTab.setBounds(12, 4, 115, 30);
+    studioTab.setBounds(135, 4, 115, 30);
+    clockSelector.setBounds(265, 4, 170, 30);
+    tailSelector.setBounds(445, 4, 160, 30);
+    loadWavsButton.setBounds(615, 4, 125, 30);
+    loadPcmButton.setBounds(748, 4, 140, 30);
+    creditLink.setBounds(900, 4, std::max(w, 910) - 910, 30);
+    const auto page = juce::Rectangle<int>(0, kTopBarHeight, w, std::max(getHeight() - kTopBarHeight, 0));
+    panel.setBounds(page);
+    studio.setBounds(page);
+
+    // Under the studio's "Export mix + stems" button, in the free row beside
+    // its "MIXER" heading (which moves down when the page is narrow).
+    const int rowY = kTopBarHeight + studio.laneTop() + 150;
+    writeMidiButton.setBounds(285, rowY, 165, 24);
+    exportProgress.setBounds(460, rowY, 240, 24);
+}
+
+void MainEditor::showHardware()
+{
+    studioVisible = false;
+    hardwareTab.setToggleState(true, juce::dontSendNotification);
+    studioTab.setToggleState(false, juce::dontSendNotification);
+    studio.setVisible(false);
+    writeMidiButton.setVisible(false);
+    exportProgress.setVisible(false);
+    panel.setVisible(true);
+    if (panel.isShowing())
+        panel.grabKeyboardFocus();
+}
+
+void MainEditor::showStudio(bool show)
+{
+    if (show && ! processor.songCaptureArmed())
+    {
+        // A change not yet handed over goes first, so the refresh keeps it.
+        if (hasUnpublishedChange())
+            publishSongs();
+        refreshSongs();
+        loadStrips();
+    }
+    if (! show)
+    {
+        showHardware();
+        return;
+    }
+    studioVisible = true;
+    hardwareTab.setToggleState(false, juce::dontSendNotification);
+    studioTab.setToggleState(true, juce::dontSendNotification);
+    panel.setVisible(false);
+    studio.setVisible(true);
+    writeMidiButton.setVisible(true);
+    exportProgress.setVisible(exporting());
+    writeMidiButton.toFront(false);
+    exportProgress.toFront(false);
+    processor.settings.songMode = true;
+    if (studio.isShowing())
+        studio.grabKeyboardFocus();
+}
+
+void MainEditor::chooseSynthPcmFolder()
+{
+    const juce::Component::SafePointer<MainEditor> self(this);
+    prompts.chooseFolder("Choose numbered synth PCM WAV folder (1-76)",
+                         [self](const juce::File& folder)
+                         {
+                             if (self != nullptr && folder.isDirectory())
+                                 self->processor.loadSynthPcmFolder(folder.getFullPathName());
+                         });
+}
 
 void MainEditor::timerCallback()
 {
-    // Values the panel changed reach the host as automation with gestures.
     processor.notifyHostParametersFromUi();
 
-    const int step = processor.status.playingStep.load();
-    if (step != shownStep)
-    {
-        shownStep = step;
-        repaint();
-    }
-}
+    studio.setWriteSongEnabled(! processor.settings.protect.load() && ! studio.recording);
 
-void MainEditor::paint(juce::Graphics& g)
-{
-    g.fillAll(juce::Colour(0xff1d1f22));
-    g.setColour(juce::Colours::whitesmoke);
-    g.setFont(28.0f);
-    g.drawText("KIV Studio", getLocalBounds().removeFromTop(80), juce::Justification::centred);
-    g.setFont(16.0f);
-    const auto text = "Pattern " + juce::String(processor.settings.currentPattern.load() + 1).paddedLeft('0', 2) + "   "
-                      + juce::String(processor.settings.bpm.load()) + " BPM";
-    g.drawText(text, getLocalBounds().withTrimmedTop(80).removeFromTop(40), juce::Justification::centred);
+    const auto pcmText = "SYNTH PCM " + juce::String(processor.pcmLoadedCount()) + "/" + juce::String(kPcmWaves);
+    if (loadPcmButton.getButtonText() != pcmText)
+        loadPcmButton.setButtonText(pcmText);
+
+    clockSelector.setSelectedId(processor.settings.midiClockMode.load() + 1, juce::dontSendNotification);
+    tailSelector.setSelectedId(tailSelectorId(processor.settings.exportTailSeconds.load()), juce::dontSendNotification);
+
+    if (processor.songCaptureArmed())
+        processor.drainSongCapture();
+
+    followProcessorSongs();
+    if (++tickCount % kPublishEveryTicks == 0 && hasUnpublishedChange())
+        publishSongs();
+
+    pollExport();
+    pollMidiFile();
 }
 } // namespace kiv::integration

@@ -1,13 +1,34 @@
 #pragma once
 
+#include "integration/EditorPrompts.h"
+#include "song/Bank.h"
+#include "song/PatternInfo.h"
+#include "studio/StudioView.h"
+#include "ui/HardwarePanel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdint>
+#include <memory>
 
 class KIVStudioProcessor;
 
+namespace kiv::plugin
+{
+class SongExportJob;
+class SongMidiFileJob;
+} // namespace kiv::plugin
+
 namespace kiv::integration
 {
-// The plug-in window. For now it names the instrument and shows the transport
-// state; the hardware panel and the studio tab move in here.
+// The plug-in window: a top bar over two pages shown one at a time, the
+// hardware panel ("HARDWARE") and the studio view ("STUDIO"). It keeps the
+// studio's working copy of the song bank and hands it to the processor,
+// arms and drains song-event capture, and runs song export and MIDI file
+// writing on their own threads. Its work is split by concern: construction,
+// layout, tabs and the timer here (MainEditor.cpp); the working copy
+// (EditorSongs.cpp); capture (EditorCapture.cpp); the mixer (EditorMixer.cpp);
+// export and the MIDI file (EditorExport.cpp).
 class MainEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
@@ -15,11 +36,89 @@ public:
     ~MainEditor() override;
 
     void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    // Shows the STUDIO page (song mode on) or the HARDWARE page.
+    void showStudio(bool show);
+    bool studioShown() const { return studioVisible; }
+
+    // The working song bank as the saved state's song tree, in the value
+    // tree's binary form.
+    juce::MemoryBlock serializeSongs() const;
+    // Hands the working copy to the processor and remembers what was handed.
+    void publishSongs();
+
+    // File choosers and alerts; tests replace them, since modal dialogs
+    // cannot run headless.
+    EditorPrompts prompts;
+
+    static constexpr int kTopBarHeight = 38;
 
 private:
+    friend struct MainEditorTestAccess;
+
     void timerCallback() override;
+    void buildTopBar();
+    void showHardware();
+
+    // --- the working copy (EditorSongs.cpp) ---
+    // Takes the processor's bank as the working copy and re-syncs the view.
+    void refreshSongs();
+    // The processor's bank changed elsewhere (a restore, a tempo edit): take
+    // it unless the editor has a change of its own not yet handed over.
+    void followProcessorSongs();
+    bool hasUnpublishedChange() const;
+    void updateStudioButtons();
+    void loadStrips();
+
+    // --- song-event capture (EditorCapture.cpp) ---
+    void recordEvents(bool on);
+    void startRecording();
+    void stopRecording();
+    void endCaptureForClose();
+
+    // --- the mixer (EditorMixer.cpp) ---
+    void mixerChanged(int part, const studio::StudioView::MixerPart& values);
+
+    // --- export and the MIDI file (EditorExport.cpp) ---
+    void exportRequested(bool stems);
+    void exportToFolder(const juce::File& folder, bool stems);
+    void startExport(const juce::File& folder, bool stems);
+    void pollExport();
+    void writeMidiRequested();
+    void writeMidiTo(const juce::File& file);
+    void startMidiFile(const juce::File& file);
+    void pollMidiFile();
+    bool exporting() const;
+    bool writingMidi() const;
+    void updateMidiButton();
+
+    void chooseSynthPcmFolder();
 
     KIVStudioProcessor& processor;
-    int shownStep = -2;
+    std::uint64_t songsRevision = 0; // the processor's revision the working copy matches
+    song::Bank songs;
+    song::Catalogue catalog {};
+    ui::HardwarePanel panel;
+    studio::StudioView studio;
+
+    juce::TextButton hardwareTab { "HARDWARE" };
+    juce::TextButton studioTab { "STUDIO" };
+    juce::ComboBox clockSelector;
+    juce::ComboBox tailSelector;
+    juce::TextButton loadWavsButton { "LOAD WAVS" };
+    juce::TextButton loadPcmButton { "LOAD SYNTH PCM" };
+    juce::HyperlinkButton creditLink;
+    // Placed by the editor over the studio page, under its export buttons.
+    juce::TextButton writeMidiButton { "Write MIDI file" };
+    juce::Label exportProgress;
+
+    juce::MemoryBlock published;
+    bool studioVisible = false;
+    std::unique_ptr<plugin::SongExportJob> exportJob;
+    std::unique_ptr<plugin::SongMidiFileJob> midiJob;
+    int tickCount = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainEditor)
 };
 } // namespace kiv::integration

@@ -91,6 +91,18 @@ void notifyHostParametersFromUi(const std::vector<KIVHostParameter*>& parameters
     }
 }
 
+void endHostParameterGestures(const std::vector<KIVHostParameter*>& parameters)
+{
+    for (auto* parameter : parameters)
+    {
+        if (parameter == nullptr || ! parameter->inGesture)
+            continue;
+        parameter->endChangeGesture();
+        parameter->inGesture = false;
+        parameter->quietCount = 0;
+    }
+}
+
 void announceRestoredHostParameters(const std::vector<KIVHostParameter*>& parameters)
 {
     for (auto* parameter : parameters)

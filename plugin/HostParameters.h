@@ -58,6 +58,9 @@ std::vector<KIVHostParameter*> registerHostParameters(KIVStudioProcessor& proces
 // gesture that ends on the fourth consecutive call without a change.
 // Message thread (the editor's timer).
 void notifyHostParametersFromUi(const std::vector<KIVHostParameter*>& parameters);
+// Ends every change gesture still open (the editor closing), so the host is
+// never left with a control it believes is still being touched.
+void endHostParameterGestures(const std::vector<KIVHostParameter*>& parameters);
 
 // After a state restore: tells the host the value of every parameter that the
 // restore changed, so its automation lanes and generic editor show what the

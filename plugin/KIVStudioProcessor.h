@@ -204,6 +204,9 @@ public:
     std::uint64_t replaceSongs(kiv::song::Bank bank);
     // Positions of the edit song.
     int currentSongPositionCount() const;
+    // The pattern catalogue songs are laid out with: each pattern's steps,
+    // length and tempo and its part-mute mask, taken under the store lock.
+    kiv::song::Catalogue songCatalogue() const;
     // Song time in quarters where the song player is (any thread).
     double currentSongBeat() const { return songBeat.load(); }
 
@@ -244,6 +247,12 @@ public:
     const std::vector<KIVHostParameter*>& getHostParameters() const { return hostParameters; }
     // Tells the host about values the panel changed (the editor's timer calls it).
     void notifyHostParametersFromUi() { ::notifyHostParametersFromUi(hostParameters); }
+    // Delivers the last panel changes and ends their gestures (the editor closing).
+    void finishHostParameterGestures()
+    {
+        ::notifyHostParametersFromUi(hostParameters);
+        ::endHostParameterGestures(hostParameters);
+    }
 
 private:
     friend class KIVStudioProcessorTestAccess;
@@ -260,7 +269,6 @@ private:
     void publishSongLocked();
     void publishStore();
     void publishSongs();
-    kiv::song::Catalogue songCatalogue() const;
     void syncGridLocked();
     void applyPendingPatternRecords();
     void applyPendingTempoEdits();

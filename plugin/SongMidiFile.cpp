@@ -82,7 +82,7 @@ const char* partName(int part)
 
 // The notes one part sends while the song plays once through.
 juce::MidiMessageSequence partNotes(const juce::MemoryBlock& state, int part, std::int64_t frames,
-                                    const std::vector<TempoSegment>& map)
+                                    const std::vector<TempoSegment>& map, const std::atomic<bool>* cancel)
 {
     KIVStudioProcessor processor(KIVStudioProcessor::Role::Offline);
     processor.setStopAtSongEnd(true);
@@ -101,6 +101,8 @@ juce::MidiMessageSequence partNotes(const juce::MemoryBlock& state, int part, st
     juce::MidiMessageSequence sequence;
     for (std::int64_t at = 0; at < frames; at += kBlock)
     {
+        if (cancel != nullptr && cancel->load())
+            break;
         buffer.clear();
         midi.clear();
         processor.processBlock(buffer, midi);
@@ -119,7 +121,8 @@ juce::MidiMessageSequence partNotes(const juce::MemoryBlock& state, int part, st
 }
 } // namespace
 
-MidiFileResult writeSongMidiFile(const ExportCapture& capture, const juce::File& file, bool currentPatternOnly)
+MidiFileResult writeSongMidiFile(const ExportCapture& capture, const juce::File& file, bool currentPatternOnly,
+                                 const std::atomic<bool>* cancel)
 {
     MidiFileResult result;
     try
@@ -164,7 +167,13 @@ MidiFileResult writeSongMidiFile(const ExportCapture& capture, const juce::File&
         midiFile.addTrack(tempoTrack);
         for (int part = 0; part < kParts; ++part)
         {
-            auto track = partNotes(*source.state, part, frames, map);
+            auto track = partNotes(*source.state, part, frames, map, cancel);
+            if (cancel != nullptr && cancel->load())
+            {
+                result.message = kMidiFileCancelledMessage;
+                result.notes = 0;
+                return result;
+            }
             for (int i = 0; i < track.getNumEvents(); ++i)
                 result.notes += track.getEventPointer(i)->message.isNoteOn() ? 1 : 0;
             auto name = juce::MidiMessage::textMetaEvent(3, partName(part));

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <string>
 
 namespace kiv::plugin
@@ -20,6 +21,10 @@ inline constexpr int kMidiTicksPerQuarter = 960;
 // Writes the captured song (or, with `currentPatternOnly`, one pass of the
 // selected pattern) as a Standard MIDI File: a tempo track with the song's
 // tempos, then one track per part holding the notes that part sends on its
-// MIDI channel, as a private processor plays them. Any thread.
-MidiFileResult writeSongMidiFile(const ExportCapture& capture, const juce::File& file, bool currentPatternOnly);
+// MIDI channel, as a private processor plays them. Any thread. A set `cancel`
+// flag stops the write within a block and leaves an existing file as it was.
+MidiFileResult writeSongMidiFile(const ExportCapture& capture, const juce::File& file, bool currentPatternOnly,
+                                 const std::atomic<bool>* cancel = nullptr);
+
+inline constexpr const char* kMidiFileCancelledMessage = "MIDI file cancelled";
 } // namespace kiv::plugin

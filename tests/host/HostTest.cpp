@@ -502,3 +502,37 @@ TEST_P(HostBundle, ANewInstancePlaysTheInstalledFactoryKit)
     p.releaseResources();
     hosted.instance.reset();
 }
+
+// The editor as a host opens it: created while blocks run, resized through the
+// host's window within the editor's limits, and closed again.
+TEST_F(HostTest, OpensResizesAndClosesTheEditor)
+{
+    auto& p = *hosted.instance;
+    ASSERT_TRUE(p.hasEditor());
+    p.prepareToPlay(44100.0, 512);
+    juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), 512);
+    const auto play = [&](int blocks)
+    {
+        for (int i = 0; i < blocks; ++i)
+        {
+            juce::MidiBuffer midi;
+            buffer.clear();
+            p.processBlock(buffer, midi);
+        }
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor(p.createEditorIfNeeded());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->getWidth(), 1280);
+        EXPECT_EQ(editor->getHeight(), 940);
+        play(4);
+        editor->setSize(1000, 760);
+        EXPECT_EQ(editor->getWidth(), 1000);
+        EXPECT_EQ(editor->getHeight(), 760);
+        play(4);
+        editor.reset();
+        EXPECT_EQ(p.getActiveEditor(), nullptr);
+    }
+    p.releaseResources();
+}

@@ -78,6 +78,11 @@ public:
         const juce::ScopedLock lock(p.songLock);
         return p.folder;
     }
+    static juce::String synthPcmFolder(KIVStudioProcessor& p)
+    {
+        const juce::ScopedLock lock(p.songLock);
+        return p.synthPcmFolder;
+    }
     // Song mode as the audio thread left it after the last block.
     static bool songEnded(const KIVStudioProcessor& p) { return p.runtime.songEnded; }
     static bool songPlaying(const KIVStudioProcessor& p) { return p.runtime.songPlaying; }

@@ -1,0 +1,64 @@
+// The studio view's mixer: strips loaded from the processor's part settings,
+// and strip moves written back (recorded as song events while a pass runs).
+#include "integration/MainEditor.h"
+
+#include "plugin/KIVStudioProcessor.h"
+#include "song/Event.h"
+#include "synth/Parameter.h"
+#include "ui/PrototypeModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kiv::integration
+{
+namespace
+{
+constexpr int kDrumLevelKnob = 37;
+constexpr int kDrumPanKnob = 38;
+constexpr int kSynthLevelKnob = 16;
+constexpr int kSynthPanKnob = 14;
+} // namespace
+
+void MainEditor::loadStrips()
+{
+    const auto& s = processor.settings;
+    for (std::size_t k = 0; k < studio.strips.size(); ++k)
+        studio.strips[k] = { s.level[k].load(), s.pan[k].load(), s.mute[k].load(), s.solo[k].load() };
+    studio.showStrips();
+}
+
+void MainEditor::mixerChanged(int part, const studio::StudioView::MixerPart& values)
+{
+    if (part < 0 || part >= plugin::kParts || ! std::isfinite(values.level) || ! std::isfinite(values.pan))
+        return;
+    const float level = std::clamp(values.level, 0.0f, 1.0f);
+    const float pan = std::clamp(values.pan, -1.0f, 1.0f);
+    const int level127 = ui::roundEven(127.0 * level);
+    const int pan63 = ui::roundEven(63.0 * pan);
+    const bool synth = part >= plugin::kFirstSynthPart;
+    auto& s = processor.settings;
+    const auto p = static_cast<std::size_t>(part);
+    if (synth)
+    {
+        // The stored synth parameters follow too; they mirror the level and
+        // pan in their own steps, so the strip's exact values are set after.
+        processor.setSynthParameter(part, static_cast<int>(synth::Parameter::Level), std::clamp(level127, 0, 127));
+        processor.setSynthParameter(part, static_cast<int>(synth::Parameter::Pan), std::clamp(pan63, -63, 63));
+    }
+    s.level[p] = level;
+    s.pan[p] = pan;
+    s.mute[p] = values.mute;
+    s.solo[p] = values.solo;
+
+    if (! processor.songCaptureArmed())
+        return;
+    using song::EventType;
+    processor.captureSongEvent(EventType::Knob, part, synth ? kSynthLevelKnob : kDrumLevelKnob,
+                               static_cast<float>(level127));
+    processor.captureSongEvent(EventType::Knob, part, synth ? kSynthPanKnob : kDrumPanKnob,
+                               static_cast<float>(pan63 + 64));
+    processor.captureSongEvent(EventType::Mute, part, 0, values.mute ? 1.0f : 0.0f);
+    processor.captureSongEvent(EventType::Solo, part, 0, values.solo ? 1.0f : 0.0f);
+}
+} // namespace kiv::integration
