@@ -241,6 +241,14 @@ double Playback::earliestPendingHit(const Pattern& p, int storage) const
     return earliest;
 }
 
+bool Playback::anyGateHeld() const
+{
+    for (int l = kFirstSynthPart; l <= kLastSynthPart; ++l)
+        if (gateLeft[static_cast<std::size_t>(l)] > 0.0)
+            return true;
+    return false;
+}
+
 bool Playback::countDownGatesUnlessOneEnds(double quartersPerSample)
 {
     auto& gates = gateLeft;
@@ -304,6 +312,7 @@ bool Playback::lookAtStep(const Store& store, double sampleRate, double tempoOve
     course.quartersPerSample = tempo / (sampleRate * 60.0);
     course.phasePerSample = tempo / (sampleRate * 60.0 * stepQuarters);
     course.earliestHit = earliestPendingHit(p, course.storage);
+    course.gatesHeld = anyGateHeld();
     return true;
 }
 
@@ -428,12 +437,13 @@ void Playback::render(const Store& store, int samples, double sampleRate, double
         // by the same arithmetic as the full pass, so every position and
         // gate stays exactly what the full pass would make it.
         if (stepStart || ! (phase + kHitTolerance < course.earliestHit)
-            || ! countDownGatesUnlessOneEnds(course.quartersPerSample))
+            || (course.gatesHeld && ! countDownGatesUnlessOneEnds(course.quartersPerSample)))
         {
             playSample(*course.pattern, course, s, callback, context);
-            // Hits played moved the roll counts on: find the step's next due
-            // hit again.
+            // Hits played moved the roll counts on and notes may have started
+            // or ended: find the step's next due hit and the held notes again.
             course.earliestHit = earliestPendingHit(*course.pattern, course.storage);
+            course.gatesHeld = anyGateHeld();
         }
 
         phase += course.phasePerSample;

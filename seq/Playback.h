@@ -71,7 +71,8 @@ private:
     // for: the pattern (null: look afresh), its number, the step, the tempo
     // override and the rate. earliestHit is the lowest phase at which a
     // track owes its next hit in the step; until the phase reaches it no
-    // track has a hit due.
+    // track has a hit due. gatesHeld says whether a synth part holds a note:
+    // only the full pass starts or ends one (a count-down stops short of 0).
     struct Course
     {
         const Pattern* pattern = nullptr;
@@ -86,6 +87,7 @@ private:
         double quartersPerSample = 0.0;
         double phasePerSample = 0.0;
         double earliestHit = 0.0;
+        bool gatesHeld = false;
     };
 
     void clearRollsAndGates();
@@ -95,6 +97,7 @@ private:
     bool lookAtStep(const Store& store, double sampleRate, double tempoOverride);
     void playSample(const Pattern& p, const Course& c, int offset, EventCallback callback, void* context);
     double earliestPendingHit(const Pattern& p, int storage) const;
+    bool anyGateHeld() const;
     // Counts the held notes down by one sample, unless one of them would
     // end on it: then nothing changes and the full pass must run.
     bool countDownGatesUnlessOneEnds(double quartersPerSample);
