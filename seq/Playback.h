@@ -17,7 +17,8 @@ constexpr int kPlayableParts = 14; // parts 0..13: the drum and synth parts, not
 // the pattern end (a queued pattern or a chain of set slots), transpose, and
 // the roll and gate bookkeeping. Mute and solo are not its business: the
 // owner drops the triggers of parts it does not hear. Audio thread only; plain
-// fixed-size state, so it can be embedded and copied freely.
+// fixed-size state, so it can be embedded and copied freely (a copy to be
+// rendered on its own names its store again, see holdStore).
 struct Playback
 {
     std::int32_t pattern = 0;
@@ -63,7 +64,8 @@ struct Playback
     // store then keep what they found in the playing step instead of looking
     // at every track on every sample. Every call names the store afresh, even
     // the same one, so a store freed and another made at its address is
-    // never mistaken for it.
+    // never mistaken for it. While a store is held the owner changes the
+    // roll counts and gates only through the operations above.
     void holdStore(const Store* store);
 
 private:
