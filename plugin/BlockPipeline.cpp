@@ -52,6 +52,9 @@ double KIVStudioProcessor::sampleTempo(const Block& block) const
 
 void KIVStudioProcessor::endBlock(Block& block, int samples)
 {
+    // The store may be retired once the block ends.
+    playback.holdStore(nullptr);
+    songPlayer.sequencer.holdStore(nullptr);
     sampleClock += static_cast<std::uint64_t>(std::max(samples, 0));
 
     advanceMidiRouter(samples);

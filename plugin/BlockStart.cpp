@@ -62,6 +62,11 @@ void KIVStudioProcessor::beginBlock(Block& block, juce::AudioBuffer<float>& buff
     blockPcmBank = block.pcmBank;
 
     block.store = publishedStore.acquire()->value;
+    // The published copy is never written, so pattern playback (and song
+    // playback's) may keep what it found in the playing step from one sample
+    // to the next.
+    playback.holdStore(block.store);
+    songPlayer.sequencer.holdStore(block.store);
     arpeggiator.setPart(std::clamp(settings.selectedPart.load(), 0, 13));
     arpeggiator.setPositions(settings.arpRibbonPosition.load(), settings.arpSliderPosition.load());
     arpeggiator.setRateControl(settings.arpReverse.load() ? 1 : 0);

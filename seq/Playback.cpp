@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace kiv::seq
 {
@@ -33,6 +34,15 @@ double stepSwing(const Pattern& p, int timelineStep)
     return (swing - 50) / 50.0;
 }
 
+// The same for the step at a storage index: its place within its page is
+// the step's place within the page, so its parity says whether it swings.
+double storageStepSwing(const Pattern& p, int storage)
+{
+    if (isTripletBeat(p.beat) || (storage & 1) == 0)
+        return 0.0;
+    return (std::clamp<int>(p.swing, 50, 75) - 50) / 50.0;
+}
+
 double swingDelay(const Pattern& p, int part, double swingOfStep)
 {
     return p.swingParts[static_cast<std::size_t>(part)] ? swingOfStep : 0.0;
@@ -58,14 +68,6 @@ constexpr double kHitFractions[5][4] = {
 // Phase inside the step at which hit k of r is due.
 double hitPhase(double swing, int hit, int hits) { return swing + (1.0 - swing) * kHitFractions[hits][hit]; }
 
-bool anySolo(const std::array<bool, kPlayableParts>& soloed)
-{
-    for (bool s : soloed)
-        if (s)
-            return true;
-    return false;
-}
-
 int clampNote(int note) { return std::clamp(note, 0, 127); }
 
 Event releaseEvent(int offset, int part)
@@ -83,7 +85,10 @@ void Playback::clearRollsAndGates()
 {
     rollCount.fill(0);
     gateLeft.fill(0.0);
+    forgetCourse();
 }
+
+void Playback::forgetCourse() { course.pattern = nullptr; }
 
 void Playback::start(int patternNumber)
 {
@@ -137,6 +142,7 @@ void Playback::seekToQuarter(const Store& store, double quarter, double unplayed
 
     // Hits before the new position count as played so they are not replayed.
     rollCount.fill(0);
+    forgetCourse();
     // Phase within the new step from which hits are still to play.
     double playedBelow = phase;
     if (std::isfinite(unplayedFrom) && unplayedFrom < quarter)
@@ -193,49 +199,6 @@ void Playback::clearChain() { chainSet = -1; }
 
 void Playback::setTranspose(int semitones) { transpose = std::clamp(semitones, -24, 24); }
 
-bool Playback::setMute(int part, bool on)
-{
-    if (part < 0 || part >= kPlayableParts)
-        return false;
-    muted[static_cast<std::size_t>(part)] = on;
-    return true;
-}
-
-bool Playback::setSolo(int part, bool on, bool additive)
-{
-    if (part < 0 || part >= kPlayableParts)
-        return false;
-    if (on && ! additive)
-        soloed.fill(false);
-    soloed[static_cast<std::size_t>(part)] = on;
-    return true;
-}
-
-void Playback::clearMuteSolo()
-{
-    muted.fill(false);
-    soloed.fill(false);
-}
-
-bool Playback::isMuted(int part) const
-{
-    return part >= 0 && part < kPlayableParts && muted[static_cast<std::size_t>(part)];
-}
-
-bool Playback::isSoloed(int part) const
-{
-    return part >= 0 && part < kPlayableParts && soloed[static_cast<std::size_t>(part)];
-}
-
-bool Playback::isAudible(int part) const
-{
-    if (part < 0 || part >= kPlayableParts)
-        return false;
-    if (anySolo(soloed))
-        return soloed[static_cast<std::size_t>(part)];
-    return ! muted[static_cast<std::size_t>(part)];
-}
-
 void Playback::advanceToNextPattern(const Store& store)
 {
     if (chainSet < 0)
@@ -254,162 +217,238 @@ void Playback::advanceToNextPattern(const Store& store)
         pattern = p;
 }
 
+void Playback::holdStore(const Store* held)
+{
+    heldStore = held;
+    forgetCourse();
+}
+
+double Playback::earliestPendingHit(const Pattern& p, int storage) const
+{
+    const std::size_t st = static_cast<std::size_t>(storage);
+    const double swingOfStep = storageStepSwing(p, storage);
+    double earliest = std::numeric_limits<double>::infinity();
+    for (int l = 0; l < kTracks; ++l)
+    {
+        const std::size_t li = static_cast<std::size_t>(l);
+        if (p.steps[li][st].trigger != 1)
+            continue;
+        const int r = hitsPerStep(p, l);
+        if (rollCount[li] >= r)
+            continue;
+        earliest = std::min(earliest, hitPhase(swingDelay(p, l, swingOfStep), rollCount[li], r));
+    }
+    return earliest;
+}
+
+bool Playback::anyGateHeld() const
+{
+    for (int l = kFirstSynthPart; l <= kLastSynthPart; ++l)
+        if (gateLeft[static_cast<std::size_t>(l)] > 0.0)
+            return true;
+    return false;
+}
+
+bool Playback::countDownGatesUnlessOneEnds(double quartersPerSample)
+{
+    auto& gates = gateLeft;
+    for (int l = kFirstSynthPart; l <= kLastSynthPart; ++l)
+    {
+        const double left = gates[static_cast<std::size_t>(l)];
+        if (left > 0.0 && left - quartersPerSample <= kGateTolerance)
+            return false;
+    }
+    for (int l = kFirstSynthPart; l <= kLastSynthPart; ++l)
+    {
+        double& left = gates[static_cast<std::size_t>(l)];
+        if (left > 0.0)
+            left -= quartersPerSample;
+    }
+    return true;
+}
+
+void Playback::enterNextStep(const Store& store, int steps)
+{
+    phase = std::max(phase - 1.0, 0.0);
+    ++step;
+    stepStart = true;
+    rollCount.fill(0);
+    forgetCourse();
+    if (step >= steps)
+    {
+        step = 0;
+        wrapped = true;
+        advanceToNextPattern(store);
+    }
+}
+
+bool Playback::lookAtStep(const Store& store, double sampleRate, double tempoOverride)
+{
+    const Pattern& p = store.patternForPlay(pattern);
+    const int n = p.timelineLength();
+    const double tempo = tempoOverride > 0.0 ? tempoOverride : p.tempo;
+    if (n <= 0 || ! std::isfinite(tempo) || ! (tempo > 0.0))
+    {
+        forgetCourse();
+        return false;
+    }
+    const double stepQuarters = p.stepQuarters();
+
+    if (step < 0 || step >= n)
+    {
+        step = 0;
+        phase = 0.0;
+        stepStart = true;
+    }
+    course.pattern = &p;
+    course.patternNumber = pattern;
+    course.step = step;
+    course.steps = n;
+    course.storage = p.storageIndex(step);
+    course.tempoOverride = tempoOverride;
+    course.sampleRate = sampleRate;
+    course.tempo = tempo;
+    course.stepQuarters = stepQuarters;
+    course.quartersPerSample = tempo / (sampleRate * 60.0);
+    course.phasePerSample = tempo / (sampleRate * 60.0 * stepQuarters);
+    course.earliestHit = earliestPendingHit(p, course.storage);
+    course.gatesHeld = anyGateHeld();
+    return true;
+}
+
+void Playback::playSample(const Pattern& p, const Course& f, int s, EventCallback callback, void* context)
+{
+    const std::size_t st = static_cast<std::size_t>(f.storage);
+    if (stepStart)
+    {
+        // The step begins: its motion values for stepped targets, each
+        // gliding toward the next step's value over one step.
+        stepStart = false;
+        const double glide = std::round(f.stepQuarters * 60.0 * f.sampleRate / f.tempo);
+        const int glideSamples = static_cast<int>(std::clamp(glide, 0.0, static_cast<double>(INT_MAX)));
+        const std::size_t nextSt = static_cast<std::size_t>(p.storageIndex((step + 1) % f.steps));
+        for (const MotionSlot& slot : p.motions)
+        {
+            const bool stepMotion =
+                slot.mode == MotionMode::Smooth || (slot.mode != MotionMode::Off && slot.target >= kTracks);
+            if (slot.used != 1 || ! stepMotion)
+                continue;
+            const int v = slot.values[st];
+            if (v < 0)
+                continue;
+            const int next = slot.values[nextSt];
+            Event e;
+            e.type = EventType::Motion;
+            e.offset = s;
+            e.part = slot.target;
+            e.parameter = slot.parameter;
+            e.value = static_cast<std::int16_t>(v);
+            e.motionMode = 1;
+            e.nextValue = static_cast<std::int16_t>(next >= 0 ? next : v);
+            e.glideSamples = glideSamples;
+            callback(context, e);
+        }
+    }
+
+    const double swingOfStep = storageStepSwing(p, f.storage);
+    for (int l = 0; l < kTracks; ++l)
+    {
+        const std::size_t li = static_cast<std::size_t>(l);
+        // A synth part's held note counts down first, so a note that ends
+        // where the next one starts is released before it.
+        const bool gateTracked = isSynthPart(l);
+        if (gateTracked && gateLeft[li] > 0.0)
+        {
+            gateLeft[li] -= f.quartersPerSample;
+            if (gateLeft[li] <= kGateTolerance)
+            {
+                gateLeft[li] = 0.0;
+                callback(context, releaseEvent(s, l));
+            }
+        }
+
+        const Step& rec = p.steps[li][st];
+        if (rec.trigger != 1)
+            continue;
+        const int r = hitsPerStep(p, l);
+        if (rollCount[li] >= r)
+            continue;
+        const double w = swingDelay(p, l, swingOfStep);
+        while (rollCount[li] < r)
+        {
+            if (phase + kHitTolerance < hitPhase(w, rollCount[li], r))
+                break;
+            for (const MotionSlot& slot : p.motions)
+            {
+                if (slot.used != 1 || slot.target != l || slot.mode != MotionMode::OnTrigger)
+                    continue;
+                const int v = slot.values[st];
+                if (v < 0)
+                    continue;
+                Event m;
+                m.type = EventType::Motion;
+                m.offset = s;
+                m.part = static_cast<std::uint8_t>(l);
+                m.parameter = slot.parameter;
+                m.value = static_cast<std::int16_t>(v);
+                m.motionMode = 2;
+                m.nextValue = static_cast<std::int16_t>(v);
+                callback(context, m);
+            }
+            Event t;
+            t.type = EventType::Trigger;
+            t.offset = s;
+            t.part = static_cast<std::uint8_t>(l);
+            t.note = static_cast<std::uint8_t>(clampNote(rec.note + (gateTracked ? transpose : 0)));
+            t.legato = (gateTracked && gateLeft[li] > 0.0) ? 1 : 0;
+            callback(context, t);
+            if (gateTracked)
+                gateLeft[li] = rec.gate * f.stepQuarters / 100.0;
+            ++rollCount[li];
+        }
+    }
+}
+
 void Playback::render(const Store& store, int samples, double sampleRate, double tempoOverride, EventCallback callback,
                       void* context)
 {
     wrapped = false;
     if (! playing || paused || samples < 1 || ! (sampleRate > 0.0) || callback == nullptr)
         return;
+    // What was found in the playing step is only trusted for a store that
+    // the owner holds unchanged; any other store is looked at afresh.
+    if (&store != heldStore)
+        forgetCourse();
 
     for (int s = 0; s < samples; ++s)
     {
-        const Pattern& p = store.patternForPlay(pattern);
-        const int n = p.timelineLength();
-        const double tempo = tempoOverride > 0.0 ? tempoOverride : p.tempo;
-        if (n <= 0 || ! std::isfinite(tempo) || ! (tempo > 0.0))
+        // The pattern, the step's storage index and rates and the earliest
+        // hit still due in it are worked out when the step, pattern, tempo
+        // or rate changes (the due hit also after each full pass); the held
+        // store cannot change them in between.
+        const bool known = course.pattern != nullptr && course.patternNumber == pattern && course.step == step
+                           && course.tempoOverride == tempoOverride && course.sampleRate == sampleRate;
+        if (! known && ! lookAtStep(store, sampleRate, tempoOverride))
             continue; // nothing playable: hold the position
-        const double stepQuarters = p.stepQuarters();
 
-        if (step < 0 || step >= n)
+        // Most samples lie between events: no step begins, the step's next
+        // hit is still ahead of the phase and no held note runs out. Such a
+        // sample only counts the held notes down and advances the phase,
+        // by the same arithmetic as the full pass, so every position and
+        // gate stays exactly what the full pass would make it.
+        if (stepStart || ! (phase + kHitTolerance < course.earliestHit)
+            || (course.gatesHeld && ! countDownGatesUnlessOneEnds(course.quartersPerSample)))
         {
-            step = 0;
-            phase = 0.0;
-            stepStart = true;
-        }
-        if (stepIndex.step != step || stepIndex.length != p.length || stepIndex.lastStep != p.lastStep)
-            stepIndex = { step, p.length, p.lastStep, p.storageIndex(step) };
-        const int storage = stepIndex.storage;
-        const std::size_t st = static_cast<std::size_t>(storage);
-
-        if (stepStart)
-        {
-            stepStart = false;
-            const double glide = std::round(stepQuarters * 60.0 * sampleRate / tempo);
-            const int glideSamples = static_cast<int>(std::clamp(glide, 0.0, static_cast<double>(INT_MAX)));
-            const std::size_t nextSt = static_cast<std::size_t>(p.storageIndex((step + 1) % n));
-            for (const MotionSlot& slot : p.motions)
-            {
-                const bool stepMotion =
-                    slot.mode == MotionMode::Smooth || (slot.mode != MotionMode::Off && slot.target >= kTracks);
-                if (slot.used != 1 || ! stepMotion)
-                    continue;
-                const int v = slot.values[st];
-                if (v < 0)
-                    continue;
-                const int next = slot.values[nextSt];
-                Event e;
-                e.type = EventType::Motion;
-                e.offset = s;
-                e.part = slot.target;
-                e.parameter = slot.parameter;
-                e.value = static_cast<std::int16_t>(v);
-                e.motionMode = 1;
-                e.nextValue = static_cast<std::int16_t>(next >= 0 ? next : v);
-                e.glideSamples = glideSamples;
-                callback(context, e);
-            }
+            playSample(*course.pattern, course, s, callback, context);
+            // Hits played moved the roll counts on and notes may have started
+            // or ended: find the step's next due hit and the held notes again.
+            course.earliestHit = earliestPendingHit(*course.pattern, course.storage);
+            course.gatesHeld = anyGateHeld();
         }
 
-        const bool solo = anySolo(soloed);
-        if (rates.tempo != tempo || rates.sampleRate != sampleRate || rates.stepQuarters != stepQuarters)
-            rates = { tempo, sampleRate, stepQuarters, tempo / (sampleRate * 60.0),
-                      tempo / (sampleRate * 60.0 * stepQuarters) };
-        const double quartersPerSample = rates.quartersPerSample;
-        // The storage index's place within its page is the step's place within
-        // the page, so its parity says whether the step swings.
-        const double swingOfStep =
-            isTripletBeat(p.beat) || (storage & 1) == 0 ? 0.0 : (std::clamp<int>(p.swing, 50, 75) - 50) / 50.0;
-
-        for (int l = 0; l < kTracks; ++l)
-        {
-            const std::size_t li = static_cast<std::size_t>(l);
-            // Only synth tracks have a gate to count down; any other track
-            // without a hit on this step has nothing to do.
-            if (! isSynthPart(l) && p.steps[li][st].trigger != 1)
-                continue;
-            bool gateTracked = false;
-            if (l < kPlayableParts)
-            {
-                const bool audible = solo ? soloed[li] : ! muted[li];
-                if (! audible)
-                {
-                    if (isSynthPart(l) && gateLeft[li] > 0.0)
-                    {
-                        gateLeft[li] = 0.0;
-                        callback(context, releaseEvent(s, l));
-                    }
-                    continue;
-                }
-                if (isSynthPart(l))
-                {
-                    gateTracked = true;
-                    if (gateLeft[li] > 0.0)
-                    {
-                        gateLeft[li] -= quartersPerSample;
-                        if (gateLeft[li] <= kGateTolerance)
-                        {
-                            gateLeft[li] = 0.0;
-                            callback(context, releaseEvent(s, l));
-                        }
-                    }
-                }
-            }
-
-            const Step& rec = p.steps[li][st];
-            if (rec.trigger != 1)
-                continue;
-            const int r = hitsPerStep(p, l);
-            if (rollCount[li] >= r)
-                continue;
-            const double w = swingDelay(p, l, swingOfStep);
-            while (rollCount[li] < r)
-            {
-                if (phase + kHitTolerance < hitPhase(w, rollCount[li], r))
-                    break;
-                for (const MotionSlot& slot : p.motions)
-                {
-                    if (slot.used != 1 || slot.target != l || slot.mode != MotionMode::OnTrigger)
-                        continue;
-                    const int v = slot.values[st];
-                    if (v < 0)
-                        continue;
-                    Event m;
-                    m.type = EventType::Motion;
-                    m.offset = s;
-                    m.part = static_cast<std::uint8_t>(l);
-                    m.parameter = slot.parameter;
-                    m.value = static_cast<std::int16_t>(v);
-                    m.motionMode = 2;
-                    m.nextValue = static_cast<std::int16_t>(v);
-                    callback(context, m);
-                }
-                Event t;
-                t.type = EventType::Trigger;
-                t.offset = s;
-                t.part = static_cast<std::uint8_t>(l);
-                t.note = static_cast<std::uint8_t>(clampNote(rec.note + (gateTracked ? transpose : 0)));
-                t.legato = (gateTracked && gateLeft[li] > 0.0) ? 1 : 0;
-                callback(context, t);
-                if (gateTracked)
-                    gateLeft[li] = rec.gate * stepQuarters / 100.0;
-                ++rollCount[li];
-            }
-        }
-
-        phase += rates.phasePerSample;
+        phase += course.phasePerSample;
         if (phase >= kStepEnd)
-        {
-            phase = std::max(phase - 1.0, 0.0);
-            ++step;
-            stepStart = true;
-            rollCount.fill(0);
-            if (step >= n)
-            {
-                step = 0;
-                wrapped = true;
-                advanceToNextPattern(store);
-            }
-        }
+            enterNextStep(store, course.steps);
     }
 }
 

@@ -8,14 +8,17 @@
 namespace kiv::seq
 {
 
+struct Pattern;
 class Store;
 
-constexpr int kPlayableParts = 14; // parts 0..13 take mute and solo
+constexpr int kPlayableParts = 14; // parts 0..13: the drum and synth parts, not the accent tracks
 
 // The pattern playback cursor: which pattern and step play, what follows at
-// the pattern end (a queued pattern or a chain of set slots), mute and solo,
-// transpose, and the roll and gate bookkeeping. Audio thread only; plain
-// fixed-size state, so it can be embedded and copied freely.
+// the pattern end (a queued pattern or a chain of set slots), transpose, and
+// the roll and gate bookkeeping. Mute and solo are not its business: the
+// owner drops the triggers of parts it does not hear. Audio thread only; plain
+// fixed-size state, so it can be embedded and copied freely (a copy to be
+// rendered on its own names its store again, see holdStore).
 struct Playback
 {
     std::int32_t pattern = 0;
@@ -29,8 +32,6 @@ struct Playback
     double phase = 0.0; // position inside the step, 0..1
     std::array<std::uint8_t, 16> rollCount {};
     std::array<double, 16> gateLeft {}; // quarters until the held synth note ends
-    std::array<bool, kPlayableParts> muted {};
-    std::array<bool, kPlayableParts> soloed {};
     bool playing = false;
     bool paused = false;
     bool stepStart = true;
@@ -51,42 +52,62 @@ struct Playback
     bool setChain(int set, int first, int last);
     void clearChain();
     void setTranspose(int semitones);
-    bool setMute(int part, bool on);
-    bool setSolo(int part, bool on, bool additive);
-    void clearMuteSolo();
-    bool isMuted(int part) const;
-    bool isSoloed(int part) const;
-    bool isAudible(int part) const;
 
     // Runs the given number of samples, calling back for each event with its
     // offset inside the run. A tempo override above 0 replaces the pattern's tempo.
     void render(const Store& store, int samples, double sampleRate, double tempoOverride, EventCallback callback,
                 void* context);
 
-private:
-    void clearRollsAndGates();
-    void advanceToNextPattern(const Store& store);
+    // An owner that renders a block one sample per call names the store it
+    // plays for the block (nullptr when none), promising that the store
+    // stays unchanged until it names another or nullptr. Calls on the held
+    // store then keep what they found in the playing step instead of looking
+    // at every track on every sample. Every call names the store afresh, even
+    // the same one, so a store freed and another made at its address is
+    // never mistaken for it. While a store is held the owner changes the
+    // roll counts and gates only through the operations above.
+    void holdStore(const Store* store);
 
-    // Per-sample rates and the step's storage index, kept with the values
-    // they were worked out from so that a change of any of them recomputes
-    // them; the divisions stay off the samples in between.
-    struct RateCache
+private:
+    // What the playing step is rendered with, and what it was worked out
+    // for: the pattern (null: look afresh), its number, the step, the tempo
+    // override and the rate. earliestHit is the lowest phase at which a
+    // track owes its next hit in the step; until the phase reaches it no
+    // track has a hit due. gatesHeld says whether a synth part holds a note:
+    // only the full pass starts or ends one (a count-down stops short of 0).
+    struct Course
     {
-        double tempo = -1.0;
-        double sampleRate = -1.0;
-        double stepQuarters = -1.0;
+        const Pattern* pattern = nullptr;
+        int patternNumber = -1;
+        int step = -1;
+        int steps = 0; // timeline steps of the pattern
+        int storage = 0; // storage index of the step
+        double tempoOverride = 0.0;
+        double sampleRate = 0.0;
+        double tempo = 0.0;
+        double stepQuarters = 0.0;
         double quartersPerSample = 0.0;
         double phasePerSample = 0.0;
+        double earliestHit = 0.0;
+        bool gatesHeld = false;
     };
-    struct StepCache
-    {
-        int step = -1;
-        int length = -1;
-        int lastStep = -1;
-        int storage = -1;
-    };
-    RateCache rates;
-    StepCache stepIndex;
+
+    void clearRollsAndGates();
+    void advanceToNextPattern(const Store& store);
+    // Works out the course of the playing step; false when the pattern
+    // cannot be played (the position then holds).
+    bool lookAtStep(const Store& store, double sampleRate, double tempoOverride);
+    void playSample(const Pattern& p, const Course& c, int offset, EventCallback callback, void* context);
+    double earliestPendingHit(const Pattern& p, int storage) const;
+    bool anyGateHeld() const;
+    // Counts the held notes down by one sample, unless one of them would
+    // end on it: then nothing changes and the full pass must run.
+    bool countDownGatesUnlessOneEnds(double quartersPerSample);
+    void enterNextStep(const Store& store, int steps);
+    void forgetCourse();
+
+    Course course;
+    const Store* heldStore = nullptr;
 };
 
 } // namespace kiv::seq

@@ -164,6 +164,31 @@ TEST(Pipeline, MutedOrUnsoloedPartsStaySilent)
         }
 }
 
+TEST(Pipeline, AccentTracksStillAccentASoloedPart)
+{
+    // Solo applies to the fourteen parts; the accent tracks are not parts, so
+    // soloing a part leaves its accents in place.
+    const auto energy = [](int part, int accentTrack, bool accent)
+    {
+        Harness h;
+        if (accent)
+            h.processor.toggleStep(accentTrack, 0);
+        h.processor.setPartSoloed(part, true);
+        h.processor.status.running = true;
+        const auto out = h.run(1000);
+        double e = 0.0;
+        for (int i = 0; i < 1000; ++i)
+            e += static_cast<double>(out.getSample(0, i)) * out.getSample(0, i);
+        return e;
+    };
+    for (const auto& [part, track] : { std::pair { 0, 14 }, std::pair { 9, 15 } })
+    {
+        const double plain = energy(part, track, false);
+        EXPECT_GT(plain, 0.0) << part;
+        EXPECT_GT(energy(part, track, true), 1.2 * plain) << part;
+    }
+}
+
 TEST(Pipeline, ANoteOffStampedAtTheBlockEndStillReleases)
 {
     Harness h;

@@ -136,6 +136,71 @@ TEST_F(PlaybackTest, OneLongRenderMatchesOneSampleRenders)
     EXPECT_GT(oneByOne.size(), 100u);
 }
 
+TEST_F(PlaybackTest, AHeldStoreKeepsEveryEventOnItsSample)
+{
+    // An owner holding the store for blocks of 512 samples, against one that
+    // does not: a tempo change, a relocation and an edit between blocks all
+    // land mid-step, where the held step's findings must give way.
+    Pattern& p = edit();
+    p.setSwing(75); // odd steps swing by half a step
+    p.swingParts[0] = false;
+    p.rollParts[2] = true;
+    p.setTrigger(0, 0, true);
+    p.setTrigger(1, 1, true);
+    p.setTrigger(2, 1, true);
+    p.setStep(9, 1, true, 60, 50);
+    p.setTrigger(2, 2, true);
+    p.setTrigger(0, 3, true);
+    const auto play = [&](bool hold)
+    {
+        Pattern& q = edit();
+        q.setTrigger(4, 3, false);
+        log = {};
+        playback.start(0);
+        for (int i = 0; i < 12000; ++i)
+        {
+            if (i == 8000)
+                playback.seekToQuarter(*store, 0.625); // step 2, halfway: its second roll hit is due
+            if (i == 10752)
+                q.setTrigger(4, 3, true); // a changed store between blocks, at the same address
+            if (hold && i % 512 == 0)
+                playback.holdStore(store.get());
+            log.base = i;
+            playback.render(*store, 1, kRate, i < 3000 ? 0.0 : 240.0, &EventLog::record, &log);
+        }
+        playback.holdStore(nullptr);
+        return log.events;
+    };
+    const auto fresh = play(false);
+    const auto held = play(true);
+    // 120 bpm to sample 3000, then 240 (3000 samples a step): step 1 from
+    // 4500, its swung hits 1500 later and the roll's second 750 after them;
+    // step 2 from 7500; the seek at 8000 puts step 3 at 9500.
+    EXPECT_EQ(log.offsets(EventType::Trigger, 0), (std::vector<int> { 0, 9500 }));
+    EXPECT_EQ(log.offsets(EventType::Trigger, 1), (std::vector<int> { 6000 }));
+    EXPECT_EQ(log.offsets(EventType::Trigger, 2), (std::vector<int> { 6000, 6750, 7500, 8000 }));
+    EXPECT_EQ(log.offsets(EventType::Trigger, 9), (std::vector<int> { 6000 }));
+    EXPECT_EQ(log.offsets(EventType::Release, 9), (std::vector<int> { 7500 }));
+    EXPECT_EQ(log.offsets(EventType::Trigger, 4), (std::vector<int> { 11000 }));
+    ASSERT_EQ(held.size(), fresh.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+    {
+        EXPECT_EQ(held[i].offset, fresh[i].offset) << i;
+        EXPECT_EQ(held[i].type, fresh[i].type) << i;
+        EXPECT_EQ(held[i].part, fresh[i].part) << i;
+    }
+
+    // A one-step pattern keeps its pattern and step at each wrap, but its
+    // rolls start over.
+    edit().setLastStep(1);
+    edit().rollParts[0] = true;
+    log = {};
+    playback.start(0);
+    playback.holdStore(store.get());
+    run(12000);
+    EXPECT_EQ(log.offsets(EventType::Trigger, 0), (std::vector<int> { 0, 3000, 6000, 9000 }));
+}
+
 TEST_F(PlaybackTest, SwingDelaysOddStepsOfSwingingParts)
 {
     struct Case
@@ -262,50 +327,6 @@ TEST_F(PlaybackTest, TransposeShiftsOnlySynthNotesWithinMidiRange)
     playback.start(0);
     run(1);
     EXPECT_EQ(log.ofType(EventType::Trigger, 10).at(0).note, 0);
-}
-
-TEST_F(PlaybackTest, MutingOrSoloingAwayASoundingNoteReleasesItOnce)
-{
-    edit().setStep(9, 0, true, 60, 400);
-    edit().setStep(9, 1, true, 60, 400);
-    edit().setTrigger(14, 1, true);
-    playback.start(0);
-    run(100);
-    ASSERT_TRUE(playback.setMute(9, true));
-    run(6500);
-    EXPECT_EQ(log.offsets(EventType::Release, 9), (std::vector<int> { 100 }));
-    EXPECT_EQ(log.offsets(EventType::Trigger, 9), (std::vector<int> { 0 })); // step 1 stays silent
-    EXPECT_EQ(log.offsets(EventType::Trigger, 14), (std::vector<int> { 6000 }));
-
-    log = {};
-    playback.clearMuteSolo();
-    playback.start(0);
-    run(100);
-    ASSERT_TRUE(playback.setSolo(0, true, false));
-    run(6500);
-    EXPECT_EQ(log.offsets(EventType::Release, 9), (std::vector<int> { 100 }));
-    EXPECT_EQ(log.offsets(EventType::Trigger, 14), (std::vector<int> { 6000 })); // accents ignore solo
-}
-
-TEST_F(PlaybackTest, MuteAndSoloFlags)
-{
-    EXPECT_FALSE(playback.setMute(14, true));
-    EXPECT_FALSE(playback.setSolo(-1, true, false));
-    playback.setMute(3, true);
-    EXPECT_FALSE(playback.isAudible(3));
-    EXPECT_TRUE(playback.isAudible(4));
-
-    playback.setSolo(5, true, false);
-    playback.setSolo(6, true, true);
-    EXPECT_TRUE(playback.isAudible(5));
-    EXPECT_TRUE(playback.isAudible(6));
-    EXPECT_FALSE(playback.isAudible(4));
-    playback.setSolo(7, true, false); // exclusive solo clears the others
-    EXPECT_FALSE(playback.isSoloed(5));
-    EXPECT_TRUE(playback.isSoloed(7));
-    EXPECT_FALSE(playback.isAudible(14));
-    playback.clearMuteSolo();
-    EXPECT_TRUE(playback.isAudible(3));
 }
 
 TEST_F(PlaybackTest, MotionReplay)
