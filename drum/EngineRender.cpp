@@ -34,6 +34,25 @@ void Engine::advanceRolls(const Bank* bank) noexcept
     }
 }
 
+namespace
+{
+// The sample at a fractional position, linear between neighbouring frames (the
+// last frame is read as it is).
+inline void readBetweenFrames(const Sample& sample, double position, double& left, double& right) noexcept
+{
+    const std::size_t frames = sample.left.size();
+    const std::size_t i = std::size_t(position);
+    left = sample.left[i];
+    right = sample.right[i];
+    if (i + 1 < frames)
+    {
+        const double f = position - double(i);
+        left += (sample.left[i + 1] - left) * f;
+        right += (sample.right[i + 1] - right) * f;
+    }
+}
+} // namespace
+
 bool Engine::renderVoice(DrumVoice& voice, dsp::Stereo& frame) noexcept
 {
     const Sample& sample = *voice.sample;
@@ -52,15 +71,9 @@ bool Engine::renderVoice(DrumVoice& voice, dsp::Stereo& frame) noexcept
     {
         double gain = voice.ampEg ? 1.0 : std::max(0.0, 1.0 - voice.elapsed / voice.egTime);
         gain *= voice.level;
-        const std::size_t i = std::size_t(voice.position);
-        double left = sample.left[i];
-        double right = sample.right[i];
-        if (i + 1 < frames)
-        {
-            const double f = voice.position - double(i);
-            left += (sample.left[i + 1] - left) * f;
-            right += (sample.right[i + 1] - right) * f;
-        }
+        double left = 0.0;
+        double right = 0.0;
+        readBetweenFrames(sample, voice.position, left, right);
         frame.left += float(double(voice.panLeft) * left * gain);
         frame.right += float(double(voice.panRight) * right * gain);
         voice.position += voice.increment;
@@ -86,15 +99,9 @@ bool Engine::renderVoice(DrumVoice& voice, dsp::Stereo& frame) noexcept
         panRight = std::sqrt(std::max(0.0, 1.0 - panLeft * panLeft));
     }
 
-    const std::size_t i = std::size_t(voice.position);
-    double left = sample.left[i];
-    double right = sample.right[i];
-    if (i + 1 < frames)
-    {
-        const double f = voice.position - double(i);
-        left += (sample.left[i + 1] - left) * f;
-        right += (sample.right[i + 1] - right) * f;
-    }
+    double left = 0.0;
+    double right = 0.0;
+    readBetweenFrames(sample, voice.position, left, right);
     frame.left += float(panLeft * left * gain);
     frame.right += float(panRight * right * gain);
 

@@ -89,17 +89,7 @@ void drawLegends(juce::Graphics& g, int wavCount)
     g.drawLine(280, 714, 1246, 714, 1.0f);
 }
 
-void drawPageLamps(juce::Graphics& g, const Snapshot& snap)
-{
-    for (int i = 0; i < 8; ++i)
-    {
-        const float x = 680.0f + 37.0f * static_cast<float>(i);
-        g.setColour(snap.playPage == i ? green : ink);
-        g.fillEllipse(x, 736, 10, 10);
-        g.setColour(snap.page == i ? red : ink);
-        g.fillEllipse(x, 756, 10, 10);
-    }
-}
+void drawPageLamps(juce::Graphics& g, const Snapshot& snap) { drawPageLampRows(g, snap, 680.0f, 37.0f, 736, 756, 10); }
 
 void drawSlider(juce::Graphics& g, const Item& item, const ItemFrame& f)
 {

@@ -40,6 +40,19 @@ void drawLcdCharacters(juce::Graphics& g, const Snapshot& snap)
     drawLcdLine(g, title, 290.0f - 6.0f * static_cast<float>(n) * p, 343, 75, 1.25f);
 }
 
+void drawPageLampRows(juce::Graphics& g, const Snapshot& snap, float firstX, float spacing, float playY, float pageY,
+                      float size)
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        const float x = firstX + spacing * static_cast<float>(i);
+        g.setColour(snap.playPage == i ? green : ink);
+        g.fillEllipse(x, playY, size, size);
+        g.setColour(snap.page == i ? red : ink);
+        g.fillEllipse(x, pageY, size, size);
+    }
+}
+
 void drawFxSlotLamps(juce::Graphics& g, const PanelFrame& frame)
 {
     static constexpr float ys[] = { 463, 484, 505 };

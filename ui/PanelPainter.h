@@ -29,6 +29,10 @@ void drawControlReadout(juce::Graphics& g, const juce::String& text);
 // Parts both looks share.
 void drawDisplayBacklight(juce::Graphics& g);
 void drawFxSlotLamps(juce::Graphics& g, const PanelFrame& frame);
+// The eight page lamps: the playing page green in the upper row, the shown page
+// red in the lower one, the others dark.
+void drawPageLampRows(juce::Graphics& g, const Snapshot& snap, float firstX, float spacing, float playY, float pageY,
+                      float size);
 void drawLumoBranding(juce::Graphics& g, const juce::Image& badge);
 bool isPartKey(Control c);
 bool isStepKey(Control c);

@@ -163,14 +163,7 @@ void paintPhotoPanel(juce::Graphics& g, const PanelPaintInput& in)
     }
     drawLcdCharacters(g, snap);
 
-    for (int i = 0; i < 8; ++i)
-    {
-        const float x = 672.0f + 35.6f * static_cast<float>(i);
-        g.setColour(snap.playPage == i ? green : ink);
-        g.fillEllipse(x, 723, 9, 9);
-        g.setColour(snap.page == i ? red : ink);
-        g.fillEllipse(x, 744, 9, 9);
-    }
+    drawPageLampRows(g, snap, 672.0f, 35.6f, 723, 744, 9);
     drawFxSlotLamps(g, frame);
 
     for (std::size_t i = 0; i < in.items.size(); ++i)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/KIVStudioProcessor.h"
+#include "support/KitFolder.h"
 #include "support/StereoWav.h"
 
 #include <chrono>
@@ -13,16 +14,7 @@
 
 namespace
 {
-std::filesystem::path kitWith(const char* name, int slots, int frames)
-{
-    const auto dir = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    for (int s = 1; s <= slots; ++s)
-        kiv::test::writeStereoWav(dir / (std::to_string(s) + ".wav"),
-                                  std::vector<std::int16_t>(static_cast<std::size_t>(frames) * 2, 257), 44100);
-    return dir;
-}
+using kiv::test::kitWith;
 
 } // namespace
 
