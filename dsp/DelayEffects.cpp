@@ -73,9 +73,11 @@ Stereo EffectProcessor::processDelay(Stereo in, std::uint8_t type, float e1, flo
         x = { r.right, r.left };
         writeDelay({ in.left + f * x.left, in.right + f * x.right });
     }
-    lfoPhase += static_cast<float>(kTwoPi * 0.35 / sampleRate);
+    lfoPhase += delaySweepStep();
     return { in.left + e2 * x.left, in.right + e2 * x.right };
 }
+
+float EffectProcessor::delaySweepStep() const { return static_cast<float>(kTwoPi * 0.35 / sampleRate); }
 
 Stereo EffectProcessor::processSliceRepeat(Stereo in, std::uint8_t b1, float e2, double tempo)
 {

@@ -111,6 +111,17 @@ void EffectProcessor::keepStateFinite(std::uint8_t type)
     }
 }
 
+void EffectProcessor::advanceSweep(std::uint64_t frames)
+{
+    const float step = delaySweepStep();
+    for (std::uint64_t i = 0; i < frames; ++i)
+    {
+        lfoPhase += step;
+        if (lfoPhase >= kTwoPi)
+            lfoPhase = std::fmod(lfoPhase, kTwoPi);
+    }
+}
+
 Stereo EffectProcessor::processFrame(Stereo input, const EffectSettings& settings, double tempo)
 {
     if (delayLine.empty())

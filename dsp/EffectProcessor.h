@@ -3,6 +3,7 @@
 #include "dsp/EffectSettings.h"
 #include "dsp/Stereo.h"
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,8 @@ public:
         if (frames <= 1)
             return;
         quietFrames += frames - 1;
+        if (type == 3)
+            advanceSweep(frames - 1);
         writeIndex = (writeIndex + (frames - 1) % delayLine.size()) % delayLine.size();
     }
 
@@ -67,13 +70,37 @@ public:
 
 private:
     // True when the effect would compute exactly silence and change nothing
-    // but the write position: no input, a silent line and a type whose only
-    // state is that line. The room and the two ping-pong delays read and write
-    // only the line (their LFO phase is never heard).
+    // but the write position: no input, a silent line, and a type whose other
+    // state is settled at +0 or never heard while silent. The room and the two
+    // ping-pong delays read and write only the line (their LFO phase is never
+    // heard); the modulated delay reads and writes only the line too, and its
+    // sweep moves on in passSilence exactly as a computed frame moves it; the vowel filter, compressor, distortion, equaliser and resonant
+    // filters keep only filter states or an envelope, which stay at +0 on +0
+    // input. Types with a running LFO or counter are left out: that state moves
+    // on in silence and is heard when sound returns.
     bool idle(Stereo in, std::uint8_t type) const
     {
-        return type <= 2 && in.left == 0.0f && in.right == 0.0f && quietFrames >= delayLine.size();
+        if (! isPositiveZero(in) || quietFrames < delayLine.size())
+            return false;
+        switch (type)
+        {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 11: return true;
+            case 8:
+            case 14:
+            case 15: return isPositiveZero(filterLow) && isPositiveZero(filterBand);
+            case 10: return isPositiveZero(envelope);
+            case 13: return isPositiveZero(filterLow) && isPositiveZero(filterHigh);
+            default: return false;
+        }
     }
+    // Exactly +0.0f: a -0 input or state can turn up as -0 in an output, which
+    // the skip would not reproduce.
+    static bool isPositiveZero(float x) { return std::bit_cast<std::uint32_t>(x) == 0; }
+    static bool isPositiveZero(Stereo s) { return isPositiveZero(s.left) && isPositiveZero(s.right); }
     // What a frame of an idle unit changes: a new type's start, and the write
     // position over a frame that stays silent.
     void passSilence(std::uint8_t type)
@@ -84,11 +111,19 @@ private:
             counter = 0;
             lastType = type;
         }
+        if (type == 3)
+            advanceSweep(1);
         ++quietFrames;
         if (++writeIndex == delayLine.size())
             writeIndex = 0;
     }
     Stereo processFrame(Stereo in, const EffectSettings& settings, double tempo);
+
+    // Phase step of the modulated delay's sweep per frame.
+    float delaySweepStep() const;
+    // That sweep over frames silent frames: each frame's step and wrap in
+    // turn, as computed frames do them, so the phase heard afterwards is the same.
+    void advanceSweep(std::uint64_t frames);
 
     void clearState();
     // A state that the effect of this type overflowed starts again from silence.

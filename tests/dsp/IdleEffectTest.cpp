@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 #if defined(__SSE__) || defined(_M_X64)
@@ -50,12 +54,26 @@ struct FlushDenormals
 #endif
 };
 
-// The room and both ping-pong delays, the types that skip.
+// The types that skip: the room, the three delays, and the types whose
+// only state is a filter or an envelope (or none).
+constexpr int kSkippingTypes[] = { 0, 1, 2, 3, 8, 10, 11, 13, 14, 15 };
+
+bool skips(int type)
+{
+    return std::find(std::begin(kSkippingTypes), std::end(kSkippingTypes), type) != std::end(kSkippingTypes);
+}
+
+// Of those, the filters never skip again once they have sounded: even with
+// denormals flushed, their states stop at the smallest normal numbers
+// instead of reaching zero. They skip only until they first hear something.
+bool settlesAfterSound(int type) { return skips(type) && type != 8 && type != 13 && type != 14 && type != 15; }
+
+// The types that skip.
 class IdleEffect : public ::testing::TestWithParam<int>
 {
 };
 
-// Those three, and types that never skip.
+// Those, and types that never skip.
 class IdleEffectReport : public ::testing::TestWithParam<int>
 {
 };
@@ -63,17 +81,26 @@ class IdleEffectReport : public ::testing::TestWithParam<int>
 TEST_P(IdleEffect, SkippedSilenceSoundsLikeComputedSilence)
 {
     const EffectSettings fx { static_cast<std::uint8_t>(GetParam()), 90, 100 };
-    EffectProcessor fresh = preparedUnit(8000.0);
-    const auto reference = burstResponse(fresh, fx, 3000);
-
     // A unit that idled (through both the frame-by-frame and the whole-block
-    // skip) across more than a line's length answers a burst exactly as a
-    // fresh unit does.
+    // skip) across more than a line's length answers a burst exactly as one
+    // that computed every silent frame does (for most types that is a fresh
+    // unit; the modulated delay's sweep has moved on).
     EffectProcessor idled = preparedUnit(8000.0);
-    for (int i = 0; i < 5000; ++i)
+    EffectProcessor computed = preparedUnit(8000.0);
+    std::uint64_t frames = 5000;
+    for (std::uint64_t i = 0; i < frames; ++i)
         idled.process({}, fx, 133.0);
     if (idled.idleWithoutInput(fx.type))
+    {
         idled.passSilence(fx.type, 2 * idled.delayFrames() + 17);
+        frames += 2 * idled.delayFrames() + 17;
+    }
+    for (std::uint64_t i = 0; i < frames; ++i)
+    {
+        computed.quietFrames = 0;
+        computed.process({}, fx, 133.0);
+    }
+    const auto reference = burstResponse(computed, fx, 3000);
     const auto after = burstResponse(idled, fx, 3000);
     for (std::size_t i = 0; i < reference.size(); ++i)
     {
@@ -87,9 +114,10 @@ TEST_P(IdleEffectReport, ReportsIdleOnlyOnceTheWholeLineIsSilent)
     const FlushDenormals flush;
     const EffectSettings fx { static_cast<std::uint8_t>(GetParam()), 40, 20 };
     EffectProcessor unit = preparedUnit(8000.0);
-    EXPECT_EQ(unit.idleWithoutInput(fx.type), GetParam() <= 2);
+    EXPECT_EQ(unit.idleWithoutInput(fx.type), skips(GetParam()));
     burstResponse(unit, fx, 100);
-    EXPECT_FALSE(unit.idleWithoutInput(fx.type));
+    // Only the stateless distortion is settled again this soon.
+    EXPECT_EQ(unit.idleWithoutInput(fx.type), GetParam() == 11);
 
     // Feedback keeps the tail going until it flushes to zero; whenever the
     // unit claims to idle, the line really is silent.
@@ -103,11 +131,99 @@ TEST_P(IdleEffectReport, ReportsIdleOnlyOnceTheWholeLineIsSilent)
             EXPECT_TRUE(lineIsSilent(unit)) << i;
         }
     }
-    EXPECT_EQ(seen, GetParam() <= 2);
+    EXPECT_EQ(seen, settlesAfterSound(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, IdleEffect, ::testing::Values(0, 1, 2));
-INSTANTIATE_TEST_SUITE_P(Types, IdleEffectReport, ::testing::Values(0, 1, 2, 3, 5, 14));
+INSTANTIATE_TEST_SUITE_P(Types, IdleEffect, ::testing::ValuesIn(kSkippingTypes));
+INSTANTIATE_TEST_SUITE_P(Types, IdleEffectReport,
+                         ::testing::Values(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+
+bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+bool sameBits(Stereo a, Stereo b) { return sameBits(a.left, b.left) && sameBits(a.right, b.right); }
+
+bool stateIsSilent(const EffectProcessor& unit)
+{
+    const auto zero = [](Stereo s) { return sameBits(s, Stereo {}); };
+    return lineIsSilent(unit) && zero(unit.filterLow) && zero(unit.filterBand) && zero(unit.filterHigh)
+           && sameBits(unit.envelope, 0.0f);
+}
+
+// Silence, a burst, silence long enough for the tail to end, a burst again: a
+// unit that skips where it can sounds, bit for bit, like one kept on the full
+// per-frame path (a short quiet count never lets it skip), and it starts to
+// idle only when everything it keeps really is zero.
+TEST_P(IdleEffect, SkipsOnlySettledStateAndSoundsLikeTheFullPath)
+{
+    const FlushDenormals flush;
+    const EffectSettings fx { static_cast<std::uint8_t>(GetParam()), 70, 40 };
+    EffectProcessor skipping = preparedUnit(8000.0);
+    EffectProcessor computed = preparedUnit(8000.0);
+    const auto line = skipping.delayFrames();
+
+    std::size_t idleFrames = 0;
+    const auto run = [&](std::size_t frames, bool burst)
+    {
+        bool wasIdle = false;
+        for (std::size_t i = 0; i < frames; ++i)
+        {
+            const float x = burst ? 0.3f * static_cast<float>(i % 11) - 1.4f : 0.0f;
+            const Stereo in { x, 0.25f * x };
+            const bool idle = skipping.idleWithoutInput(fx.type) && ! burst;
+            if (idle)
+            {
+                ++idleFrames;
+                if (! wasIdle)
+                {
+                    ASSERT_TRUE(stateIsSilent(computed)) << i;
+                }
+            }
+            wasIdle = idle;
+            computed.quietFrames = 0;
+            const Stereo expected = computed.process(in, fx, 133.0);
+            const Stereo got = skipping.process(in, fx, 133.0);
+            ASSERT_TRUE(sameBits(got, expected)) << i << ": " << got.left << " vs " << expected.left;
+        }
+    };
+    run(100, false);
+    EXPECT_EQ(idleFrames, 100u);
+    run(200, true);
+    idleFrames = 0;
+    run(12 * line, false);
+    EXPECT_EQ(idleFrames > 0, settlesAfterSound(GetParam()));
+    // Whole blocks skipped at once, then the full path over the same frames.
+    if (skipping.idleWithoutInput(fx.type))
+    {
+        skipping.passSilence(fx.type, line + 333);
+        for (std::uint64_t i = 0; i < line + 333; ++i)
+        {
+            computed.quietFrames = 0;
+            computed.process({}, fx, 133.0);
+        }
+    }
+    run(3000, true);
+    EXPECT_EQ(skipping.writeIndex, computed.writeIndex);
+    EXPECT_TRUE(sameBits(skipping.filterLow, computed.filterLow));
+    EXPECT_TRUE(sameBits(skipping.filterBand, computed.filterBand));
+    EXPECT_TRUE(sameBits(skipping.filterHigh, computed.filterHigh));
+    EXPECT_TRUE(sameBits(skipping.envelope, computed.envelope));
+    // The ping-pong delays move a phase nobody hears; the others keep theirs exact.
+    if (fx.type != 1 && fx.type != 2)
+    {
+        EXPECT_TRUE(sameBits(skipping.lfoPhase, computed.lfoPhase));
+    }
+    EXPECT_TRUE(std::equal(skipping.delayLine.begin(), skipping.delayLine.end(), computed.delayLine.begin(),
+                           [](Stereo a, Stereo b) { return sameBits(a, b); }));
+}
+
+TEST(IdleEffect, NegativeZeroInputTakesTheFullPath)
+{
+    // Distortion passes the sign of a zero on, so only +0 may skip.
+    EffectProcessor unit = preparedUnit(8000.0);
+    const Stereo out = unit.process({ -0.0f, -0.0f }, { 11, 40, 90 }, 120.0);
+    EXPECT_TRUE(std::signbit(out.left));
+    EXPECT_FALSE(std::signbit(unit.process({}, { 11, 40, 90 }, 120.0).left));
+}
 
 TEST(IdleEffect, SkippingFramesAtOnceEqualsSkippingThemOneByOne)
 {
