@@ -10,9 +10,11 @@ namespace kiv::studio
 {
 // "S.01" .. "S.64" for slots 0..63.
 juce::String songSlotName(int slot);
-// "A.01" .. "D.64" for patterns 0..255: bank letter, then the number in the bank.
+// A pattern's name for patterns 0..255: its bank letter (A to D), a dot, then
+// its two-digit number within the bank (01..64).
 juce::String patternName(int pattern);
-// "001  A.01": the position number from 1, then its pattern.
+// A position's label: its number from 1 in three digits, two spaces, then its
+// pattern's name.
 juce::String positionLabel(int position, int pattern);
 // "+3", "-2": a position's transpose as written under its label.
 juce::String noteOffsetText(int offset);

@@ -48,13 +48,16 @@ void loadFactoryKit(KIVStudioProcessor& p)
         std::this_thread::yield();
 }
 
-void everyDrumStep(KIVStudioProcessor& p)
+// Switches on all sixteen steps of parts first..last (drums 0..8, synths 9..13).
+void everyStep(KIVStudioProcessor& p, int first, int last)
 {
-    for (int part = 0; part < 9; ++part)
+    for (int part = first; part <= last; ++part)
         for (int step = 0; step < 16; ++step)
             if (p.stepEnabled(part, step) == 0)
                 p.toggleStep(part, step);
 }
+
+void everyDrumStep(KIVStudioProcessor& p) { everyStep(p, 0, 8); }
 
 void runBlocks(benchmark::State& state, KIVStudioProcessor& p)
 {
@@ -133,11 +136,7 @@ void BM_FullInstrument(benchmark::State& state)
     KIVStudioProcessor p;
     p.getBus(false, 1)->enable(true);
     loadFactoryKit(p);
-    everyDrumStep(p);
-    for (int part = 9; part < 14; ++part)
-        for (int step = 0; step < 16; ++step)
-            if (p.stepEnabled(part, step) == 0)
-                p.toggleStep(part, step);
+    everyStep(p, 0, 13);
 
     using P = kiv::synth::Parameter;
     const int modes[] = { 3, 2, 9, 11, 10 }; // unison, chord, three oscillators, formant, comb
