@@ -30,13 +30,13 @@ void MainEditor::loadStrips()
 
 void MainEditor::mixerChanged(int part, const studio::StudioView::MixerPart& values)
 {
-    if (part < 0 || part >= plugin::kParts || ! std::isfinite(values.level) || ! std::isfinite(values.pan))
+    if (part < 0 || part >= core::kParts || ! std::isfinite(values.level) || ! std::isfinite(values.pan))
         return;
     const float level = std::clamp(values.level, 0.0f, 1.0f);
     const float pan = std::clamp(values.pan, -1.0f, 1.0f);
     const int level127 = ui::roundEven(127.0 * level);
     const int pan63 = ui::roundEven(63.0 * pan);
-    const bool synth = part >= plugin::kFirstSynthPart;
+    const bool synth = part >= core::kFirstSynthPart;
     auto& s = processor.settings;
     const auto p = static_cast<std::size_t>(part);
     if (synth)

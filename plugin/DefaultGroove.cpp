@@ -32,7 +32,7 @@ void KIVStudioProcessor::seedDefaultGroove()
             stepGrid[line.part][step - 1] = true;
 
     auto& edit = store->editPattern();
-    for (int part = 0; part < kiv::plugin::kParts; ++part)
+    for (int part = 0; part < kiv::core::kParts; ++part)
         for (int step = 0; step < 16; ++step)
             edit.setStep(part, step, stepGrid[part][step].load(), 60, 75);
     store->write(0);

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-using kiv::plugin::MotionRecord;
-using kiv::plugin::NoteRecord;
+using kiv::core::MotionRecord;
+using kiv::core::NoteRecord;
 
 void KIVStudioProcessor::publishPatternStoreLocked()
 {
@@ -24,7 +24,7 @@ void KIVStudioProcessor::publishSongLocked()
     // not change are shared with the snapshot before and keep their numbers.
     const auto catalogue = songCatalogue();
     const auto previous = publishedSongs.shared();
-    auto snapshot = kiv::plugin::buildPublishedSong(songBank, catalogue, previous.get(), songEntryNumbers);
+    auto snapshot = kiv::core::buildPublishedSong(songBank, catalogue, previous.get(), songEntryNumbers);
     publishedSongs.publish(std::move(snapshot), activeBlocks);
 }
 
@@ -44,8 +44,8 @@ void KIVStudioProcessor::syncGridLocked()
 {
     const auto& pattern = store->patternForPlay(store->current());
     settings.patternLength = pattern.length * pattern.lastStep;
-    for (int part = 0; part < kiv::plugin::kParts; ++part)
-        for (int step = 0; step < kiv::plugin::kGridSteps; ++step)
+    for (int part = 0; part < kiv::core::kParts; ++part)
+        for (int step = 0; step < kiv::core::kGridSteps; ++step)
             stepGrid[part][step] = pattern.steps[part][step].trigger != 0;
 }
 
@@ -56,7 +56,7 @@ void KIVStudioProcessor::applyPendingPatternRecords()
     const int current = store->current();
 
     NoteRecord note;
-    while (noteRecords.pop(note))
+    while (instrument.noteRecords.pop(note))
     {
         // A record for a pattern that is no longer selected is dropped, never
         // written into the new one.
@@ -70,7 +70,7 @@ void KIVStudioProcessor::applyPendingPatternRecords()
     }
 
     MotionRecord motion;
-    while (motionRecords.pop(motion))
+    while (instrument.motionRecords.pop(motion))
     {
         if (motion.pattern != current || store->isCompare())
             continue;
@@ -87,7 +87,7 @@ void KIVStudioProcessor::applyPendingPatternRecords()
 
 void KIVStudioProcessor::applyPendingTempoEdits()
 {
-    const int packed = pending.patternTempo.exchange(-1);
+    const int packed = instrument.pending.patternTempo.exchange(-1);
     if (packed >= 0)
     {
         const std::lock_guard<std::mutex> lock(storeMutex);
@@ -102,8 +102,8 @@ void KIVStudioProcessor::applyPendingTempoEdits()
         }
     }
 
-    const int songTempo = pending.songTempo.exchange(-1);
-    const int songTempoLock = pending.songTempoLock.exchange(-1);
+    const int songTempo = instrument.pending.songTempo.exchange(-1);
+    const int songTempoLock = instrument.pending.songTempoLock.exchange(-1);
     if (songTempo < 20 && songTempoLock < 0)
         return;
     const juce::ScopedLock lock(songLock);
@@ -144,7 +144,7 @@ void KIVStudioProcessor::handleAsyncUpdate()
 
 void KIVStudioProcessor::applyPendingPatternSelection()
 {
-    const int pattern = pending.patternSelection.exchange(-1);
+    const int pattern = instrument.pending.patternSelection.exchange(-1);
     if (pattern < 0 || pattern == copyCurrentPatternNumber())
         return;
     // When the store refuses (compare is on), the panel follows the store, so
@@ -172,16 +172,9 @@ void KIVStudioProcessor::freeRetiredCopies()
     workers.freeRetiredBanks(activeBlocks);
 }
 
-void KIVStudioProcessor::requestAsyncUpdate()
-{
-    // Safe on the audio thread: only an atomic store. The processor's own timer
-    // on the message thread notices it.
-    asyncUpdateRequested.store(true);
-}
-
 void KIVStudioProcessor::UpdatePoller::timerCallback()
 {
-    if (owner.asyncUpdateRequested.exchange(false))
+    if (owner.instrument.takeAsyncUpdateRequest())
         owner.handleAsyncUpdate();
     else
         owner.freeRetiredCopies();

@@ -1,6 +1,6 @@
 // Editing the current pattern and loading sample folders (message thread).
 #include "plugin/KIVStudioProcessor.h"
-#include "plugin/SettingTable.h"
+#include "core/SettingTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +15,10 @@ bool KIVStudioProcessor::selectPattern(int pattern)
     {
         const double tempo = store->patternForPlay(pattern).tempo;
         if (std::isfinite(tempo))
-            settings.bpm = kiv::plugin::clampTo(kiv::plugin::declared::bpm, static_cast<int>(std::lround(tempo)));
+            settings.bpm = kiv::core::clampTo(kiv::core::declared::bpm, static_cast<int>(std::lround(tempo)));
     }
     const auto mutes = patternMutes[static_cast<std::size_t>(pattern)];
-    for (int p = 0; p < kiv::plugin::kParts; ++p)
+    for (int p = 0; p < kiv::core::kParts; ++p)
         settings.mute[p] = ((mutes >> p) & 1) != 0;
     syncGridLocked();
     publishPatternStoreLocked();
@@ -27,23 +27,23 @@ bool KIVStudioProcessor::selectPattern(int pattern)
 
 bool KIVStudioProcessor::hasPendingMidiRoll() const
 {
-    for (const auto& r : pending.roll)
+    for (const auto& r : instrument.pending.roll)
         if (r.load() >= 0)
             return true;
-    return pending.rollType.load() >= 0 || pending.swing.load() >= 0;
+    return instrument.pending.rollType.load() >= 0 || instrument.pending.swing.load() >= 0;
 }
 
 void KIVStudioProcessor::applyPendingMidiRoll()
 {
-    std::array<int, kiv::plugin::kDrumParts> roll {};
+    std::array<int, kiv::core::kDrumParts> roll {};
     bool any = false;
-    for (int p = 0; p < kiv::plugin::kDrumParts; ++p)
+    for (int p = 0; p < kiv::core::kDrumParts; ++p)
     {
-        roll[static_cast<std::size_t>(p)] = pending.roll[static_cast<std::size_t>(p)].exchange(-1);
+        roll[static_cast<std::size_t>(p)] = instrument.pending.roll[static_cast<std::size_t>(p)].exchange(-1);
         any |= roll[static_cast<std::size_t>(p)] >= 0;
     }
-    const int rollType = pending.rollType.exchange(-1);
-    const int swing = pending.swing.exchange(-1);
+    const int rollType = instrument.pending.rollType.exchange(-1);
+    const int swing = instrument.pending.swing.exchange(-1);
     if (! any && rollType < 0 && swing < 0)
         return;
 
@@ -51,7 +51,7 @@ void KIVStudioProcessor::applyPendingMidiRoll()
     if (store->isCompare())
         return;
     auto& edit = store->editPattern();
-    for (int p = 0; p < kiv::plugin::kDrumParts; ++p)
+    for (int p = 0; p < kiv::core::kDrumParts; ++p)
         if (roll[static_cast<std::size_t>(p)] >= 0)
             edit.rollParts[static_cast<std::size_t>(p)] = roll[static_cast<std::size_t>(p)] != 0;
     if (rollType >= 0)
@@ -110,7 +110,7 @@ bool KIVStudioProcessor::writePattern()
         const std::lock_guard<std::mutex> lock(storeMutex);
         const int current = store->current();
         std::uint16_t mutes = 0;
-        for (int p = 0; p < kiv::plugin::kParts; ++p)
+        for (int p = 0; p < kiv::core::kParts; ++p)
             if (settings.mute[p].load())
                 mutes = static_cast<std::uint16_t>(mutes | (1u << p));
         if (! store->write(current))
@@ -199,11 +199,11 @@ int KIVStudioProcessor::arpScale() const
 
 int KIVStudioProcessor::arpCenterNote(int part) const
 {
-    if (part < kiv::plugin::kFirstSynthPart || part >= kiv::plugin::kParts)
+    if (part < kiv::core::kFirstSynthPart || part >= kiv::core::kParts)
         return 60;
     const std::lock_guard<std::mutex> lock(storeMutex);
     return store->patternForPlay(store->current())
-        .arpCenterNotes[static_cast<std::size_t>(part - kiv::plugin::kFirstSynthPart)];
+        .arpCenterNotes[static_cast<std::size_t>(part - kiv::core::kFirstSynthPart)];
 }
 
 void KIVStudioProcessor::setPatternLength(int steps)
@@ -238,7 +238,7 @@ bool KIVStudioProcessor::setPatternTempo(int tempo)
 
 void KIVStudioProcessor::toggleDrumRoll(int part)
 {
-    if (part < 0 || part >= kiv::plugin::kDrumParts)
+    if (part < 0 || part >= kiv::core::kDrumParts)
         return;
     editCurrentPattern(
         [&](kiv::seq::Pattern& p)
@@ -251,7 +251,7 @@ void KIVStudioProcessor::toggleDrumRoll(int part)
 
 bool KIVStudioProcessor::drumRollEnabled(int part) const
 {
-    if (part < 0 || part >= kiv::plugin::kDrumParts)
+    if (part < 0 || part >= kiv::core::kDrumParts)
         return false;
     const std::lock_guard<std::mutex> lock(storeMutex);
     return store->patternForPlay(store->current()).rollParts[static_cast<std::size_t>(part)];
@@ -272,7 +272,7 @@ void KIVStudioProcessor::cycleRollType()
 
 void KIVStudioProcessor::setPartMuted(int part, bool on)
 {
-    if (part < 0 || part >= kiv::plugin::kParts)
+    if (part < 0 || part >= kiv::core::kParts)
         return;
     settings.mute[part] = on;
     if (settings.songMode.load())
@@ -281,7 +281,7 @@ void KIVStudioProcessor::setPartMuted(int part, bool on)
 
 void KIVStudioProcessor::setPartSoloed(int part, bool on)
 {
-    if (part < 0 || part >= kiv::plugin::kParts)
+    if (part < 0 || part >= kiv::core::kParts)
         return;
     settings.solo[part] = on;
     if (settings.songMode.load())
@@ -292,14 +292,14 @@ void KIVStudioProcessor::setPartSoloed(int part, bool on)
 
 bool KIVStudioProcessor::recordStepEntry(int part, int step, int note)
 {
-    if (part < kiv::plugin::kFirstSynthPart || part >= kiv::plugin::kParts)
+    if (part < kiv::core::kFirstSynthPart || part >= kiv::core::kParts)
         return false;
     return editCurrentPattern([&](kiv::seq::Pattern& p) { return p.setStep(part, step, true, note, 75); });
 }
 
 bool KIVStudioProcessor::recordStepRestOrTie(int part, int step, bool tie)
 {
-    if (part < kiv::plugin::kFirstSynthPart || part >= kiv::plugin::kParts)
+    if (part < kiv::core::kFirstSynthPart || part >= kiv::core::kParts)
         return false;
     return editCurrentPattern([&](kiv::seq::Pattern& p)
                               { return tie ? p.recordTie(part, step) : p.recordRest(part, step); });

@@ -3,7 +3,7 @@
 // automation refer to, so neither may change.
 #include "plugin/HostParameters.h"
 #include "plugin/KIVStudioProcessor.h"
-#include "plugin/SettingTable.h"
+#include "core/SettingTable.h"
 
 #include <algorithm>
 
@@ -22,7 +22,7 @@ public:
     explicit Registrar(KIVStudioProcessor& p) : processor(p) { }
 
     // A declared setting, bound over its declared range.
-    void addDeclared(const kiv::plugin::SettingDeclaration& d, int index, const juce::String& id,
+    void addDeclared(const kiv::core::SettingDeclaration& d, int index, const juce::String& id,
                      const juce::String& name)
     {
         auto& settings = processor.settings;
@@ -31,7 +31,7 @@ public:
         const float max = static_cast<float>(d.max);
         switch (d.type)
         {
-            case kiv::plugin::SettingType::Float:
+            case kiv::core::SettingType::Float:
             {
                 auto& setting = d.floatAt(settings, index);
                 add(
@@ -39,7 +39,7 @@ public:
                     [&setting, min, max](float n) { setting.exchange(min + n * (max - min)); }, text);
                 break;
             }
-            case kiv::plugin::SettingType::Int:
+            case kiv::core::SettingType::Int:
             {
                 auto& setting = d.intAt(settings, index);
                 const int lo = static_cast<int>(d.min);
@@ -53,7 +53,7 @@ public:
                     text);
                 break;
             }
-            case kiv::plugin::SettingType::Bool:
+            case kiv::core::SettingType::Bool:
             {
                 auto& setting = d.boolAt(settings, index);
                 add(
@@ -70,7 +70,7 @@ public:
         const auto& spec = kiv::synth::parameterSpecs[static_cast<std::size_t>(parameter)];
         const int min = spec.min;
         const int max = spec.max;
-        const int index = part - kiv::plugin::kFirstSynthPart;
+        const int index = part - kiv::core::kFirstSynthPart;
         auto& owner = processor;
         add(
             id, name, max - min + 1,
@@ -99,14 +99,14 @@ private:
     std::vector<KIVHostParameter*> list;
 };
 
-using kiv::plugin::SettingDeclaration;
-using kiv::plugin::SettingGroup;
+using kiv::core::SettingDeclaration;
+using kiv::core::SettingGroup;
 
 // The declared host parameters of the given groups, in their host order.
 std::vector<const SettingDeclaration*> hostParametersOf(std::initializer_list<SettingGroup> groups)
 {
     std::vector<const SettingDeclaration*> out;
-    for (const auto* d : kiv::plugin::settingTable())
+    for (const auto* d : kiv::core::settingTable())
         if (d->hostId != nullptr && std::find(groups.begin(), groups.end(), d->group) != groups.end())
             out.push_back(d);
     std::stable_sort(out.begin(), out.end(),
@@ -132,7 +132,7 @@ std::vector<KIVHostParameter*> registerHostParameters(KIVStudioProcessor& proces
         r.addDeclared(*d, 0, d->hostId, d->hostName);
 
     const auto effects = hostParametersOf({ SettingGroup::Effect });
-    for (int n = 1; n <= kiv::plugin::kEffects; ++n)
+    for (int n = 1; n <= kiv::core::kEffects; ++n)
         for (const auto* d : effects)
             r.addDeclared(*d, n - 1, "fx" + juce::String(n) + d->hostId, "FX " + juce::String(n) + " " + d->hostName);
     for (const auto* d : hostParametersOf({ SettingGroup::EffectState }))
@@ -140,10 +140,10 @@ std::vector<KIVHostParameter*> registerHostParameters(KIVStudioProcessor& proces
 
     // Each part: its mixer, then a drum part's sound or a synth part's patch.
     const auto partParameters = hostParametersOf({ SettingGroup::Part, SettingGroup::DrumPart, SettingGroup::Route });
-    for (int part = 0; part < kiv::plugin::kParts; ++part)
+    for (int part = 0; part < kiv::core::kParts; ++part)
     {
-        const bool drum = part < kiv::plugin::kDrumParts;
-        const int number = drum ? part + 1 : part - kiv::plugin::kFirstSynthPart + 1;
+        const bool drum = part < kiv::core::kDrumParts;
+        const int number = drum ? part + 1 : part - kiv::core::kFirstSynthPart + 1;
         const juce::String id = (drum ? "drum" : "synth") + juce::String(number);
         const juce::String name = (drum ? "Drum " : "Synth ") + juce::String(number) + " ";
         for (const auto* d : partParameters)

@@ -13,6 +13,12 @@
 
 namespace kiv::plugin
 {
+using core::Display;
+using core::SettingDeclaration;
+using core::Settings;
+using core::SettingType;
+namespace declared = core::declared;
+
 namespace
 {
 // A broken number (NaN) counts as 0, as the parameter's own clamp does.

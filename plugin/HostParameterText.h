@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/SettingTable.h"
+#include "core/SettingTable.h"
 #include "synth/Parameter.h"
 
 #include <juce_core/juce_core.h>
@@ -16,7 +16,7 @@ namespace kiv::plugin
 // the text always shows what the instrument stores.
 struct ValueText
 {
-    Display display = Display::Integer;
+    core::Display display = core::Display::Integer;
     std::span<const char* const> names {};
     // Decibels: the gains that 0 and 1 stand for. Every other display: the
     // integers that 0 and 1 stand for, a value rounding between them.
@@ -35,7 +35,7 @@ struct ValueText
 };
 
 // Copy `index` of a declared setting.
-ValueText valueTextOf(const SettingDeclaration& d, Settings& settings, int index);
+ValueText valueTextOf(const core::SettingDeclaration& d, core::Settings& settings, int index);
 // A synth part's sound parameter, over its widest range.
 ValueText valueTextOf(const synth::ParameterSpec& spec);
 } // namespace kiv::plugin

@@ -34,8 +34,8 @@ double KIVStudioProcessor::getTailLengthSeconds() const
     if (tempo < 20 || tempo > 300)
         return 0.0;
 
-    std::array<kiv::dsp::EffectSettings, kiv::plugin::kEffects> fx {};
-    for (int i = 0; i < kiv::plugin::kEffects; ++i)
+    std::array<kiv::dsp::EffectSettings, kiv::core::kEffects> fx {};
+    for (int i = 0; i < kiv::core::kEffects; ++i)
         fx[static_cast<std::size_t>(i)] = settings.effectSettings(i);
     const double effects = kiv::dsp::effectChainTailSeconds(fx, settings.chain12.load(), settings.chain23.load(),
                                                             static_cast<double>(tempo), -60.0);

@@ -2,38 +2,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "drum/Engine.h"
-#include "dsp/AutoBpmScan.h"
-#include "dsp/CountIn.h"
-#include "dsp/Metronome.h"
-#include "dsp/PartOutputAdapter.h"
-#include "dsp/TempoScanCommand.h"
-#include "midi/MasterClock.h"
-#include "midi/Router.h"
-#include "midi/TransportCursor.h"
-#include "plugin/AudioRuntime.h"
-#include "plugin/FallbackTones.h"
-#include "plugin/HandOffQueues.h"
+#include "core/Instrument.h"
+#include "core/Published.h"
+#include "core/PublishedSong.h"
 #include "plugin/HostParameters.h"
-#include "plugin/MidiOutput.h"
 #include "plugin/PanelPatternView.h"
-#include "plugin/PanelRequestRing.h"
-#include "plugin/ProcessorSettings.h"
-#include "plugin/Published.h"
-#include "plugin/PublishedSong.h"
-#include "plugin/Ramps.h"
 #include "plugin/SampleWorkers.h"
-#include "plugin/SynthPartSettings.h"
-#include "seq/Arpeggiator.h"
-#include "seq/BlockAdapter.h"
 #include "seq/CloneStore.h"
-#include "seq/Playback.h"
 #include "seq/Store.h"
 #include "song/Bank.h"
-#include "song/LiveCapture.h"
-#include "song/Playback.h"
 #include "song/Render.h"
-#include "synth/Voice.h"
 
 namespace kiv::state
 {
@@ -45,14 +23,13 @@ struct RestoredState;
 #include <memory>
 #include <mutex>
 
-// The one object a host creates: owns every engine, setting and piece of
-// musical state of the instrument. Its work is split by concern over several
-// files: lifecycle (ProcessorLifecycle.cpp), the audio block (BlockPipeline.cpp,
-// BlockStart.cpp, SampleSteps.cpp), playing parts (Triggering.cpp), motion and
-// knob replay (Motion.cpp), MIDI output (MidiOutput.cpp), the hand-off between
-// threads (EditHandOff.cpp), editing (Editing.cpp), song mode in the block
-// (SongMode.cpp, SongPlayerSteps.cpp) and the songs' message-thread operations
-// (SongEditing.cpp).
+// The one object a host creates: the JUCE adapter around the instrument's
+// audio path (kiv::core::Instrument, in core/), which it feeds with the host's
+// buffers, MIDI and play head, plus everything on the message thread: the
+// master pattern store and song bank with their editing and publication
+// (Editing.cpp, EditHandOff.cpp, SongEditing.cpp), recording requests
+// (Recording.cpp, PanelRequests.cpp), state save and restore, sample folders,
+// export and the host parameters.
 namespace kiv::plugin
 {
 struct ExportCapture;
@@ -60,6 +37,9 @@ struct ExportCapture;
 
 class KIVStudioProcessor : public juce::AudioProcessor
 {
+    // The audio path; first, so the references below bind to a constructed object.
+    kiv::core::Instrument instrument;
+
 public:
     // An offline processor (one file of an export) starts no sample workers and
     // no update timer: it is driven by one thread, and a state restore never
@@ -99,23 +79,23 @@ public:
     void handleAsyncUpdate();
 
     // Settings and status, read by the panel and the host parameters.
-    kiv::plugin::Settings settings;
-    kiv::plugin::Status status;
-    kiv::plugin::SynthPartSettings synthParts;
+    kiv::core::Settings& settings = instrument.settings;
+    kiv::core::Status& status = instrument.status;
+    kiv::core::SynthPartSettings& synthParts = instrument.synthParts;
 
     // Step-on flags of the current pattern, for the panel.
-    std::array<std::array<std::atomic<bool>, kiv::plugin::kGridSteps>, kiv::plugin::kParts> stepGrid;
+    std::array<std::array<std::atomic<bool>, kiv::core::kGridSteps>, kiv::core::kParts> stepGrid;
 
     // Panel requests taken by the next block. Plays and releases queue in
     // order (message thread only); a full queue drops the request and counts it.
     bool requestPanelTrigger(int part, int note);
     bool requestPanelRelease(int part);
     int panelRequestsDropped() const { return panelRequestDrops.load(); }
-    std::atomic<bool> resetRequest { false };
-    kiv::dsp::TempoScanCommandRing tempoScanCommands;
+    std::atomic<bool>& resetRequest = instrument.resetRequest;
+    kiv::dsp::TempoScanCommandRing& tempoScanCommands = instrument.tempoScanCommands;
 
-    double currentSampleRate() const { return sampleRate; }
-    std::uint64_t samplesProcessed() const { return sampleClock; }
+    double currentSampleRate() const { return instrument.currentSampleRate(); }
+    std::uint64_t samplesProcessed() const { return instrument.samplesProcessed(); }
 
     // Sample folders (message thread).
     void loadDrumFolder(const juce::String& path);
@@ -169,13 +149,13 @@ public:
     kiv::plugin::PanelPatternView panelPatternView(const kiv::plugin::PanelPatternQuery& query) const;
 
     // Synth sound edits from the panel, host, MIDI or motion.
-    void setSynthParameter(int part, int parameter, int value);
+    void setSynthParameter(int part, int parameter, int value) { instrument.setSynthParameter(part, parameter, value); }
 
     // Lets a processor used for export play only one part (-1: all).
-    void setRenderPart(int part) { renderPart = part; }
+    void setRenderPart(int part) { instrument.setRenderPart(part); }
     // An export's processor never continues into a next song. Set before the
     // first block.
-    void setStopAtSongEnd(bool on) { runtime.stopAtSongEnd = on; }
+    void setStopAtSongEnd(bool on) { instrument.setStopAtSongEnd(on); }
 
     // Plays the given banks (an export shares the banks it loaded). Message
     // thread, or the one thread of an offline processor.
@@ -208,7 +188,7 @@ public:
     // length and tempo and its part-mute mask, taken under the store lock.
     kiv::song::Catalogue songCatalogue() const;
     // Song time in quarters where the song player is (any thread).
-    double currentSongBeat() const { return songBeat.load(); }
+    double currentSongBeat() const { return instrument.songBeat.load(); }
 
     // --- song event capture: one recorded pass over a playing song ---
     // An editor arms a pass, drains it on its timer and finishes it; events
@@ -223,7 +203,10 @@ public:
     // One event for the armed pass, stamped with the current song time; does
     // nothing while no pass is armed or for a part outside -1..15 or a value
     // that is not finite. Any thread; never blocks or allocates.
-    void captureSongEvent(kiv::song::EventType type, int part, int parameter, float value);
+    void captureSongEvent(kiv::song::EventType type, int part, int parameter, float value)
+    {
+        instrument.captureSongEvent(type, part, parameter, value);
+    }
     // Hands what the ring holds to the pass (the editor's timer), so a long
     // pass never fills the ring. Message thread.
     void drainSongCapture();
@@ -236,12 +219,12 @@ public:
     bool finishSongCapture();
     // Ends the pass and drops it (the editor closing). Message thread.
     void abandonSongCapture();
-    bool songCaptureArmed() const { return songCapture.isArmed(); }
+    bool songCaptureArmed() const { return instrument.songCapture.isArmed(); }
     // Captures lost in the current pass (ring full, or refused by the pass).
-    std::uint64_t songCaptureDropped() const { return songCapture.droppedCount(); }
+    std::uint64_t songCaptureDropped() const { return instrument.songCapture.droppedCount(); }
 
     // The update that the audio thread asks for; runs on the message thread.
-    void requestAsyncUpdate();
+    void requestAsyncUpdate() { instrument.requestAsyncUpdate(); }
 
     // The 287 host parameters in registration order (owned by the base class).
     const std::vector<KIVHostParameter*>& getHostParameters() const { return hostParameters; }
@@ -280,102 +263,11 @@ private:
     bool editCurrentPattern(Edit&& edit);
     void freeRetiredCopies();
 
-    // --- the audio block (BlockPipeline.cpp, BlockStart.cpp, SampleSteps.cpp) ---
-    struct Block;
-    void beginBlock(Block& block, juce::AudioBuffer<float>& buffer);
-    void renderSample(Block& block, juce::AudioBuffer<float>& buffer, int n);
-    bool blockIsQuiet(const Block& block, const juce::AudioBuffer<float>& buffer) const;
-    void renderQuietBlock(Block& block, juce::AudioBuffer<float>& buffer);
-    void endBlock(Block& block, int samples);
-    void readHostTransport(Block& block);
-    void startRecordingRequest(Block& block);
-    void chooseDriver(Block& block);
-    void applyRunStateChange(Block& block);
-    void prepareHostSyncedBlock(Block& block, int samples);
-    void takeTempoScanCommands(Block& block);
-    void takePanelTrigger(Block& block, int n);
-    void takePanelRelease(int n);
-    void releasePanelPart(int part, int n);
-    void takeLiveCapture(Block& block, int n);
-    void takeKnobCapture(Block& block);
-    double capturePosition(const Block& block, int n, bool wrapLoop) const;
-    void routeMidiInput(Block& block, int n);
-    void advanceMidiRouter(int samples);
-    void handleMidiEvent(Block& block, const kiv::midi::Event& event);
-    static void onMidiEvent(void* context, const kiv::midi::Event& event);
-    static void onMidiEventOutsideBlock(void* context, const kiv::midi::Event& event);
-    static bool writeClockMessage(void* context, const std::uint8_t* bytes, int length, int offset);
-    void runMasterClock(Block& block, int n);
-    void runMetronome(Block& block);
-    void runPatternSequencer(Block& block, int n);
-    void advanceRamps();
-    void advanceRecordedKnobRamps();
-    // Adds the sounding stand-in tones to their parts' frames; returns those parts as bits.
-    std::uint16_t renderFallbackTones(std::array<kiv::dsp::Stereo, kiv::plugin::kParts>& frames);
-    void guardOutput(Block& block, kiv::dsp::OutputFrame& out, int n);
-    double sampleTempo(const Block& block) const;
-    int beatsPerBarOfCurrentPattern(const Block& block) const;
-    void releaseSynthPart(int part, int offset);
-    // Silences the drum engine and synth voices and releases their notes at MIDI out.
-    void resetVoices(int offset);
-    // Silences the voices only, outside a block; their MIDI notes are released
-    // at the next block's start.
-    void silenceVoices();
-    void adoptPatternTempo(const Block& block);
-    static void collectSequencerEvent(void* context, const kiv::seq::Event& event);
-
-    // --- song mode in the block (SongMode.cpp, SongPlayerSteps.cpp) ---
-    void takeSongSnapshot(Block& block);
-    void bindSongEntry(Block& block);
-    void handleSongEnd(Block& block);
-    void finishSong(Block& block);
-    void startSongPlayer(Block& block, int position);
-    void stopSongPlayer();
-    void holdSongPlayer(bool hold);
-    void runSongPlayer(Block& block, int n);
-    void applySongOutputState(const kiv::song::Playback::Output& output);
-    void playSongPatternEvent(Block& block, const kiv::seq::Event& event, int n, bool drumAccent, bool synthAccent);
-    void playSongEvent(Block& block, const kiv::song::Playback::Output& output, int n, bool drumAccent,
-                       bool synthAccent);
-    void applySongKey(const kiv::song::Event& event);
-    void seekSongToQuarter(Block& block, double quarter);
-    void captureMidiForSong(const kiv::midi::Event& event);
-    static void collectSongOutput(void* context, const kiv::song::Playback::Output& output);
-
-    // --- recording (Recording.cpp) ---
-    void capturePatternNote(int part, int note, bool isOff, int pattern, double position, std::uint64_t sampleTime,
-                            double tempo, const kiv::seq::Store* playing);
-    void queueNoteRecord(const kiv::plugin::NoteRecord& record);
-    void resetHeldPatternNotes();
-
-    // --- playing parts (Triggering.cpp) ---
-    bool isAudible(int part) const;
-    void trigger(int part, int note, const kiv::drum::Bank* drumBank, bool legato, bool accent);
-    void dispatchPatternEvent(const kiv::seq::Event& event, int offset, const kiv::drum::Bank* drumBank,
-                              bool drumAccent, bool synthAccent);
-    void updateSynthVoice(int part);
-    void refreshSynthVoice(int part, const kiv::synth::PcmBank* pcmBank);
-    int resolveTriggerNote(int part, int note) const;
-
-    // --- motion and knob replay (Motion.cpp) ---
-    void applyMotion(const kiv::seq::Event& event);
-    void applyMotionValue(int target, int parameter, int value);
-    void beginRecordedKnob(const kiv::song::Playback::Output& played, bool followsExternalClock);
-    void applyRecordedKnob(int part, int code, float value);
-    void applyMidiParameter(int part, int parameter, int value);
-
-    // --- MIDI output (MidiOutput.cpp) ---
-    void emitMidiTrigger(int part, int note, int offset);
-    void emitMidiAllNotesOff(int offset);
-    int midiChannelOf(int part) const;
-    // A note-off for a part's note when notes go out and the part has a channel.
-    void sendNoteOff(int part, int note, int offset);
-
     // Master pattern store; edited on the message thread under storeMutex.
     mutable std::mutex storeMutex;
     std::unique_ptr<kiv::seq::Store> store;
     std::array<std::uint16_t, kiv::seq::kPatterns> patternMutes {};
-    kiv::plugin::Published<kiv::seq::Store> publishedStore;
+    kiv::core::Published<kiv::seq::Store> publishedStore;
 
     // Songs and the folder paths, under the song lock. The revision moves
     // whenever the master bank changes (restore, tempo edits), so an editor's
@@ -383,7 +275,7 @@ private:
     juce::CriticalSection songLock;
     kiv::song::Bank songBank;
     std::uint64_t songBankRevision = 0;
-    kiv::plugin::Published<kiv::plugin::PublishedSong> publishedSongs;
+    kiv::core::Published<kiv::core::PublishedSong> publishedSongs;
     std::uint64_t songEntryNumbers = 0; // numbers handed to published song entries
     juce::String folder;
     juce::String synthPcmFolder;
@@ -391,51 +283,10 @@ private:
     juce::String lastRequestedPcmFolder;
     std::atomic<bool> forceFolderReload { false };
 
-    // Queues between the audio thread and the message thread.
-    kiv::plugin::NoteRecordRing noteRecords;
-    kiv::plugin::MotionRecordRing motionRecords;
-    kiv::plugin::LiveNoteRing liveNotes;
-    kiv::plugin::KnobMoveRing knobMoves;
-    kiv::plugin::PendingSlots pending;
-    kiv::plugin::PanelRequestRing panelRequests;
     std::atomic<int> panelRequestDrops { 0 };
-    std::atomic<bool> asyncUpdateRequested { false };
-
-    // Engines and players, touched only by the audio thread once constructed.
-    kiv::seq::Playback playback;
-    kiv::seq::BlockAdapter blockAdapter;
-    kiv::seq::Arpeggiator arpeggiator;
-    kiv::drum::Engine drumEngine;
-    std::array<kiv::synth::Voice, kiv::plugin::kSynthParts> synthVoices;
-    kiv::dsp::PartOutputAdapter output;
-    kiv::dsp::Metronome metronome;
-    kiv::dsp::CountIn countIn;
-    kiv::dsp::AutoBpmScan tempoScanner;
-    kiv::plugin::FallbackTones fallbackTones;
-    kiv::plugin::Ramps ramps;
-    kiv::song::Playback songPlayer;
-    // What the song player emitted during one sample; sized once at construction.
-    static constexpr int kSongOutputs = 20129;
-    std::vector<kiv::song::Playback::Output> songOutputs;
-    int songOutputCount = 0;
-    bool songOutputOverflow = false;
-    // Song time in quarters: the start of the player's position plus its beat in it.
-    std::atomic<double> songBeat { 0.0 };
-    kiv::song::SongCapture songCapture;
-    kiv::plugin::AudioRuntime runtime;
-    kiv::plugin::MidiOutput midiOut;
-    kiv::midi::Router router;
-    kiv::midi::MasterClock masterClock;
-    kiv::midi::TransportCursor transportCursor;
-    int clockOffset = 0; // sample of the master clock's current render
-    const kiv::synth::PcmBank* blockPcmBank = nullptr; // the PCM bank of the running block
-    std::array<std::array<kiv::plugin::HeldNote, 128>, kiv::plugin::kParts> heldNotes {};
-    std::array<int, kiv::plugin::kParts> lastHeldNote {};
-
-    double sampleRate = 44100.0;
-    std::uint64_t sampleClock = 0;
-    int renderPart = -1;
+    // Blocks running now: a retired copy is freed only when none runs.
     std::atomic<int> activeBlocks { 0 };
+
     std::vector<KIVHostParameter*> hostParameters;
 
     // Sample-loading threads; declared last so they stop before anything they use goes.

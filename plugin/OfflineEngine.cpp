@@ -14,7 +14,7 @@ KIVOfflineEngine::~KIVOfflineEngine() = default;
 bool KIVOfflineEngine::prepare(const kiv::song::Song&, const kiv::song::Timeline&, int part, int sampleRate,
                                int blockSize)
 {
-    if (state == nullptr || part < -1 || part >= kiv::plugin::kParts || blockSize < 1)
+    if (state == nullptr || part < -1 || part >= kiv::core::kParts || blockSize < 1)
         return false;
     processor = std::make_unique<KIVStudioProcessor>(KIVStudioProcessor::Role::Offline);
     processor->setStopAtSongEnd(true);

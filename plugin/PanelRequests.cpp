@@ -26,7 +26,7 @@ kiv::plugin::PanelPatternView KIVStudioProcessor::panelPatternView(const kiv::pl
         for (std::size_t i = 0; i < 16; ++i)
             view.flags[i] = part[first + i].trigger != 0;
     }
-    if (query.rollPart >= 0 && query.rollPart < kiv::plugin::kDrumParts)
+    if (query.rollPart >= 0 && query.rollPart < kiv::core::kDrumParts)
         view.roll = pattern.rollParts[static_cast<std::size_t>(query.rollPart)];
     view.arpScale = pattern.arpScale;
     view.pages = pattern.length;
@@ -36,11 +36,11 @@ kiv::plugin::PanelPatternView KIVStudioProcessor::panelPatternView(const kiv::pl
 
 bool KIVStudioProcessor::queueLivePatternRelease(int part)
 {
-    if (part < 0 || part >= kiv::plugin::kParts || ! status.recording.load())
+    if (part < 0 || part >= kiv::core::kParts || ! status.recording.load())
         return false;
-    if (! liveNotes.push({ part, -1, true }))
+    if (! instrument.liveNotes.push({ part, -1, true }))
     {
-        kiv::plugin::saturatingIncrement(status.recordQueueOverflow);
+        kiv::core::saturatingIncrement(status.recordQueueOverflow);
         return false;
     }
     return true;
@@ -48,26 +48,28 @@ bool KIVStudioProcessor::queueLivePatternRelease(int part)
 
 namespace
 {
-bool pushPanelRequest(kiv::plugin::PanelRequestRing& ring, std::atomic<int>& drops,
-                      const kiv::plugin::PanelRequest& request)
+bool pushPanelRequest(kiv::core::PanelRequestRing& ring, std::atomic<int>& drops,
+                      const kiv::core::PanelRequest& request)
 {
     if (ring.push(request))
         return true;
-    kiv::plugin::saturatingIncrement(drops);
+    kiv::core::saturatingIncrement(drops);
     return false;
 }
 } // namespace
 
 bool KIVStudioProcessor::requestPanelTrigger(int part, int note)
 {
-    if (part < 0 || part >= kiv::plugin::kParts)
+    if (part < 0 || part >= kiv::core::kParts)
         return false;
-    return pushPanelRequest(panelRequests, panelRequestDrops, { kiv::plugin::PanelRequest::Trigger, part, note });
+    return pushPanelRequest(instrument.panelRequests, panelRequestDrops,
+                            { kiv::core::PanelRequest::Trigger, part, note });
 }
 
 bool KIVStudioProcessor::requestPanelRelease(int part)
 {
-    if (part < kiv::plugin::kFirstSynthPart || part >= kiv::plugin::kParts)
+    if (part < kiv::core::kFirstSynthPart || part >= kiv::core::kParts)
         return false;
-    return pushPanelRequest(panelRequests, panelRequestDrops, { kiv::plugin::PanelRequest::Release, part, -1 });
+    return pushPanelRequest(instrument.panelRequests, panelRequestDrops,
+                            { kiv::core::PanelRequest::Release, part, -1 });
 }

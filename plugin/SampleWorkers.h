@@ -1,7 +1,7 @@
 #pragma once
 
 #include "drum/Bank.h"
-#include "plugin/Published.h"
+#include "core/Published.h"
 #include "synth/PcmBank.h"
 
 #include <juce_core/juce_core.h>
@@ -45,8 +45,8 @@ public:
     void loadPcmFolder(const juce::String& path);
 
     // Audio thread: the banks to play this block (never null after start()).
-    const Published<drum::Bank>::Node* drumBank() const { return drum.acquire(); }
-    const Published<synth::PcmBank>::Node* pcmBank() const { return pcm.acquire(); }
+    const core::Published<drum::Bank>::Node* drumBank() const { return drum.acquire(); }
+    const core::Published<synth::PcmBank>::Node* pcmBank() const { return pcm.acquire(); }
 
     // Owners besides the audio thread (an export) share the published banks.
     std::shared_ptr<const drum::Bank> sharedDrumBank() const;
@@ -75,9 +75,9 @@ private:
     MidiRollHooks rollHooks;
 
     mutable std::mutex drumPublishMutex;
-    Published<drum::Bank> drum;
+    core::Published<drum::Bank> drum;
     mutable std::mutex pcmPublishMutex;
-    Published<synth::PcmBank> pcm;
+    core::Published<synth::PcmBank> pcm;
 
     std::mutex sampleMutex;
     std::condition_variable sampleCondition;

@@ -42,7 +42,7 @@ std::uint64_t KIVStudioProcessor::replaceSongs(kiv::song::Bank bank)
     // Everything that can fail happens before the bank changes: the snapshot
     // is built from the new bank and published, then the bank is moved in.
     const auto previous = publishedSongs.shared();
-    auto snapshot = kiv::plugin::buildPublishedSong(bank, catalogue, previous.get(), songEntryNumbers);
+    auto snapshot = kiv::core::buildPublishedSong(bank, catalogue, previous.get(), songEntryNumbers);
     publishedSongs.publish(std::move(snapshot), activeBlocks);
     songBank = std::move(bank);
     return ++songBankRevision;
@@ -56,45 +56,39 @@ int KIVStudioProcessor::currentSongPositionCount() const
 
 bool KIVStudioProcessor::armSongCapture(const kiv::song::Song& song)
 {
-    if (songCapture.isArmed())
+    if (instrument.songCapture.isArmed())
         return false;
     const auto timeline = kiv::song::buildTimeline(song, songCatalogue());
-    return songCapture.arm(song, timeline, songBeat.load());
+    return instrument.songCapture.arm(song, timeline, instrument.songBeat.load());
 }
 
 bool KIVStudioProcessor::armSongCapture()
 {
     const auto catalogue = songCatalogue();
     const juce::ScopedLock lock(songLock);
-    if (songCapture.isArmed())
+    if (instrument.songCapture.isArmed())
         return false;
     const auto timeline = kiv::song::buildTimeline(songBank.edit, catalogue);
-    return songCapture.arm(songBank.edit, timeline, songBeat.load());
-}
-
-void KIVStudioProcessor::captureSongEvent(kiv::song::EventType type, int part, int parameter, float value)
-{
-    // An event the pass would refuse is left out here instead: a refused
-    // capture counts as lost and would cost the whole pass.
-    if (! songCapture.isArmed() || ! kiv::song::isEventPart(part) || ! std::isfinite(value))
-        return;
-    songCapture.push(songBeat.load(), type, part, parameter, value);
+    return instrument.songCapture.arm(songBank.edit, timeline, instrument.songBeat.load());
 }
 
 void KIVStudioProcessor::drainSongCapture()
 {
-    if (songCapture.isArmed())
-        songCapture.drain();
+    if (instrument.songCapture.isArmed())
+        instrument.songCapture.drain();
 }
 
-bool KIVStudioProcessor::finishSongCapture(kiv::song::Song& song) { return songCapture.finish(song, songBeat.load()); }
+bool KIVStudioProcessor::finishSongCapture(kiv::song::Song& song)
+{
+    return instrument.songCapture.finish(song, instrument.songBeat.load());
+}
 
 bool KIVStudioProcessor::finishSongCapture()
 {
     const juce::ScopedLock lock(songLock);
     // An empty pass merges without changing anything; the bank stays as it is.
     const auto before = songBank.edit.events;
-    if (! songCapture.finish(songBank.edit, songBeat.load()) || songBank.edit.events == before)
+    if (! instrument.songCapture.finish(songBank.edit, instrument.songBeat.load()) || songBank.edit.events == before)
         return false;
     songBank.dirty = true;
     ++songBankRevision;
@@ -102,4 +96,4 @@ bool KIVStudioProcessor::finishSongCapture()
     return true;
 }
 
-void KIVStudioProcessor::abandonSongCapture() { songCapture.abandon(); }
+void KIVStudioProcessor::abandonSongCapture() { instrument.songCapture.abandon(); }

@@ -32,7 +32,7 @@ kiv::plugin::ExportCapture KIVStudioProcessor::captureExport()
         capture.drumFolder = folder;
         capture.pcmFolder = synthPcmFolder;
     }
-    for (int i = 0; i < kiv::plugin::kEffects; ++i)
+    for (int i = 0; i < kiv::core::kEffects; ++i)
         capture.effects[static_cast<std::size_t>(i)] = settings.effectSettings(i);
     capture.chain12 = settings.chain12.load();
     capture.chain23 = settings.chain23.load();

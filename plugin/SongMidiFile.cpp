@@ -88,7 +88,7 @@ juce::MidiMessageSequence partNotes(const juce::MemoryBlock& state, int part, st
     processor.setStopAtSongEnd(true);
     processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     processor.settings.midiNoteEnabled = true;
-    for (int p = 0; p < kParts; ++p)
+    for (int p = 0; p < core::kParts; ++p)
         processor.settings.solo[static_cast<std::size_t>(p)] = p == part;
     processor.setRenderPart(part);
     processor.settings.songMode = true;
@@ -165,7 +165,7 @@ MidiFileResult writeSongMidiFile(const ExportCapture& capture, const juce::File&
             tempoTrack.addEvent(tempo);
         }
         midiFile.addTrack(tempoTrack);
-        for (int part = 0; part < kParts; ++part)
+        for (int part = 0; part < core::kParts; ++part)
         {
             auto track = partNotes(*source.state, part, frames, map, cancel);
             if (cancel != nullptr && cancel->load())

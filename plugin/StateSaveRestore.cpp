@@ -2,7 +2,7 @@
 // document is built from, and read into, copies first, so a restore that
 // fails any check leaves the running instrument exactly as it was.
 #include "plugin/KIVStudioProcessor.h"
-#include "plugin/SettingTable.h"
+#include "core/SettingTable.h"
 #include "seq/StoreCodec.h"
 #include "state/SongBankTree.h"
 #include "state/StateDocument.h"
@@ -18,10 +18,10 @@ void KIVStudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
         kiv::state::SavedState saved;
         saved.settings = &settings;
-        for (int s = 0; s < kiv::plugin::kSynthParts; ++s)
+        for (int s = 0; s < kiv::core::kSynthParts; ++s)
             saved.synthParts[static_cast<std::size_t>(s)] = synthParts.state(s);
-        for (int p = 0; p < kiv::plugin::kParts; ++p)
-            for (int step = 0; step < kiv::plugin::kGridSteps; ++step)
+        for (int p = 0; p < kiv::core::kParts; ++p)
+            for (int step = 0; step < kiv::core::kGridSteps; ++step)
                 saved.grid[static_cast<std::size_t>(p)][static_cast<std::size_t>(step)] = stepGrid[p][step].load();
         {
             const juce::ScopedLock lock(songLock);
@@ -63,11 +63,11 @@ void KIVStudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 void KIVStudioProcessor::applyRestoredState(kiv::state::RestoredState& restored,
                                             std::shared_ptr<const kiv::seq::Store> publishedCopy)
 {
-    using kiv::plugin::SettingGroup;
+    using kiv::core::SettingGroup;
     const auto& from = *restored.settings;
     const auto copyGroup = [&](SettingGroup group)
     {
-        for (const auto* d : kiv::plugin::settingTable())
+        for (const auto* d : kiv::core::settingTable())
             if (d->group == group)
                 for (int i = 0; i < d->copies(); ++i)
                     d->set(settings, i, d->get(from, i));
@@ -88,10 +88,10 @@ void KIVStudioProcessor::applyRestoredState(kiv::state::RestoredState& restored,
 
     copyGroup(SettingGroup::Part);
     copyGroup(SettingGroup::DrumPart);
-    for (int p = 0; p < kiv::plugin::kParts; ++p)
-        for (int step = 0; step < kiv::plugin::kGridSteps; ++step)
+    for (int p = 0; p < kiv::core::kParts; ++p)
+        for (int step = 0; step < kiv::core::kGridSteps; ++step)
             stepGrid[p][step] = restored.grid[static_cast<std::size_t>(p)][static_cast<std::size_t>(step)];
-    for (int s = 0; s < kiv::plugin::kSynthParts; ++s)
+    for (int s = 0; s < kiv::core::kSynthParts; ++s)
     {
         kiv::synth::PartState state;
         state.load(restored.patches[static_cast<std::size_t>(s)]);

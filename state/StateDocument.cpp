@@ -1,7 +1,7 @@
 #include "state/StateDocument.h"
 
 #include "integration/LegacyStoreReader.h"
-#include "plugin/SettingTable.h"
+#include "core/SettingTable.h"
 #include "seq/StoreCodec.h"
 #include "state/SongBankTree.h"
 #include "state/TextCheck.h"
@@ -16,9 +16,9 @@ namespace kiv::state
 {
 namespace
 {
-using plugin::SettingDeclaration;
-using plugin::SettingGroup;
-using plugin::SettingType;
+using core::SettingDeclaration;
+using core::SettingGroup;
+using core::SettingType;
 
 const juce::Identifier rootType { "KIVStudio" };
 const juce::Identifier partType { "Part" };
@@ -39,7 +39,7 @@ juce::String keyOf(const SettingDeclaration& d, int index)
     return d.count > 1 ? juce::String(d.key) + juce::String(index + 1) : juce::String(d.key);
 }
 
-juce::var valueOf(const SettingDeclaration& d, const plugin::Settings& s, int index)
+juce::var valueOf(const SettingDeclaration& d, const core::Settings& s, int index)
 {
     const double v = d.get(s, index);
     switch (d.type)
@@ -52,9 +52,9 @@ juce::var valueOf(const SettingDeclaration& d, const plugin::Settings& s, int in
 }
 
 // Writes every setting of a group for one copy (part, slot) into a tree.
-void writeGroup(juce::ValueTree& tree, const plugin::Settings& s, SettingGroup group, int index)
+void writeGroup(juce::ValueTree& tree, const core::Settings& s, SettingGroup group, int index)
 {
-    for (const auto* d : plugin::settingTable())
+    for (const auto* d : core::settingTable())
         if (d->group == group)
             tree.setProperty(d->key, valueOf(*d, s, index), nullptr);
 }
@@ -73,16 +73,16 @@ bool numberOf(const juce::var& v, double& out)
 // Reads one setting: missing or unreadable properties keep the default,
 // out-of-range values are brought into range.
 void readSetting(const juce::ValueTree& tree, const juce::String& key, const SettingDeclaration& d, int index,
-                 plugin::Settings& s)
+                 core::Settings& s)
 {
     double v = 0.0;
     if (const auto* stored = tree.getPropertyPointer(key); stored != nullptr && numberOf(*stored, v))
-        plugin::storeClamped(s, d, index, v);
+        core::storeClamped(s, d, index, v);
 }
 
-void readGroup(const juce::ValueTree& tree, SettingGroup group, int index, plugin::Settings& s)
+void readGroup(const juce::ValueTree& tree, SettingGroup group, int index, core::Settings& s)
 {
-    for (const auto* d : plugin::settingTable())
+    for (const auto* d : core::settingTable())
         if (d->group == group)
             readSetting(tree, d->key, *d, index, s);
 }
@@ -131,29 +131,29 @@ juce::ValueTree partTree(const SavedState& state, int part)
 {
     juce::ValueTree tree(partType);
     writeGroup(tree, *state.settings, SettingGroup::Part, part);
-    if (part < plugin::kDrumParts)
+    if (part < core::kDrumParts)
         writeGroup(tree, *state.settings, SettingGroup::DrumPart, part);
-    for (int step = 0; step < plugin::kGridSteps; ++step)
+    for (int step = 0; step < core::kGridSteps; ++step)
         tree.setProperty("s" + juce::String(step),
                          state.grid[static_cast<std::size_t>(part)][static_cast<std::size_t>(step)], nullptr);
-    if (part >= plugin::kFirstSynthPart)
-        tree.appendChild(synthPatchTree(state.synthParts[static_cast<std::size_t>(part - plugin::kFirstSynthPart)]),
+    if (part >= core::kFirstSynthPart)
+        tree.appendChild(synthPatchTree(state.synthParts[static_cast<std::size_t>(part - core::kFirstSynthPart)]),
                          nullptr);
     return tree;
 }
 
-juce::ValueTree effectStateTree(const plugin::Settings& s)
+juce::ValueTree effectStateTree(const core::Settings& s)
 {
     juce::ValueTree tree(effectStateType);
     tree.setProperty("version", 1, nullptr);
     writeGroup(tree, s, SettingGroup::EffectState, 0);
-    for (int e = 0; e < plugin::kEffects; ++e)
+    for (int e = 0; e < core::kEffects; ++e)
     {
         juce::ValueTree effect(effectType);
         writeGroup(effect, s, SettingGroup::Effect, e);
         tree.appendChild(effect, nullptr);
     }
-    for (int p = 0; p < plugin::kParts; ++p)
+    for (int p = 0; p < core::kParts; ++p)
     {
         juce::ValueTree route(routeType);
         writeGroup(route, s, SettingGroup::Route, p);
@@ -162,19 +162,19 @@ juce::ValueTree effectStateTree(const plugin::Settings& s)
     return tree;
 }
 
-bool readEffectState(const juce::ValueTree& tree, plugin::Settings& s)
+bool readEffectState(const juce::ValueTree& tree, core::Settings& s)
 {
-    constexpr int kChildren = plugin::kEffects + plugin::kParts;
+    constexpr int kChildren = core::kEffects + core::kParts;
     if (intOf(tree, "version", -1) != 1 || tree.getNumChildren() != kChildren)
         return false;
     for (int c = 0; c < kChildren; ++c)
-        if (! tree.getChild(c).hasType(c < plugin::kEffects ? effectType : routeType))
+        if (! tree.getChild(c).hasType(c < core::kEffects ? effectType : routeType))
             return false;
     readGroup(tree, SettingGroup::EffectState, 0, s);
-    for (int e = 0; e < plugin::kEffects; ++e)
+    for (int e = 0; e < core::kEffects; ++e)
         readGroup(tree.getChild(e), SettingGroup::Effect, e, s);
-    for (int p = 0; p < plugin::kParts; ++p)
-        readGroup(tree.getChild(plugin::kEffects + p), SettingGroup::Route, p, s);
+    for (int p = 0; p < core::kParts; ++p)
+        readGroup(tree.getChild(core::kEffects + p), SettingGroup::Route, p, s);
     return true;
 }
 
@@ -208,7 +208,7 @@ bool readPatternMutes(const juce::ValueTree& tree, PatternMutes& masks)
 
 // A synth part's patch: the default with the part tree's level and pan, then
 // the saved patch on top when there is one.
-bool readSynthPatch(const juce::ValueTree& part, const plugin::Settings& s, int partIndex, synth::Patch& patch)
+bool readSynthPatch(const juce::ValueTree& part, const core::Settings& s, int partIndex, synth::Patch& patch)
 {
     patch = synth::Patch {};
     const auto p = static_cast<std::size_t>(partIndex);
@@ -235,8 +235,8 @@ std::unique_ptr<seq::Store> storeFromGrid(const StepGrid& grid, int patternLengt
     auto store = std::make_unique<seq::Store>();
     auto& pattern = store->editPattern();
     pattern.setLength((patternLength + 15) / 16);
-    for (int part = 0; part < plugin::kParts; ++part)
-        for (int step = 0; step < plugin::kGridSteps; ++step)
+    for (int part = 0; part < core::kParts; ++part)
+        for (int step = 0; step < core::kGridSteps; ++step)
             pattern.setStep(part, step, grid[static_cast<std::size_t>(part)][static_cast<std::size_t>(step)], 60, 75);
     store->write(0);
     return store;
@@ -247,36 +247,36 @@ bool readChecked(const void* data, int size, RestoredState& out)
     if (data == nullptr || size <= 0 || ! isWellFormedValueTree(data, static_cast<std::size_t>(size), kMaxDepth))
         return false;
     const auto root = juce::ValueTree::readFromData(data, static_cast<std::size_t>(size));
-    if (! root.hasType(rootType) || root.getNumChildren() < plugin::kParts)
+    if (! root.hasType(rootType) || root.getNumChildren() < core::kParts)
         return false;
     const int version = intOf(root, "version", 1);
     if (version < 1 || version > kDocumentVersion)
         return false;
-    for (int p = 0; p < plugin::kParts; ++p)
+    for (int p = 0; p < core::kParts; ++p)
         if (! root.getChild(p).hasType(partType))
             return false;
 
-    out.settings = std::make_unique<plugin::Settings>();
+    out.settings = std::make_unique<core::Settings>();
     auto& s = *out.settings;
-    for (const auto* d : plugin::settingTable())
+    for (const auto* d : core::settingTable())
         if (d->group == SettingGroup::Root)
             for (int i = 0; i < d->copies(); ++i)
                 readSetting(root, keyOf(*d, i), *d, i, s);
     out.folder = textOf(root, "folder");
     out.synthPcmFolder = textOf(root, "synthPcmFolder");
 
-    for (int p = 0; p < plugin::kParts; ++p)
+    for (int p = 0; p < core::kParts; ++p)
     {
         const auto part = root.getChild(p);
         readGroup(part, SettingGroup::Part, p, s);
-        if (p < plugin::kDrumParts)
+        if (p < core::kDrumParts)
             readGroup(part, SettingGroup::DrumPart, p, s);
-        for (int step = 0; step < plugin::kGridSteps; ++step)
+        for (int step = 0; step < core::kGridSteps; ++step)
             out.grid[static_cast<std::size_t>(p)][static_cast<std::size_t>(step)] =
                 flagOf(part, juce::Identifier("s" + juce::String(step)));
-        if (p >= plugin::kFirstSynthPart)
+        if (p >= core::kFirstSynthPart)
         {
-            const auto synth = static_cast<std::size_t>(p - plugin::kFirstSynthPart);
+            const auto synth = static_cast<std::size_t>(p - core::kFirstSynthPart);
             if (! readSynthPatch(part, s, p, out.patches[synth]))
                 return false;
             out.patchSaved[synth] = part.getChildWithName(synthPatchType).isValid();
@@ -320,14 +320,14 @@ juce::ValueTree buildStateDocument(const SavedState& state)
 {
     juce::ValueTree root(rootType);
     root.setProperty("version", kDocumentVersion, nullptr);
-    for (const auto* d : plugin::settingTable())
+    for (const auto* d : core::settingTable())
         if (d->group == SettingGroup::Root)
             for (int i = 0; i < d->copies(); ++i)
                 root.setProperty(keyOf(*d, i), valueOf(*d, *state.settings, i), nullptr);
     root.setProperty("folder", state.folder, nullptr);
     root.setProperty("synthPcmFolder", state.synthPcmFolder, nullptr);
 
-    for (int p = 0; p < plugin::kParts; ++p)
+    for (int p = 0; p < core::kParts; ++p)
         root.appendChild(partTree(state, p), nullptr);
 
     juce::ValueTree mutes(patternMutesType);

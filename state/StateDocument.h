@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/ProcessorSettings.h"
+#include "core/Settings.h"
 #include "seq/Store.h"
 #include "song/Bank.h"
 #include "synth/Patch.h"
@@ -17,14 +17,14 @@ namespace kiv::state
 {
 constexpr int kDocumentVersion = 5;
 
-using StepGrid = std::array<std::array<bool, plugin::kGridSteps>, plugin::kParts>;
+using StepGrid = std::array<std::array<bool, core::kGridSteps>, core::kParts>;
 using PatternMutes = std::array<std::uint16_t, seq::kPatterns>;
 
 // What the processor hands over to be saved, captured under its locks.
 struct SavedState
 {
-    const plugin::Settings* settings = nullptr;
-    std::array<synth::PartState, plugin::kSynthParts> synthParts {};
+    const core::Settings* settings = nullptr;
+    std::array<synth::PartState, core::kSynthParts> synthParts {};
     StepGrid grid {};
     PatternMutes patternMutes {};
     juce::ValueTree songs; // the "Songs" tree
@@ -37,10 +37,10 @@ struct SavedState
 // running instrument has changed while it was built.
 struct RestoredState
 {
-    std::unique_ptr<plugin::Settings> settings; // root and part settings; effects only with hasEffectState
+    std::unique_ptr<core::Settings> settings; // root and part settings; effects only with hasEffectState
     bool hasEffectState = false;
-    std::array<synth::Patch, plugin::kSynthParts> patches {};
-    std::array<bool, plugin::kSynthParts> patchSaved {}; // the part's own patch was in the document
+    std::array<synth::Patch, core::kSynthParts> patches {};
+    std::array<bool, core::kSynthParts> patchSaved {}; // the part's own patch was in the document
     StepGrid grid {};
     std::unique_ptr<seq::Store> store; // decoded, or rebuilt from the step grid of an old document
     PatternMutes patternMutes {};

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/SpscRing.h"
-#include "plugin/Published.h"
+#include "core/Published.h"
 
 #include <array>
 #include <atomic>
@@ -23,7 +23,7 @@ struct Snapshot
 TEST(Published, ARetiredCopyLivesUntilNoBlockRuns)
 {
     std::atomic<int> activeBlocks { 0 };
-    kiv::plugin::Published<Snapshot> published;
+    kiv::core::Published<Snapshot> published;
     published.publish(std::make_shared<Snapshot>(1), activeBlocks);
     const auto* first = published.acquire();
     EXPECT_EQ(first->value->values[0], 1);
@@ -47,7 +47,7 @@ TEST(Published, ARetiredCopyLivesUntilNoBlockRuns)
 TEST(Published, EveryPublicationHasANewGeneration)
 {
     std::atomic<int> activeBlocks { 0 };
-    kiv::plugin::Published<Snapshot> published;
+    kiv::core::Published<Snapshot> published;
     std::uint64_t last = 0;
     for (int i = 0; i < 100; ++i)
     {
@@ -63,7 +63,7 @@ TEST(Published, BlocksReadWholeCopiesWhileAnotherThreadPublishes)
 {
     std::atomic<int> activeBlocks { 0 };
     std::mutex lock; // the publisher's own lock, as the store lock is
-    kiv::plugin::Published<Snapshot> published;
+    kiv::core::Published<Snapshot> published;
     published.publish(std::make_shared<Snapshot>(0), activeBlocks);
 
     std::atomic<bool> done { false };

@@ -2,7 +2,7 @@
 // being edited: a reader never sees a published pattern change under it.
 #include <gtest/gtest.h>
 
-#include "plugin/Published.h"
+#include "core/Published.h"
 #include "seq/CloneStore.h"
 
 #include <atomic>
@@ -29,7 +29,7 @@ TEST(SharedStore, AReaderNeverSeesAPublishedPatternChange)
     std::atomic<int> activeBlocks { 0 };
     std::mutex lock; // the store lock
     Store master;
-    kiv::plugin::Published<Store> published;
+    kiv::core::Published<Store> published;
     published.publish(kiv::seq::cloneStore(master), activeBlocks);
 
     // Every edit keeps a pattern's tempo at 60 plus its number of triggers, so

@@ -4,14 +4,14 @@
 
 #include "plugin/HostParameters.h"
 #include "plugin/KIVStudioProcessor.h"
-#include "plugin/SettingTable.h"
+#include "core/SettingTable.h"
 
 #include <cmath>
 #include <set>
 
 namespace
 {
-using kiv::plugin::Display;
+using kiv::core::Display;
 
 class HostParameterText : public ::testing::Test
 {
@@ -252,7 +252,7 @@ TEST_F(HostParameterText, TypedTextsReadInTheParametersOwnTerms)
 TEST_F(HostParameterText, ClockModesShowByTheirNames)
 {
     // Not a host parameter, but declared with its names like the others.
-    const auto t = kiv::plugin::valueTextOf(kiv::plugin::declared::midiClockMode, processor.settings, 0);
+    const auto t = kiv::plugin::valueTextOf(kiv::core::declared::midiClockMode, processor.settings, 0);
     EXPECT_EQ(t.text(0.0f), "INTERNAL");
     EXPECT_EQ(t.text(0.5f), "EXTERNAL");
     EXPECT_EQ(t.text(1.0f), "AUTO");

@@ -49,17 +49,17 @@ struct Instrument
             parameter->setValue(unit(random));
 
         auto& s = processor.settings;
-        for (int slot = 0; slot < kiv::plugin::kEffects; ++slot)
+        for (int slot = 0; slot < kiv::core::kEffects; ++slot)
             s.fxType[static_cast<std::size_t>(slot)] = (index + 5 * slot) % 16;
-        for (int part = 0; part < kiv::plugin::kParts; ++part)
+        for (int part = 0; part < kiv::core::kParts; ++part)
         {
             s.mute[static_cast<std::size_t>(part)] = false;
             s.solo[static_cast<std::size_t>(part)] = false;
         }
         const int mode = static_cast<int>(kiv::synth::Parameter::Mode);
-        processor.setSynthParameter(kiv::plugin::kFirstSynthPart, mode, 15);
-        for (int v = 1; v < kiv::plugin::kSynthParts; ++v)
-            processor.setSynthParameter(kiv::plugin::kFirstSynthPart + v, mode, (index * 4 + v) % 15);
+        processor.setSynthParameter(kiv::core::kFirstSynthPart, mode, 15);
+        for (int v = 1; v < kiv::core::kSynthParts; ++v)
+            processor.setSynthParameter(kiv::core::kFirstSynthPart + v, mode, (index * 4 + v) % 15);
         // The loudest ways through: thru at level 2, the tube bypassed, master at full.
         if (index % 2 == 0)
             s.audioInThru = true;
@@ -86,7 +86,7 @@ struct Instrument
         const int first = (start + 1499) / 1500;
         if (first * 1500 < start + buffer.getNumSamples())
         {
-            processor.requestPanelTrigger((first * 3) % kiv::plugin::kParts, 40 + first % 40);
+            processor.requestPanelTrigger((first * 3) % kiv::core::kParts, 40 + first % 40);
         }
         midi.clear();
         processor.processBlock(buffer, midi);
@@ -177,15 +177,15 @@ TEST(HostileInput, AfterAnOverloadTheInstrumentSoundsAsBeforeWithinAFewBlocks)
         s.audioInThru = true;
         s.audioInputLevel = 2.0f;
         s.tube = 0.0f;
-        i.processor.setSynthParameter(kiv::plugin::kFirstSynthPart, static_cast<int>(kiv::synth::Parameter::Mode), 15);
+        i.processor.setSynthParameter(kiv::core::kFirstSynthPart, static_cast<int>(kiv::synth::Parameter::Mode), 15);
         i.processor.status.running = true;
     };
     Instrument loud(44100.0, 512);
     Instrument quiet(44100.0, 512);
     setUp(loud);
     setUp(quiet);
-    loud.processor.requestPanelTrigger(kiv::plugin::kFirstSynthPart, 60);
-    quiet.processor.requestPanelTrigger(kiv::plugin::kFirstSynthPart, 60);
+    loud.processor.requestPanelTrigger(kiv::core::kFirstSynthPart, 60);
+    quiet.processor.requestPanelTrigger(kiv::core::kFirstSynthPart, 60);
 
     const auto overload = kHostileInputs[4].sample;
     const auto silence = kHostileInputs[0].sample;

@@ -139,7 +139,7 @@ TEST(MidiIn, MutedPartsMakeNoSoundAndSendNoMidi)
 
 TEST(MidiOut, TheOutputBufferRefusesWhatExceedsItsBudgetWithoutGrowing)
 {
-    kiv::plugin::MidiOutput out;
+    kiv::core::MidiOutput out;
     out.prepare(900);
     const juce::uint8 note[3] = { 0x90, 60, 100 };
     int accepted = 0;
@@ -147,7 +147,7 @@ TEST(MidiOut, TheOutputBufferRefusesWhatExceedsItsBudgetWithoutGrowing)
         ++accepted;
     // Each event costs its bytes plus its position and size fields.
     EXPECT_EQ(accepted, 100);
-    EXPECT_LE(out.messages().data.size(), 900);
+    EXPECT_LE(out.usedBytes(), 900u);
     EXPECT_FALSE(out.add(note, 3, 0));
     out.clear();
     EXPECT_TRUE(out.add(note, 3, 0));

@@ -51,7 +51,7 @@ TEST(PanelRequests, EveryRequestOfABlockIsPlayedInOrderWithItsOwnNote)
 TEST(PanelRequests, AFullQueueDropsAndCountsTheRequest)
 {
     KIVStudioProcessor p; // no block runs: nothing takes the requests
-    for (std::size_t i = 0; i < kiv::plugin::kPanelRequestSlots; ++i)
+    for (std::size_t i = 0; i < kiv::core::kPanelRequestSlots; ++i)
         ASSERT_TRUE(p.requestPanelTrigger(9, 60)) << i;
     EXPECT_FALSE(p.requestPanelTrigger(9, 60));
     EXPECT_FALSE(p.requestPanelRelease(9));

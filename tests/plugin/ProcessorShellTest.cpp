@@ -12,7 +12,7 @@ namespace
 std::vector<int> gridSteps(const KIVStudioProcessor& p, int part)
 {
     std::vector<int> steps;
-    for (int s = 0; s < kiv::plugin::kGridSteps; ++s)
+    for (int s = 0; s < kiv::core::kGridSteps; ++s)
         if (p.stepGrid[part][s].load())
             steps.push_back(s + 1);
     return steps;

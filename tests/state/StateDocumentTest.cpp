@@ -118,7 +118,7 @@ TEST(StateDocument, StoredValuesAreClampedAsDeclaredWhenRead)
         double restored;
         std::function<double(KIVStudioProcessor&)> read;
     };
-    const auto& s = [](KIVStudioProcessor& p) -> kiv::plugin::Settings& { return p.settings; };
+    const auto& s = [](KIVStudioProcessor& p) -> kiv::core::Settings& { return p.settings; };
     const Row rows[] = {
         { "bpm", 999, 300, [&](auto& p) { return s(p).bpm.load(); } },
         { "bpm", 5, 20, [&](auto& p) { return s(p).bpm.load(); } },

@@ -1,22 +1,35 @@
 #pragma once
 
 #include "plugin/KIVStudioProcessor.h"
+#include "tests/support/InstrumentTestAccess.h"
 
 // Reaches inside the processor where a test must see or drive what a host
 // cannot: engine rates, a smaller MIDI budget, single sequencer events.
 class KIVStudioProcessorTestAccess
 {
 public:
-    static void limitMidiOutput(KIVStudioProcessor& p, std::size_t bytes) { p.midiOut.prepare(bytes); }
+    static void limitMidiOutput(KIVStudioProcessor& p, std::size_t bytes)
+    {
+        InstrumentTestAccess::limitMidiOutput(p.instrument, bytes);
+    }
 
     static double synthVoiceRate(const KIVStudioProcessor& p, int s)
     {
-        return p.synthVoices[static_cast<std::size_t>(s)].getSampleRate();
+        return InstrumentTestAccess::synthVoiceRate(p.instrument, s);
     }
-    static double drumEngineRate(const KIVStudioProcessor& p) { return p.drumEngine.sampleRate(); }
-    static double metronomeRate(const KIVStudioProcessor& p) { return p.metronome.sampleRate; }
-    static double tempoScannerRate(const KIVStudioProcessor& p) { return p.tempoScanner.sampleRate; }
-    static double routerRate(const KIVStudioProcessor& p) { return p.router.sampleRate; }
+    static double drumEngineRate(const KIVStudioProcessor& p)
+    {
+        return InstrumentTestAccess::drumEngineRate(p.instrument);
+    }
+    static double metronomeRate(const KIVStudioProcessor& p)
+    {
+        return InstrumentTestAccess::metronomeRate(p.instrument);
+    }
+    static double tempoScannerRate(const KIVStudioProcessor& p)
+    {
+        return InstrumentTestAccess::tempoScannerRate(p.instrument);
+    }
+    static double routerRate(const KIVStudioProcessor& p) { return InstrumentTestAccess::routerRate(p.instrument); }
 
     // The store the audio thread reads in its next block.
     static const kiv::seq::Store& publishedStore(const KIVStudioProcessor& p)
@@ -33,17 +46,19 @@ public:
         return p.workers.sharedPcmBank();
     }
 
-    static void applyMotion(KIVStudioProcessor& p, const kiv::seq::Event& e) { p.applyMotion(e); }
+    static void applyMotion(KIVStudioProcessor& p, const kiv::seq::Event& e)
+    {
+        InstrumentTestAccess::applyMotion(p.instrument, e);
+    }
     static void advanceRamps(KIVStudioProcessor& p, int samples)
     {
-        for (int i = 0; i < samples; ++i)
-            p.advanceRamps();
+        InstrumentTestAccess::advanceRamps(p.instrument, samples);
     }
     // The block just processed moved playback (a seek, a host stop or a loop
     // wrap), which resets every voice.
     static bool transportRepositioned(const KIVStudioProcessor& p)
     {
-        return p.blockAdapter.restarted || p.blockAdapter.stopped || p.blockAdapter.loopWrapped;
+        return InstrumentTestAccess::transportRepositioned(p.instrument);
     }
     // Edits the master song bank as the song editing operations do.
     template <typename Edit>
@@ -84,15 +99,12 @@ public:
         return p.synthPcmFolder;
     }
     // Song mode as the audio thread left it after the last block.
-    static bool songEnded(const KIVStudioProcessor& p) { return p.runtime.songEnded; }
-    static bool songPlaying(const KIVStudioProcessor& p) { return p.runtime.songPlaying; }
-    static int currentSong(const KIVStudioProcessor& p) { return p.runtime.currentSong; }
+    static bool songEnded(const KIVStudioProcessor& p) { return InstrumentTestAccess::songEnded(p.instrument); }
+    static bool songPlaying(const KIVStudioProcessor& p) { return InstrumentTestAccess::songPlaying(p.instrument); }
+    static int currentSong(const KIVStudioProcessor& p) { return InstrumentTestAccess::currentSong(p.instrument); }
 
     static int activeMotionRamps(const KIVStudioProcessor& p)
     {
-        int n = 0;
-        for (const auto& r : p.ramps.motion)
-            n += r.active ? 1 : 0;
-        return n;
+        return InstrumentTestAccess::activeMotionRamps(p.instrument);
     }
 };

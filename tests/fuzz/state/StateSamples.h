@@ -4,7 +4,7 @@
 // bank with every field in use, and whole documents around it (current, old
 // without a pattern store, and one holding a legacy store block).
 #include "integration/LegacyBlockFixture.h"
-#include "plugin/SettingTable.h"
+#include "core/SettingTable.h"
 #include "seq/StoreCodec.h"
 #include "seq/StorePatterns.h"
 #include "song/Bank.h"
@@ -69,18 +69,18 @@ inline song::Bank otherBank()
 }
 
 // Every saved setting at a value of its own within its range.
-inline void makeSettingsBusy(plugin::Settings& s)
+inline void makeSettingsBusy(core::Settings& s)
 {
     int k = 0;
-    for (const auto* d : plugin::settingTable())
+    for (const auto* d : core::settingTable())
     {
-        if (d->group == plugin::SettingGroup::Working)
+        if (d->group == core::SettingGroup::Working)
             continue;
         for (int i = 0; i < d->copies(); ++i, ++k)
         {
             const double share = ((k * 7) % 11) / 10.0;
             const double v = d->min + (d->max - d->min) * share;
-            plugin::storeClamped(s, *d, i, d->type == plugin::SettingType::Float ? v : std::round(v));
+            core::storeClamped(s, *d, i, d->type == core::SettingType::Float ? v : std::round(v));
         }
     }
 }
@@ -94,11 +94,11 @@ enum class DocumentKind
 
 inline juce::ValueTree sampleDocument(DocumentKind kind)
 {
-    plugin::Settings settings;
+    core::Settings settings;
     makeSettingsBusy(settings);
     state::SavedState saved;
     saved.settings = &settings;
-    for (int s = 0; s < plugin::kSynthParts; ++s)
+    for (int s = 0; s < core::kSynthParts; ++s)
         for (int k = 0; k < synth::parameterCount; ++k)
         {
             auto& part = saved.synthParts[static_cast<std::size_t>(s)];
@@ -106,8 +106,8 @@ inline juce::ValueTree sampleDocument(DocumentKind kind)
             part.values[static_cast<std::size_t>(k)] = synth::clampForPart(
                 part, static_cast<synth::Parameter>(k), spec.min + (spec.max - spec.min) * ((k + s) % 5) / 4);
         }
-    for (int p = 0; p < plugin::kParts; ++p)
-        for (int step = 0; step < plugin::kGridSteps; ++step)
+    for (int p = 0; p < core::kParts; ++p)
+        for (int step = 0; step < core::kGridSteps; ++step)
             saved.grid[static_cast<std::size_t>(p)][static_cast<std::size_t>(step)] = (p + step) % 5 == 0;
     for (int p = 0; p < seq::kPatterns; ++p)
         saved.patternMutes[static_cast<std::size_t>(p)] = static_cast<std::uint16_t>((p * 37) % 0x4000);

@@ -3,7 +3,7 @@
 // range, a store, pattern mutes within the parts, folders of UTF-8 and a
 // valid song bank. The
 // input is raw document bytes or an edit script (see fuzz/state/DocumentInput.h).
-#include "plugin/SettingTable.h"
+#include "core/SettingTable.h"
 #include "state/StateDocument.h"
 #include "state/TextCheck.h"
 
@@ -22,8 +22,8 @@ void checkRestored(const state::RestoredState& r)
 {
     require(r.settings != nullptr && r.store != nullptr);
     require(r.store->current() >= 0 && r.store->current() < seq::kPatterns);
-    for (const auto* d : plugin::settingTable())
-        if (d->group != plugin::SettingGroup::Working)
+    for (const auto* d : core::settingTable())
+        if (d->group != core::SettingGroup::Working)
             for (int i = 0; i < d->copies(); ++i)
             {
                 const double v = d->get(*r.settings, i);

@@ -1,19 +1,25 @@
 #pragma once
 
-// Internal to the processor's block pipeline: the values one audio block
+// Internal to the instrument's block pipeline: the values one audio block
 // computes at its start and uses for every sample.
-#include "plugin/KIVStudioProcessor.h"
+#include "core/Instrument.h"
 
-struct KIVStudioProcessor::Block
+namespace kiv::core
+{
+struct Instrument::Block
 {
     static constexpr int kMaxSampleEvents = 128;
 
-    KIVStudioProcessor* processor = nullptr;
-    const kiv::seq::Store* store = nullptr;
-    const kiv::drum::Bank* drumBank = nullptr;
-    const kiv::synth::PcmBank* pcmBank = nullptr;
-    const kiv::plugin::PublishedSong* songs = nullptr;
-    const kiv::song::SongEntry* songEntry = nullptr; // the song being played, from `songs`
+    Instrument* instrument = nullptr;
+    const BlockContext* context = nullptr;
+    AudioChannels audio;
+    MidiInput* midi = nullptr;
+
+    const seq::Store* store = nullptr;
+    const drum::Bank* drumBank = nullptr;
+    const synth::PcmBank* pcmBank = nullptr;
+    const PublishedSong* songs = nullptr;
+    const song::SongEntry* songEntry = nullptr; // the song being played, from `songs`
 
     bool hostSync = false;
     bool run = false;
@@ -35,16 +41,13 @@ struct KIVStudioProcessor::Block
     // Per sample.
     int lastSample = 0;
     bool clockTick = false;
-    kiv::dsp::Stereo metronomeMain {};
-    kiv::dsp::Stereo metronomeIndividual {};
+    dsp::Stereo metronomeMain {};
+    dsp::Stereo metronomeIndividual {};
     int sample = 0;
-    std::array<kiv::seq::Event, kMaxSampleEvents> events {};
+    std::array<seq::Event, kMaxSampleEvents> events {};
     int eventCount = 0;
     bool eventOverflow = false;
     // A non-finite output sample silenced the rest of the block.
     bool outputSilenced = false;
-
-    // The next MIDI input message not yet handed to the router.
-    juce::MidiBufferIterator nextMidi {};
-    juce::MidiBufferIterator midiEnd {};
 };
+} // namespace kiv::core

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace kiv::plugin
+namespace kiv::core
 {
 constexpr std::size_t kQueueSlots = 128;
 
@@ -80,9 +80,9 @@ struct PendingSlots
 };
 
 inline int packPatternTempo(int pattern, int tempo) { return ((pattern & 0xff) << 16) | (tempo & 0xffff); }
-} // namespace kiv::plugin
+} // namespace kiv::core
 
-namespace kiv::plugin
+namespace kiv::core
 {
 // A synth note held while recording, until its note-off gives its length.
 struct HeldNote
@@ -92,4 +92,4 @@ struct HeldNote
     double start = 0.0; // quarters
     std::uint64_t startSample = 0;
 };
-} // namespace kiv::plugin
+} // namespace kiv::core

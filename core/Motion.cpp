@@ -1,7 +1,7 @@
 // Motion values and recorded knob moves reaching the sound, at once or as
 // ramps, and MIDI parameter changes applied to the settings.
-#include "plugin/BlockPipeline.h"
-#include "plugin/SettingTable.h"
+#include "core/Block.h"
+#include "core/SettingTable.h"
 
 #include "midi/Normalization.h"
 #include "midi/ParameterEffect.h"
@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
-using kiv::plugin::clampTo;
-namespace declared = kiv::plugin::declared;
+namespace kiv::core
+{
+
+using kiv::core::clampTo;
+namespace declared = kiv::core::declared;
 
 namespace
 {
@@ -49,7 +52,7 @@ bool canGlide(int target, int parameter)
 }
 } // namespace
 
-void KIVStudioProcessor::applyMotion(const kiv::seq::Event& event)
+void Instrument::applyMotion(const kiv::seq::Event& event)
 {
     if (event.value < 0)
         return;
@@ -80,7 +83,7 @@ void KIVStudioProcessor::applyMotion(const kiv::seq::Event& event)
     }
 }
 
-void KIVStudioProcessor::applyMotionValue(int target, int parameter, int value)
+void Instrument::applyMotionValue(int target, int parameter, int value)
 {
     if (target == 14 && parameter == 0)
     {
@@ -94,15 +97,15 @@ void KIVStudioProcessor::applyMotionValue(int target, int parameter, int value)
             settings.synthAccentLevel = clampTo(declared::synthAccentLevel, value);
         return;
     }
-    if (target >= 0 && target < kiv::plugin::kDrumParts && parameter >= 35 && parameter <= 48)
+    if (target >= 0 && target < kiv::core::kDrumParts && parameter >= 35 && parameter <= 48)
     {
         applyMidiParameter(target, parameter, value);
         return;
     }
-    if (target >= kiv::plugin::kFirstSynthPart && target < kiv::plugin::kParts && parameter >= 0
+    if (target >= kiv::core::kFirstSynthPart && target < kiv::core::kParts && parameter >= 0
         && parameter < kiv::synth::parameterCount)
     {
-        const int s = target - kiv::plugin::kFirstSynthPart;
+        const int s = target - kiv::core::kFirstSynthPart;
         const auto p = static_cast<kiv::synth::Parameter>(parameter);
         synthParts.store(s, p, kiv::synth::clampForPart(synthParts.state(s), p, value));
         updateSynthVoice(target);
@@ -123,7 +126,7 @@ void KIVStudioProcessor::applyMotionValue(int target, int parameter, int value)
     }
 }
 
-void KIVStudioProcessor::beginRecordedKnob(const kiv::song::Playback::Output& played, bool followsExternalClock)
+void Instrument::beginRecordedKnob(const kiv::song::Playback::Output& played, bool followsExternalClock)
 {
     const int part = played.songEvent.part;
     const int code = played.songEvent.parameter;
@@ -162,7 +165,7 @@ void KIVStudioProcessor::beginRecordedKnob(const kiv::song::Playback::Output& pl
     }
 }
 
-void KIVStudioProcessor::applyRecordedKnob(int part, int code, float value)
+void Instrument::applyRecordedKnob(int part, int code, float value)
 {
     if (! std::isfinite(value))
         return;
@@ -194,31 +197,31 @@ void KIVStudioProcessor::applyRecordedKnob(int part, int code, float value)
         settings.audioInputLevel = clampTo(declared::audioInputLevel, value);
     else if (code == 2004)
         settings.audioInThru = value >= 0.5f;
-    else if (code == 2005 && part >= 0 && part < kiv::plugin::kParts)
+    else if (code == 2005 && part >= 0 && part < kiv::core::kParts)
         settings.pitch[part] = clampTo(declared::pitch, value);
 }
 
-void KIVStudioProcessor::applyMidiParameter(int part, int parameter, int value)
+void Instrument::applyMidiParameter(int part, int parameter, int value)
 {
     int synthMode = 0;
-    if (part >= kiv::plugin::kFirstSynthPart && part < kiv::plugin::kParts)
-        synthMode = std::clamp(synthParts.get(part - kiv::plugin::kFirstSynthPart, kiv::synth::Parameter::Mode), 0, 15);
+    if (part >= kiv::core::kFirstSynthPart && part < kiv::core::kParts)
+        synthMode = std::clamp(synthParts.get(part - kiv::core::kFirstSynthPart, kiv::synth::Parameter::Mode), 0, 15);
 
     const auto effect = kiv::midi::parameterEffect(part, parameter, value, synthMode);
     for (int i = 0; i < effect.count; ++i)
     {
         const auto& c = effect.changes[static_cast<std::size_t>(i)];
-        const bool partOk = c.part >= 0 && c.part < kiv::plugin::kParts;
-        const bool drumOk = c.part >= 0 && c.part < kiv::plugin::kDrumParts;
-        const bool slotOk = c.slot >= 0 && c.slot < kiv::plugin::kEffects;
+        const bool partOk = c.part >= 0 && c.part < kiv::core::kParts;
+        const bool drumOk = c.part >= 0 && c.part < kiv::core::kDrumParts;
+        const bool slotOk = c.slot >= 0 && c.slot < kiv::core::kEffects;
         using S = kiv::midi::Setting;
         switch (c.setting)
         {
             case S::None: break;
             case S::SynthParameter:
-                if (c.part >= kiv::plugin::kFirstSynthPart && c.part < kiv::plugin::kParts)
+                if (c.part >= kiv::core::kFirstSynthPart && c.part < kiv::core::kParts)
                 {
-                    synthParts.store(c.part - kiv::plugin::kFirstSynthPart, c.synthParameter, c.intValue);
+                    synthParts.store(c.part - kiv::core::kFirstSynthPart, c.synthParameter, c.intValue);
                     updateSynthVoice(c.part);
                 }
                 break;
@@ -301,11 +304,11 @@ void KIVStudioProcessor::applyMidiParameter(int part, int parameter, int value)
                 break;
             case S::DrumAccentLevel: settings.drumAccentLevel = clampTo(declared::drumAccentLevel, c.intValue); break;
             case S::SynthMutes:
-                for (int b = 0; b < kiv::plugin::kSynthParts; ++b)
-                    settings.mute[kiv::plugin::kFirstSynthPart + b] = ((c.intValue >> b) & 1) != 0;
+                for (int b = 0; b < kiv::core::kSynthParts; ++b)
+                    settings.mute[kiv::core::kFirstSynthPart + b] = ((c.intValue >> b) & 1) != 0;
                 break;
             case S::DrumMutes:
-                for (int b = 0; b < kiv::plugin::kDrumParts; ++b)
+                for (int b = 0; b < kiv::core::kDrumParts; ++b)
                     settings.mute[b] = ((c.intValue >> b) & 1) != 0;
                 break;
             case S::SynthAccentMotion: settings.synthAccentMotion = c.intValue != 0; break;
@@ -313,3 +316,4 @@ void KIVStudioProcessor::applyMidiParameter(int part, int parameter, int value)
         }
     }
 }
+} // namespace kiv::core

@@ -1,9 +1,9 @@
-#include "plugin/PublishedSong.h"
+#include "core/PublishedSong.h"
 
 #include "song/AutomationPlan.h"
 #include "song/Timeline.h"
 
-namespace kiv::plugin
+namespace kiv::core
 {
 std::shared_ptr<const PublishedSong> buildPublishedSong(const song::Bank& bank, const song::Catalogue& catalogue,
                                                         const PublishedSong* previous, std::uint64_t& counter)
@@ -37,4 +37,4 @@ std::shared_ptr<const PublishedSong> buildPublishedSong(const song::Bank& bank, 
     }
     return snapshot;
 }
-} // namespace kiv::plugin
+} // namespace kiv::core

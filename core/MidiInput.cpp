@@ -1,45 +1,48 @@
 // Incoming MIDI at its exact sample: the router decodes each message and the
 // handler here plays, records, changes parameters and follows the transport.
-#include "plugin/BlockPipeline.h"
+#include "core/Block.h"
 
 #include "midi/Normalization.h"
 
 #include <algorithm>
 
-void KIVStudioProcessor::routeMidiInput(Block& block, int n)
+namespace kiv::core
 {
-    while (block.nextMidi != block.midiEnd)
+
+void Instrument::routeMidiInput(Block& block, int n)
+{
+    MidiMessageView message;
+    while (block.midi->peek(message))
     {
-        const auto message = *block.nextMidi;
         // Messages stamped at or past the block's end are handled at its last
         // sample rather than lost (a lost note-off would leave a note hanging).
-        if (message.samplePosition > n && n < block.lastSample)
+        if (message.offset > n && n < block.lastSample)
             break;
-        router.process(message.data, message.numBytes, n, &KIVStudioProcessor::onMidiEvent, &block);
-        ++block.nextMidi;
+        router.process(message.data, message.size, n, &Instrument::onMidiEvent, &block);
+        block.midi->pop();
     }
 }
 
-void KIVStudioProcessor::advanceMidiRouter(int samples)
+void Instrument::advanceMidiRouter(int samples)
 {
-    router.advance(samples, sampleRate, &KIVStudioProcessor::onMidiEventOutsideBlock, this);
+    router.advance(samples, sampleRate, &Instrument::onMidiEventOutsideBlock, this);
 }
 
-void KIVStudioProcessor::onMidiEventOutsideBlock(void* context, const kiv::midi::Event& event)
+void Instrument::onMidiEventOutsideBlock(void* context, const kiv::midi::Event& event)
 {
     // Only clock loss arrives here; the cursor notes it, and the next block
     // runs on the internal clock because the router no longer follows.
-    auto& self = *static_cast<KIVStudioProcessor*>(context);
+    auto& self = *static_cast<Instrument*>(context);
     self.transportCursor.apply(event);
 }
 
-void KIVStudioProcessor::onMidiEvent(void* context, const kiv::midi::Event& event)
+void Instrument::onMidiEvent(void* context, const kiv::midi::Event& event)
 {
     auto& block = *static_cast<Block*>(context);
-    block.processor->handleMidiEvent(block, event);
+    block.instrument->handleMidiEvent(block, event);
 }
 
-void KIVStudioProcessor::handleMidiEvent(Block& block, const kiv::midi::Event& event)
+void Instrument::handleMidiEvent(Block& block, const kiv::midi::Event& event)
 {
     using kiv::midi::EventType;
     const int n = block.sample;
@@ -78,8 +81,8 @@ void KIVStudioProcessor::handleMidiEvent(Block& block, const kiv::midi::Event& e
         case EventType::NoteOn: trigger(event.part, event.data1, block.drumBank, false, false); break;
         case EventType::NoteOff:
         case EventType::AllNotesOff:
-            if (event.part >= kiv::plugin::kFirstSynthPart && event.part < kiv::plugin::kParts)
-                synthVoices[static_cast<std::size_t>(event.part - kiv::plugin::kFirstSynthPart)].release();
+            if (event.part >= kiv::core::kFirstSynthPart && event.part < kiv::core::kParts)
+                synthVoices[static_cast<std::size_t>(event.part - kiv::core::kFirstSynthPart)].release();
             break;
         case EventType::Parameter:
         {
@@ -138,3 +141,4 @@ void KIVStudioProcessor::handleMidiEvent(Block& block, const kiv::midi::Event& e
         default: break;
     }
 }
+} // namespace kiv::core

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-namespace kiv::plugin
+namespace kiv::core
 {
 // A read-only copy handed from the message thread (or a worker) to the audio
 // thread. The audio thread loads one node per block and keeps using it until
@@ -70,4 +70,4 @@ private:
     std::vector<std::unique_ptr<Node>> retired;
     std::uint64_t lastGeneration = 0;
 };
-} // namespace kiv::plugin
+} // namespace kiv::core

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace kiv::plugin
+namespace kiv::core
 {
 // State that the audio thread carries from one block to the next.
 struct AudioRuntime
@@ -63,4 +63,4 @@ struct AudioRuntime
         metronomeArmedForRecording = false;
     }
 };
-} // namespace kiv::plugin
+} // namespace kiv::core

@@ -1,7 +1,7 @@
 // Playing a part: a drum hit (or its stand-in tone), a synth note, and the
 // sequencer events that lead to them.
-#include "plugin/BlockPipeline.h"
-#include "plugin/SettingTable.h"
+#include "core/Block.h"
+#include "core/SettingTable.h"
 
 #include "drum/ParametersFromKnobs.h"
 #include "synth/NoteStart.h"
@@ -9,33 +9,36 @@
 #include <algorithm>
 #include <cmath>
 
-bool KIVStudioProcessor::isAudible(int part) const
+namespace kiv::core
 {
-    if (part < 0 || part >= kiv::plugin::kParts || settings.mute[part].load())
+
+bool Instrument::isAudible(int part) const
+{
+    if (part < 0 || part >= kiv::core::kParts || settings.mute[part].load())
         return false;
     bool anySolo = false;
-    for (int p = 0; p < kiv::plugin::kParts; ++p)
+    for (int p = 0; p < kiv::core::kParts; ++p)
         anySolo |= settings.solo[p].load();
     return ! anySolo || settings.solo[part].load();
 }
 
-int KIVStudioProcessor::resolveTriggerNote(int part, int note) const
+int Instrument::resolveTriggerNote(int part, int note) const
 {
     // A trigger without a note plays a synth part at the note its pitch knob
     // names; the voice and the MIDI note-on both use this one value.
-    if (note >= 0 || part < kiv::plugin::kFirstSynthPart || part >= kiv::plugin::kParts)
+    if (note >= 0 || part < kiv::core::kFirstSynthPart || part >= kiv::core::kParts)
         return note;
     return kiv::synth::noteForPitchKnob(settings.pitch[part].load());
 }
 
-void KIVStudioProcessor::trigger(int part, int note, const kiv::drum::Bank* drumBank, bool legato, bool accent)
+void Instrument::trigger(int part, int note, const kiv::drum::Bank* drumBank, bool legato, bool accent)
 {
-    if (part < 0 || part >= kiv::plugin::kParts || ! isAudible(part))
+    if (part < 0 || part >= kiv::core::kParts || ! isAudible(part))
         return;
 
-    if (part < kiv::plugin::kDrumParts)
+    if (part < kiv::core::kDrumParts)
     {
-        const int slot = kiv::plugin::clampTo(kiv::plugin::declared::sample, settings.sample[part].load());
+        const int slot = kiv::core::clampTo(kiv::core::declared::sample, settings.sample[part].load());
         if (drumBank != nullptr && drumBank->usableSlot(slot) != nullptr)
         {
             const auto parameters = kiv::drum::parametersFromKnobs(
@@ -49,7 +52,7 @@ void KIVStudioProcessor::trigger(int part, int note, const kiv::drum::Bank* drum
         }
 
         auto& tone = fallbackTones.voices[static_cast<std::size_t>(fallbackTones.next)];
-        fallbackTones.next = (fallbackTones.next + 1) % kiv::plugin::FallbackTones::kSlots;
+        fallbackTones.next = (fallbackTones.next + 1) % kiv::core::FallbackTones::kSlots;
         tone.active = true;
         fallbackTones.sounding = true;
         tone.part = part;
@@ -62,7 +65,7 @@ void KIVStudioProcessor::trigger(int part, int note, const kiv::drum::Bank* drum
         return;
     }
 
-    const int s = part - kiv::plugin::kFirstSynthPart;
+    const int s = part - kiv::core::kFirstSynthPart;
     auto patch = synthParts.state(s).snapshot();
     runtime.synthNoteAccented[static_cast<std::size_t>(s)] = accent;
     if (accent)
@@ -73,17 +76,17 @@ void KIVStudioProcessor::trigger(int part, int note, const kiv::drum::Bank* drum
                                                     legato);
 }
 
-void KIVStudioProcessor::dispatchPatternEvent(const kiv::seq::Event& event, int offset, const kiv::drum::Bank* drumBank,
-                                              bool drumAccent, bool synthAccent)
+void Instrument::dispatchPatternEvent(const kiv::seq::Event& event, int offset, const kiv::drum::Bank* drumBank,
+                                      bool drumAccent, bool synthAccent)
 {
     switch (event.type)
     {
         case kiv::seq::EventType::Trigger:
-            if (event.part < kiv::plugin::kParts)
+            if (event.part < kiv::core::kParts)
             {
                 const int note = resolveTriggerNote(event.part, event.note);
                 trigger(event.part, note, drumBank, event.legato != 0,
-                        event.part < kiv::plugin::kDrumParts ? drumAccent : synthAccent);
+                        event.part < kiv::core::kDrumParts ? drumAccent : synthAccent);
                 emitMidiTrigger(event.part, note, offset);
             }
             break;
@@ -96,10 +99,10 @@ void KIVStudioProcessor::dispatchPatternEvent(const kiv::seq::Event& event, int 
     }
 }
 
-void KIVStudioProcessor::refreshSynthVoice(int part, const kiv::synth::PcmBank* pcmBank)
+void Instrument::refreshSynthVoice(int part, const kiv::synth::PcmBank* pcmBank)
 {
-    const int s = part - kiv::plugin::kFirstSynthPart;
-    if (s < 0 || s >= kiv::plugin::kSynthParts)
+    const int s = part - kiv::core::kFirstSynthPart;
+    if (s < 0 || s >= kiv::core::kSynthParts)
         return;
     auto& voice = synthVoices[static_cast<std::size_t>(s)];
     auto patch = synthParts.state(s).snapshot();
@@ -111,12 +114,12 @@ void KIVStudioProcessor::refreshSynthVoice(int part, const kiv::synth::PcmBank* 
     voice.update(patch, wave);
 }
 
-void KIVStudioProcessor::updateSynthVoice(int part) { refreshSynthVoice(part, blockPcmBank); }
+void Instrument::updateSynthVoice(int part) { refreshSynthVoice(part, blockPcmBank); }
 
-void KIVStudioProcessor::setSynthParameter(int part, int parameter, int value)
+void Instrument::setSynthParameter(int part, int parameter, int value)
 {
-    const int s = part - kiv::plugin::kFirstSynthPart;
-    if (s < 0 || s >= kiv::plugin::kSynthParts || parameter < 0 || parameter >= kiv::synth::parameterCount)
+    const int s = part - kiv::core::kFirstSynthPart;
+    if (s < 0 || s >= kiv::core::kSynthParts || parameter < 0 || parameter >= kiv::synth::parameterCount)
         return;
     const auto p = static_cast<kiv::synth::Parameter>(parameter);
     const int clamped = kiv::synth::clampForPart(synthParts.state(s), p, value);
@@ -126,3 +129,4 @@ void KIVStudioProcessor::setSynthParameter(int part, int parameter, int value)
     else if (p == kiv::synth::Parameter::Level)
         settings.level[part] = static_cast<float>(clamped) / 127.0f;
 }
+} // namespace kiv::core

@@ -1,32 +1,36 @@
 // Once per block, before the first sample: published copies, routing, voice
 // updates, the clock's source, recording requests, the run state and the
 // host-synced sequencer block.
-#include "plugin/BlockPipeline.h"
-#include "plugin/SettingTable.h"
+#include "core/Block.h"
+#include "core/SettingTable.h"
 
 #include <algorithm>
 #include <cmath>
 
-using kiv::plugin::clampTo;
-namespace declared = kiv::plugin::declared;
+namespace kiv::core
+{
+
+using kiv::core::clampTo;
+namespace declared = kiv::core::declared;
 
 namespace
 {
 std::uint8_t clampChannel(int channel)
 {
-    return static_cast<std::uint8_t>(kiv::plugin::clampTo(kiv::plugin::declared::midiDrumChannel, channel));
+    return static_cast<std::uint8_t>(kiv::core::clampTo(kiv::core::declared::midiDrumChannel, channel));
 }
 } // namespace
 
-void KIVStudioProcessor::beginBlock(Block& block, juce::AudioBuffer<float>& buffer)
+void Instrument::beginBlock(Block& block)
 {
-    block.inputChannels = getTotalNumInputChannels();
+    const auto& context = *block.context;
+    block.inputChannels = context.inputChannels;
 
     // MIDI settings for this block.
     router.clockMode =
         static_cast<kiv::midi::ClockMode>(clampTo(declared::midiClockMode, settings.midiClockMode.load()));
     router.drumChannel = clampChannel(settings.midiDrumChannel.load());
-    for (int s = 0; s < kiv::plugin::kSynthParts; ++s)
+    for (int s = 0; s < kiv::core::kSynthParts; ++s)
         router.synthChannel[static_cast<std::size_t>(s)] = clampChannel(settings.midiSynthChannel[s].load());
     router.noteEnabled = settings.midiNoteEnabled.load();
     router.programEnabled = settings.midiProgramEnabled.load();
@@ -44,24 +48,22 @@ void KIVStudioProcessor::beginBlock(Block& block, juce::AudioBuffer<float>& buff
 
     // A new bank is recognised by its generation, and voices that still point
     // into the old one are cleared before anything renders.
-    const auto* drumNode = workers.drumBank();
-    if (drumNode->generation != runtime.lastDrumBank)
+    if (context.drumBank.generation != runtime.lastDrumBank)
     {
         drumEngine.reset();
-        runtime.lastDrumBank = drumNode->generation;
+        runtime.lastDrumBank = context.drumBank.generation;
     }
-    block.drumBank = drumNode->value;
-    const auto* pcmNode = workers.pcmBank();
-    if (pcmNode->generation != runtime.lastPcmBank)
+    block.drumBank = context.drumBank.value;
+    if (context.pcmBank.generation != runtime.lastPcmBank)
     {
         for (auto& voice : synthVoices)
             voice.reset();
-        runtime.lastPcmBank = pcmNode->generation;
+        runtime.lastPcmBank = context.pcmBank.generation;
     }
-    block.pcmBank = pcmNode->value;
+    block.pcmBank = context.pcmBank.value;
     blockPcmBank = block.pcmBank;
 
-    block.store = publishedStore.acquire()->value;
+    block.store = context.store;
     // The published copy is never written, so pattern playback (and song
     // playback's) may keep what it found in the playing step from one sample
     // to the next.
@@ -74,10 +76,10 @@ void KIVStudioProcessor::beginBlock(Block& block, juce::AudioBuffer<float>& buff
 
     takeSongSnapshot(block);
 
-    for (int p = 0; p < kiv::plugin::kParts; ++p)
+    for (int p = 0; p < kiv::core::kParts; ++p)
         output.setRoute(p, settings.bus[p].load() != 0, settings.send[p].load(), settings.select[p].load());
     auto& fx = output.output;
-    for (int e = 0; e < kiv::plugin::kEffects; ++e)
+    for (int e = 0; e < kiv::core::kEffects; ++e)
         fx.settings[static_cast<std::size_t>(e)] = settings.effectSettings(e);
     fx.chain12 = settings.chain12.load();
     fx.chain23 = settings.chain23.load();
@@ -85,8 +87,8 @@ void KIVStudioProcessor::beginBlock(Block& block, juce::AudioBuffer<float>& buff
     fx.audioInputLevel = settings.audioInputLevel.load();
 
     // Panel edits reach a sounding note.
-    for (int s = 0; s < kiv::plugin::kSynthParts; ++s)
-        refreshSynthVoice(kiv::plugin::kFirstSynthPart + s, block.pcmBank);
+    for (int s = 0; s < kiv::core::kSynthParts; ++s)
+        refreshSynthVoice(kiv::core::kFirstSynthPart + s, block.pcmBank);
 
     readHostTransport(block);
 
@@ -124,36 +126,30 @@ void KIVStudioProcessor::beginBlock(Block& block, juce::AudioBuffer<float>& buff
     applyRunStateChange(block);
 
     if (block.patternMode && block.store != nullptr && block.hostSync)
-        prepareHostSyncedBlock(block, buffer.getNumSamples());
+        prepareHostSyncedBlock(block, std::max(context.samples, 0));
 }
 
-void KIVStudioProcessor::readHostTransport(Block& block)
+void Instrument::readHostTransport(Block& block)
 {
     block.followsExternalClock = router.followsExternalClock();
     block.externalTempo = router.measuredTempo;
 
-    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
-    if (wrapperType != wrapperType_Standalone)
-        if (auto* head = getPlayHead())
-            position = head->getPosition();
-
-    block.hostSync = position.hasValue() && position->getPpqPosition().hasValue() && position->getBpm().hasValue();
+    const auto& host = block.context->host;
+    block.hostSync = host.present;
     if (block.hostSync)
     {
         status.hostSynced = true;
-        block.hostPlaying = position->getIsPlaying();
+        block.hostPlaying = host.playing;
         status.hostPlaying = block.hostPlaying;
         block.run = block.hostPlaying;
-        block.hostPpq = *position->getPpqPosition();
-        block.hostBpm = *position->getBpm();
+        block.hostPpq = host.ppq;
+        block.hostBpm = host.bpm;
         block.blockTempo = block.hostBpm;
-        const auto loop = position->getLoopPoints();
-        block.looping = loop.hasValue() && position->getIsLooping();
-        block.loopStart = loop.hasValue() ? loop->ppqStart : 0.0;
-        block.loopEnd = loop.hasValue() ? loop->ppqEnd : 0.0;
-        const auto samplePosition = position->getTimeInSamples();
-        block.hasHostSamplePosition = samplePosition.hasValue();
-        block.hostSamplePosition = samplePosition.hasValue() ? *samplePosition : 0;
+        block.looping = host.looping;
+        block.loopStart = host.loopStart;
+        block.loopEnd = host.loopEnd;
+        block.hasHostSamplePosition = host.hasSamplePosition;
+        block.hostSamplePosition = host.hasSamplePosition ? host.samplePosition : 0;
         return;
     }
 
@@ -180,7 +176,7 @@ void KIVStudioProcessor::readHostTransport(Block& block)
     }
 }
 
-int KIVStudioProcessor::beatsPerBarOfCurrentPattern(const Block& block) const
+int Instrument::beatsPerBarOfCurrentPattern(const Block& block) const
 {
     if (block.store == nullptr)
         return 4;
@@ -188,7 +184,7 @@ int KIVStudioProcessor::beatsPerBarOfCurrentPattern(const Block& block) const
     return kiv::dsp::Metronome::beatsPerBarFor(pattern.stepQuarters(), pattern.lastStep);
 }
 
-void KIVStudioProcessor::startRecordingRequest(Block& block)
+void Instrument::startRecordingRequest(Block& block)
 {
     const int mode = metronome.mode;
     const int beatsPerBar = beatsPerBarOfCurrentPattern(block);
@@ -214,7 +210,7 @@ void KIVStudioProcessor::startRecordingRequest(Block& block)
     }
 }
 
-void KIVStudioProcessor::applyRunStateChange(Block& block)
+void Instrument::applyRunStateChange(Block& block)
 {
     if (! block.run && runtime.wasRunning)
     {
@@ -247,7 +243,7 @@ void KIVStudioProcessor::applyRunStateChange(Block& block)
     runtime.wasRunning = block.run;
 }
 
-void KIVStudioProcessor::prepareHostSyncedBlock(Block& block, int samples)
+void Instrument::prepareHostSyncedBlock(Block& block, int samples)
 {
     kiv::seq::Transport transport;
     transport.hasPosition = true;
@@ -262,7 +258,7 @@ void KIVStudioProcessor::prepareHostSyncedBlock(Block& block, int samples)
 
     blockAdapter.prepareBlock(*block.store, playback, samples, sampleRate, transport, &arpeggiator);
     if (blockAdapter.overflow)
-        kiv::plugin::saturatingIncrement(status.sequencerOverflow);
+        kiv::core::saturatingIncrement(status.sequencerOverflow);
     if (blockAdapter.restarted || blockAdapter.stopped)
     {
         resetHeldPatternNotes();
@@ -271,17 +267,18 @@ void KIVStudioProcessor::prepareHostSyncedBlock(Block& block, int samples)
     }
 }
 
-void KIVStudioProcessor::resetVoices(int offset)
+void Instrument::resetVoices(int offset)
 {
     silenceVoices();
     // Whatever sounded also ends at MIDI out, so external instruments do not hang.
     emitMidiAllNotesOff(offset);
 }
 
-void KIVStudioProcessor::silenceVoices()
+void Instrument::silenceVoices()
 {
     drumEngine.reset();
     for (auto& voice : synthVoices)
         voice.reset();
     runtime.synthNoteAccented.fill(false);
 }
+} // namespace kiv::core

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace kiv::plugin
+namespace kiv::core
 {
 constexpr int kParts = 14; // drum parts 0..8, synth parts 9..13
 constexpr int kDrumParts = seq::kLastDrumPart + 1;
@@ -141,4 +141,4 @@ inline void saturatingIncrement(std::atomic<int>& counter)
     {
     }
 }
-} // namespace kiv::plugin
+} // namespace kiv::core

@@ -1,10 +1,10 @@
-#include "plugin/SettingTable.h"
+#include "core/SettingTable.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-namespace kiv::plugin
+namespace kiv::core
 {
 namespace
 {
@@ -729,4 +729,4 @@ void storeClamped(Settings& s, const SettingDeclaration& d, int index, double va
         return;
     d.set(s, index, d.inRange(value, index));
 }
-} // namespace kiv::plugin
+} // namespace kiv::core

@@ -5,11 +5,14 @@
 // those steps would make. Whatever a stopped host block changes beyond that
 // (the block adapter's memory of the host, notes ended at a stop) happens at
 // the block's start, before this choice.
-#include "plugin/BlockPipeline.h"
+#include "core/Block.h"
 
 #include <algorithm>
 
-bool KIVStudioProcessor::blockIsQuiet(const Block& block, const juce::AudioBuffer<float>& buffer) const
+namespace kiv::core
+{
+
+bool Instrument::blockIsQuiet(const Block& block) const
 {
     // Time: a stopped host transport, or the internal clock stopped with
     // nothing still to announce; an external clock takes the full path.
@@ -34,15 +37,16 @@ bool KIVStudioProcessor::blockIsQuiet(const Block& block, const juce::AudioBuffe
 
     // Input: no MIDI, no request from the panel, no capture to file, and an
     // input that is absent or silent while the tempo scan does not listen.
-    if (block.nextMidi != block.midiEnd || panelRequests.size() != 0 || liveNotes.size() != 0 || knobMoves.size() != 0
+    MidiMessageView waiting;
+    if (block.midi->peek(waiting) || panelRequests.size() != 0 || liveNotes.size() != 0 || knobMoves.size() != 0
         || tempoScanCommands.size() != 0)
         return false;
     if (tempoScanner.state == kiv::dsp::AutoBpmState::Scanning)
         return false;
-    if (block.inputChannels > 0 && buffer.getNumChannels() > 0)
+    if (block.inputChannels > 0 && block.audio.count > 0)
     {
-        const float* in = buffer.getReadPointer(0);
-        if (! std::all_of(in, in + buffer.getNumSamples(), [](float v) { return v == 0.0f; }))
+        const float* in = block.audio.channels[0];
+        if (! std::all_of(in, in + block.context->samples, [](float v) { return v == 0.0f; }))
             return false;
     }
 
@@ -52,7 +56,7 @@ bool KIVStudioProcessor::blockIsQuiet(const Block& block, const juce::AudioBuffe
         return false;
     if (ramps.motionLive || ramps.recordedKnobLive)
         return false;
-    if (runtime.delayedReleasePart >= kiv::plugin::kFirstSynthPart && runtime.delayedReleasePart < kiv::plugin::kParts)
+    if (runtime.delayedReleasePart >= kiv::core::kFirstSynthPart && runtime.delayedReleasePart < kiv::core::kParts)
         return false;
 
     // Sound: no voice, no stand-in tone, and effect units that stay silent.
@@ -64,9 +68,9 @@ bool KIVStudioProcessor::blockIsQuiet(const Block& block, const juce::AudioBuffe
     return output.output.idleWithoutInput();
 }
 
-void KIVStudioProcessor::renderQuietBlock(Block& block, juce::AudioBuffer<float>& buffer)
+void Instrument::renderQuietBlock(Block& block)
 {
-    const int samples = buffer.getNumSamples();
+    const int samples = std::max(block.context->samples, 0);
     // What the per-sample steps leave behind when they find nothing to do:
     // the metronome stays disarmed, no part was triggered, the drum engine
     // and the output stage take this block's tempo, tube and master volume.
@@ -86,13 +90,10 @@ void KIVStudioProcessor::renderQuietBlock(Block& block, juce::AudioBuffer<float>
 
     // Silent buses give silence on every output, tube and master volume
     // included.
-    const int channels = std::min(buffer.getNumChannels(), 4);
+    int channels = std::min(block.audio.count, 4);
     if (channels == 3)
-    {
-        buffer.clear(0, 0, samples);
-        buffer.clear(1, 0, samples);
-        return;
-    }
+        channels = 2;
     for (int ch = 0; ch < channels; ++ch)
-        buffer.clear(ch, 0, samples);
+        std::fill(block.audio.channels[ch], block.audio.channels[ch] + samples, 0.0f);
 }
+} // namespace kiv::core

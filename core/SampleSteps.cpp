@@ -1,12 +1,15 @@
 // One output sample, in a fixed order: panel requests, recording capture,
 // MIDI in, master clock, metronome, sequencer, ramps, voices and the mix.
-#include "plugin/BlockPipeline.h"
+#include "core/Block.h"
 
 #include "dsp/AudioInput.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+
+namespace kiv::core
+{
 
 namespace
 {
@@ -15,14 +18,15 @@ constexpr double kTwoPi = 6.283185307179586476925286766559;
 bool isFinite(kiv::dsp::Stereo s) { return std::isfinite(s.left) && std::isfinite(s.right); }
 } // namespace
 
-void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& buffer, int n)
+void Instrument::renderSample(Block& block, int n)
 {
     block.sample = n;
     // The input sample; a non-finite one is silence and a finite one is
     // limited to +30 dBFS, so neither NaN nor a runaway value reaches the tempo
     // scan, the synth comb, the effects, the tube or the thru path.
-    const float x =
-        block.inputChannels > 0 && buffer.getNumChannels() > 0 ? kiv::dsp::boundedInput(buffer.getSample(0, n)) : 0.0f;
+    float* const* channel = block.audio.channels;
+    const int channels = block.audio.count;
+    const float x = block.inputChannels > 0 && channels > 0 ? kiv::dsp::boundedInput(channel[0][n]) : 0.0f;
     const float inputGain = std::clamp(settings.audioInputLevel.load(), 0.0f, 2.0f);
 
     // Panel commands to the tempo scanner, then the scanner hears the input.
@@ -64,7 +68,7 @@ void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& bu
     // Part frames: drums with their fallback tones, then synth voices. The
     // mask names the parts that wrote into their frame; every other frame is
     // silence and is neither rendered nor mixed.
-    std::array<kiv::dsp::Stereo, kiv::plugin::kParts> frames {};
+    std::array<kiv::dsp::Stereo, kiv::core::kParts> frames {};
     std::uint32_t sounding = 0;
     if (block.drumBank != nullptr)
     {
@@ -78,18 +82,18 @@ void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& bu
         }
     }
     sounding |= renderFallbackTones(frames);
-    for (int s = 0; s < kiv::plugin::kSynthParts; ++s)
+    for (int s = 0; s < kiv::core::kSynthParts; ++s)
     {
         auto& voice = synthVoices[static_cast<std::size_t>(s)];
         if (! voice.isActive())
             continue;
-        const int part = kiv::plugin::kFirstSynthPart + s;
+        const int part = kiv::core::kFirstSynthPart + s;
         frames[static_cast<std::size_t>(part)] = voice.render(inputGain * x);
         sounding |= 1u << part;
     }
 
     // Stem export hears one part only.
-    if (renderPart >= 0 && renderPart < kiv::plugin::kParts)
+    if (renderPart >= 0 && renderPart < kiv::core::kParts)
         sounding &= 1u << renderPart;
 
     // Tube, master volume and the drum engine's tempo for this sample.
@@ -109,19 +113,18 @@ void KIVStudioProcessor::renderSample(Block& block, juce::AudioBuffer<float>& bu
     auto out = output.finishFrame(x, tempo);
     guardOutput(block, out, n);
 
-    const int channels = buffer.getNumChannels();
     if (channels > 0)
-        buffer.setSample(0, n, out.main.left);
+        channel[0][n] = out.main.left;
     if (channels > 1)
-        buffer.setSample(1, n, out.main.right);
+        channel[1][n] = out.main.right;
     if (channels >= 4)
     {
-        buffer.setSample(2, n, out.individual.left);
-        buffer.setSample(3, n, out.individual.right);
+        channel[2][n] = out.individual.left;
+        channel[3][n] = out.individual.right;
     }
 }
 
-void KIVStudioProcessor::guardOutput(Block& block, kiv::dsp::OutputFrame& out, int n)
+void Instrument::guardOutput(Block& block, kiv::dsp::OutputFrame& out, int n)
 {
     // Last line of defence: one NaN sent to the host can poison every plug-in
     // after this one. The block goes silent from here on and every sounding
@@ -129,7 +132,7 @@ void KIVStudioProcessor::guardOutput(Block& block, kiv::dsp::OutputFrame& out, i
     if (! block.outputSilenced && ! (isFinite(out.main) && isFinite(out.individual)))
     {
         block.outputSilenced = true;
-        kiv::plugin::saturatingIncrement(status.nonFiniteOutput);
+        kiv::core::saturatingIncrement(status.nonFiniteOutput);
         output.reset();
         resetVoices(n);
         fallbackTones.silence();
@@ -138,7 +141,7 @@ void KIVStudioProcessor::guardOutput(Block& block, kiv::dsp::OutputFrame& out, i
         out = {};
 }
 
-void KIVStudioProcessor::takeTempoScanCommands(Block& block)
+void Instrument::takeTempoScanCommands(Block& block)
 {
     std::uint8_t command = 0;
     while (tempoScanCommands.pop(command))
@@ -175,21 +178,21 @@ void KIVStudioProcessor::takeTempoScanCommands(Block& block)
         if (settings.songMode.load())
             pending.songTempo.store(bpm);
         else
-            pending.patternTempo.store(kiv::plugin::packPatternTempo(settings.currentPattern.load(), bpm));
+            pending.patternTempo.store(kiv::core::packPatternTempo(settings.currentPattern.load(), bpm));
         requestAsyncUpdate();
     }
-    juce::ignoreUnused(block);
+    static_cast<void>(block);
 }
 
-void KIVStudioProcessor::takePanelTrigger(Block& block, int n)
+void Instrument::takePanelTrigger(Block& block, int n)
 {
-    kiv::plugin::PanelRequest request;
+    kiv::core::PanelRequest request;
     while (panelRequests.pop(request))
     {
         const int part = request.part;
-        if (part < 0 || part >= kiv::plugin::kParts)
+        if (part < 0 || part >= kiv::core::kParts)
             continue;
-        if (request.kind == kiv::plugin::PanelRequest::Release)
+        if (request.kind == kiv::core::PanelRequest::Release)
         {
             releasePanelPart(part, n);
             continue;
@@ -203,9 +206,9 @@ void KIVStudioProcessor::takePanelTrigger(Block& block, int n)
     }
 }
 
-void KIVStudioProcessor::releasePanelPart(int part, int n)
+void Instrument::releasePanelPart(int part, int n)
 {
-    if (part < kiv::plugin::kFirstSynthPart || part >= kiv::plugin::kParts)
+    if (part < kiv::core::kFirstSynthPart || part >= kiv::core::kParts)
         return;
     if (part == runtime.triggeredThisSample)
     {
@@ -220,9 +223,9 @@ void KIVStudioProcessor::releasePanelPart(int part, int n)
     }
 }
 
-void KIVStudioProcessor::takePanelRelease(int n)
+void Instrument::takePanelRelease(int n)
 {
-    if (runtime.delayedReleasePart >= kiv::plugin::kFirstSynthPart && runtime.delayedReleasePart < kiv::plugin::kParts)
+    if (runtime.delayedReleasePart >= kiv::core::kFirstSynthPart && runtime.delayedReleasePart < kiv::core::kParts)
     {
         const int countdown = runtime.delayedReleaseCountdown--;
         if (countdown <= 1)
@@ -233,10 +236,10 @@ void KIVStudioProcessor::takePanelRelease(int n)
     }
 }
 
-void KIVStudioProcessor::releaseSynthPart(int part, int offset)
+void Instrument::releaseSynthPart(int part, int offset)
 {
-    const int s = part - kiv::plugin::kFirstSynthPart;
-    if (s < 0 || s >= kiv::plugin::kSynthParts)
+    const int s = part - kiv::core::kFirstSynthPart;
+    if (s < 0 || s >= kiv::core::kSynthParts)
         return;
     synthVoices[static_cast<std::size_t>(s)].release();
     auto& last = midiOut.lastSynthNote[static_cast<std::size_t>(s)];
@@ -244,7 +247,7 @@ void KIVStudioProcessor::releaseSynthPart(int part, int offset)
     last = -1;
 }
 
-void KIVStudioProcessor::runMasterClock(Block& block, int n)
+void Instrument::runMasterClock(Block& block, int n)
 {
     if (block.hostSync)
     {
@@ -278,22 +281,21 @@ void KIVStudioProcessor::runMasterClock(Block& block, int n)
         && ! masterClock.pendingStop)
         return;
     clockOffset = n;
-    const int refused =
-        masterClock.render(1, &KIVStudioProcessor::writeClockMessage, this, sampleRate, block.blockTempo);
+    const int refused = masterClock.render(1, &Instrument::writeClockMessage, this, sampleRate, block.blockTempo);
     for (int i = 0; i < refused; ++i)
-        kiv::plugin::saturatingIncrement(status.midiOutDropped);
+        kiv::core::saturatingIncrement(status.midiOutDropped);
 }
 
-bool KIVStudioProcessor::writeClockMessage(void* context, const std::uint8_t* bytes, int length, int)
+bool Instrument::writeClockMessage(void* context, const std::uint8_t* bytes, int length, int)
 {
-    auto& self = *static_cast<KIVStudioProcessor*>(context);
+    auto& self = *static_cast<Instrument*>(context);
     // Real-time messages go out only while this instrument is the clock master.
     if (self.router.followsExternalClock() || self.router.clockMode == kiv::midi::ClockMode::External)
         return true;
     return self.midiOut.add(bytes, length, self.clockOffset);
 }
 
-void KIVStudioProcessor::runMetronome(Block& block)
+void Instrument::runMetronome(Block& block)
 {
     const bool recording = status.recording.load();
     if (! status.countInPending.load())
@@ -341,7 +343,7 @@ void KIVStudioProcessor::runMetronome(Block& block)
     }
 }
 
-void KIVStudioProcessor::collectSequencerEvent(void* context, const kiv::seq::Event& event)
+void Instrument::collectSequencerEvent(void* context, const kiv::seq::Event& event)
 {
     auto& block = *static_cast<Block*>(context);
     if (block.eventCount >= Block::kMaxSampleEvents)
@@ -352,7 +354,7 @@ void KIVStudioProcessor::collectSequencerEvent(void* context, const kiv::seq::Ev
     block.events[static_cast<std::size_t>(block.eventCount++)] = event;
 }
 
-void KIVStudioProcessor::runPatternSequencer(Block& block, int n)
+void Instrument::runPatternSequencer(Block& block, int n)
 {
     if (block.hostSync)
     {
@@ -385,7 +387,7 @@ void KIVStudioProcessor::runPatternSequencer(Block& block, int n)
     }
 
     if (block.eventOverflow)
-        kiv::plugin::saturatingIncrement(status.sequencerOverflow);
+        kiv::core::saturatingIncrement(status.sequencerOverflow);
 
     bool drumAccent = runtime.songDrumAccent;
     bool synthAccent = runtime.songSynthAccent;
@@ -401,7 +403,7 @@ void KIVStudioProcessor::runPatternSequencer(Block& block, int n)
         dispatchPatternEvent(block.events[static_cast<std::size_t>(i)], n, block.drumBank, drumAccent, synthAccent);
 }
 
-void KIVStudioProcessor::advanceRamps()
+void Instrument::advanceRamps()
 {
     if (! ramps.motionLive)
         return;
@@ -415,7 +417,7 @@ void KIVStudioProcessor::advanceRamps()
     ramps.motionLive = live;
 }
 
-std::uint16_t KIVStudioProcessor::renderFallbackTones(std::array<kiv::dsp::Stereo, kiv::plugin::kParts>& frames)
+std::uint16_t Instrument::renderFallbackTones(std::array<kiv::dsp::Stereo, kiv::core::kParts>& frames)
 {
     if (! fallbackTones.sounding)
         return 0;
@@ -445,3 +447,4 @@ std::uint16_t KIVStudioProcessor::renderFallbackTones(std::array<kiv::dsp::Stere
     fallbackTones.sounding = sounding;
     return parts;
 }
+} // namespace kiv::core

@@ -1,28 +1,31 @@
 // One sample of the song player in the audio block: what it emitted is acted
 // upon in four passes (state, accents, pattern events, song events), and the
 // recorded knob moves glide while the song plays.
-#include "plugin/BlockPipeline.h"
+#include "core/Block.h"
 
 #include <algorithm>
 #include <cmath>
 #include <span>
 
+namespace kiv::core
+{
+
 using Output = kiv::song::Playback::Output;
 
 namespace
 {
-bool isPlayablePart(int part) { return part >= 0 && part < kiv::plugin::kParts; }
+bool isPlayablePart(int part) { return part >= 0 && part < kiv::core::kParts; }
 
-bool isSynthPart(int part) { return part >= kiv::plugin::kFirstSynthPart && part < kiv::plugin::kParts; }
+bool isSynthPart(int part) { return part >= kiv::core::kFirstSynthPart && part < kiv::core::kParts; }
 
 // A recorded value as the integer the settings take, without the undefined
 // conversion of a float beyond the int range.
 int truncated(float value) { return static_cast<int>(std::clamp(value, -1.0e6f, 1.0e6f)); }
 } // namespace
 
-void KIVStudioProcessor::collectSongOutput(void* context, const Output& output)
+void Instrument::collectSongOutput(void* context, const Output& output)
 {
-    auto& self = *static_cast<KIVStudioProcessor*>(context);
+    auto& self = *static_cast<Instrument*>(context);
     if (self.songOutputCount >= kSongOutputs)
     {
         self.songOutputOverflow = true;
@@ -31,7 +34,7 @@ void KIVStudioProcessor::collectSongOutput(void* context, const Output& output)
     self.songOutputs[static_cast<std::size_t>(self.songOutputCount++)] = output;
 }
 
-void KIVStudioProcessor::runSongPlayer(Block& block, int n)
+void Instrument::runSongPlayer(Block& block, int n)
 {
     songOutputCount = 0;
     songOutputOverflow = false;
@@ -51,7 +54,7 @@ void KIVStudioProcessor::runSongPlayer(Block& block, int n)
                           this);
     }
     if (songPlayer.overflow || songOutputOverflow)
-        kiv::plugin::saturatingIncrement(status.sequencerOverflow);
+        kiv::core::saturatingIncrement(status.sequencerOverflow);
 
     const auto& starts = entry.timeline.starts;
     if (! song.positions.empty() && starts.size() > song.positions.size())
@@ -89,7 +92,7 @@ void KIVStudioProcessor::runSongPlayer(Block& block, int n)
         finishSong(block);
 }
 
-void KIVStudioProcessor::applySongOutputState(const Output& out)
+void Instrument::applySongOutputState(const Output& out)
 {
     if (out.tempo > 0.0)
         runtime.songTempo = out.tempo;
@@ -98,7 +101,7 @@ void KIVStudioProcessor::applySongOutputState(const Output& out)
         status.songPosition = out.position;
         runtime.lastSongPosition = out.position;
         runtime.songMutes = out.mutes;
-        for (int p = 0; p < kiv::plugin::kParts; ++p)
+        for (int p = 0; p < kiv::core::kParts; ++p)
             settings.mute[p] = ((out.mutes >> p) & 1u) != 0;
     }
     else if (out.kind == kiv::song::Playback::kSongEvent)
@@ -110,8 +113,7 @@ void KIVStudioProcessor::applySongOutputState(const Output& out)
     }
 }
 
-void KIVStudioProcessor::playSongPatternEvent(Block& block, const kiv::seq::Event& e, int n, bool drumAccent,
-                                              bool synthAccent)
+void Instrument::playSongPatternEvent(Block& block, const kiv::seq::Event& e, int n, bool drumAccent, bool synthAccent)
 {
     switch (e.type)
     {
@@ -125,7 +127,7 @@ void KIVStudioProcessor::playSongPatternEvent(Block& block, const kiv::seq::Even
             {
                 const int note = resolveTriggerNote(e.part, e.note);
                 trigger(e.part, note, block.drumBank, e.legato != 0,
-                        e.part < kiv::plugin::kDrumParts ? drumAccent : synthAccent);
+                        e.part < kiv::core::kDrumParts ? drumAccent : synthAccent);
                 emitMidiTrigger(e.part, note, n);
             }
             break;
@@ -133,14 +135,14 @@ void KIVStudioProcessor::playSongPatternEvent(Block& block, const kiv::seq::Even
     }
 }
 
-void KIVStudioProcessor::playSongEvent(Block& block, const Output& out, int n, bool drumAccent, bool synthAccent)
+void Instrument::playSongEvent(Block& block, const Output& out, int n, bool drumAccent, bool synthAccent)
 {
     const auto& e = out.songEvent;
     if (! std::isfinite(e.value))
         return;
     const int part = e.part;
     const bool audibleInSong = isPlayablePart(part) && ((runtime.songMutes >> part) & 1u) == 0;
-    const bool accent = part < kiv::plugin::kDrumParts ? drumAccent : synthAccent;
+    const bool accent = part < kiv::core::kDrumParts ? drumAccent : synthAccent;
     using T = kiv::song::EventType;
     switch (e.type)
     {
@@ -174,7 +176,7 @@ void KIVStudioProcessor::playSongEvent(Block& block, const Output& out, int n, b
     }
 }
 
-void KIVStudioProcessor::applySongKey(const kiv::song::Event& e)
+void Instrument::applySongKey(const kiv::song::Event& e)
 {
     const int part = e.part;
     const int code = e.parameter;
@@ -183,7 +185,7 @@ void KIVStudioProcessor::applySongKey(const kiv::song::Event& e)
         runtime.songDrumAccent = on;
     else if (code == 4001 && part == kiv::seq::kSynthAccentPart)
         runtime.songSynthAccent = on;
-    else if (code == 4002 && part >= 0 && part < kiv::plugin::kDrumParts)
+    else if (code == 4002 && part >= 0 && part < kiv::core::kDrumParts)
         settings.drumAccentEnabled[part] = on;
     else if (code >= 0 && code <= 20 && isSynthPart(part))
     {
@@ -204,7 +206,7 @@ void KIVStudioProcessor::applySongKey(const kiv::song::Event& e)
         settings.audioInThru = on;
 }
 
-void KIVStudioProcessor::advanceRecordedKnobRamps()
+void Instrument::advanceRecordedKnobRamps()
 {
     if (! ramps.recordedKnobLive)
         return;
@@ -217,3 +219,4 @@ void KIVStudioProcessor::advanceRecordedKnobRamps()
     }
     ramps.recordedKnobLive = live;
 }
+} // namespace kiv::core

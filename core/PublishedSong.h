@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace kiv::plugin
+namespace kiv::core
 {
 // One song ready to play. `generation` names this version of the entry;
 // `layout` names its positions and events, the part that the song player's
@@ -49,4 +49,4 @@ struct PublishedSong
 // memory runs out.
 std::shared_ptr<const PublishedSong> buildPublishedSong(const song::Bank& bank, const song::Catalogue& catalogue,
                                                         const PublishedSong* previous, std::uint64_t& counter);
-} // namespace kiv::plugin
+} // namespace kiv::core

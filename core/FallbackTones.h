@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace kiv::plugin
+namespace kiv::core
 {
 // Simple sine tones that stand in for a drum hit whose sample slot is empty.
 struct FallbackTone
@@ -32,4 +32,4 @@ struct FallbackTones
         sounding = false;
     }
 };
-} // namespace kiv::plugin
+} // namespace kiv::core

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "plugin/ProcessorSettings.h"
+#include "core/Settings.h"
 
 #include <atomic>
 #include <cstddef>
 #include <span>
 
-namespace kiv::plugin
+namespace kiv::core
 {
 // Every setting is declared once, here: where it lives, its type, default and
 // range, its key in the saved state and, where it has one, its host
@@ -131,4 +131,4 @@ T clampTo(const SettingDeclaration& d, T value)
     const T hi = static_cast<T>(d.max);
     return value < lo ? lo : (value > hi ? hi : value);
 }
-} // namespace kiv::plugin
+} // namespace kiv::core

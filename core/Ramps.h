@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace kiv::plugin
+namespace kiv::core
 {
 // A value gliding toward a target, one step per sample.
 struct Ramp
@@ -57,4 +57,4 @@ struct Ramps
         recordedKnobLive = false;
     }
 };
-} // namespace kiv::plugin
+} // namespace kiv::core

@@ -5,7 +5,7 @@
 #include <array>
 #include <atomic>
 
-namespace kiv::plugin
+namespace kiv::core
 {
 // The 21 sound parameters of each synth part S1..S5. The panel, host, MIDI and
 // motion edit them from several threads and the audio thread reads them every
@@ -51,4 +51,4 @@ public:
 private:
     std::array<std::array<std::atomic<int>, synth::parameterCount>, kParts> values;
 };
-} // namespace kiv::plugin
+} // namespace kiv::core

@@ -1,7 +1,7 @@
 // Song mode at the audio block's start: which song plays, when the song player
 // drives the block instead of the pattern sequencer, what follows a song's end,
 // and the transport's starts, holds and seeks of the song player.
-#include "plugin/BlockPipeline.h"
+#include "core/Block.h"
 
 #include "song/SongEntry.h"
 #include "song/Timeline.h"
@@ -9,22 +9,25 @@
 #include <algorithm>
 #include <cmath>
 
+namespace kiv::core
+{
+
 namespace
 {
-bool isPlayablePart(int part) { return part >= 0 && part < kiv::plugin::kParts; }
+bool isPlayablePart(int part) { return part >= 0 && part < kiv::core::kParts; }
 } // namespace
 
-void KIVStudioProcessor::takeSongSnapshot(Block& block)
+void Instrument::takeSongSnapshot(Block& block)
 {
-    const auto* node = publishedSongs.acquire();
-    block.songs = node != nullptr ? node->value : nullptr;
+    const auto& snapshot = block.context->songs;
+    block.songs = snapshot.value;
     block.songEntry = nullptr;
     if (block.songs == nullptr)
         return;
 
-    if (node->generation != runtime.lastSongSnapshot)
+    if (snapshot.generation != runtime.lastSongSnapshot)
     {
-        runtime.lastSongSnapshot = node->generation;
+        runtime.lastSongSnapshot = snapshot.generation;
         // Only choosing another song starts over with it. Any other publication
         // (an edit, a tempo change) leaves the song that plays, a next song
         // included, where it is.
@@ -40,7 +43,7 @@ void KIVStudioProcessor::takeSongSnapshot(Block& block)
     bindSongEntry(block);
 }
 
-void KIVStudioProcessor::bindSongEntry(Block& block)
+void Instrument::bindSongEntry(Block& block)
 {
     const auto& published = block.songs->entry(runtime.currentSong);
     block.songEntry = &published.entry;
@@ -66,7 +69,7 @@ void KIVStudioProcessor::bindSongEntry(Block& block)
     ramps.stopRecordedKnobs();
 }
 
-void KIVStudioProcessor::handleSongEnd(Block& block)
+void Instrument::handleSongEnd(Block& block)
 {
     if (! block.run || ! settings.songMode.load() || block.songEntry == nullptr || ! runtime.songPlaying)
         return;
@@ -75,7 +78,7 @@ void KIVStudioProcessor::handleSongEnd(Block& block)
     finishSong(block);
 }
 
-void KIVStudioProcessor::finishSong(Block& block)
+void Instrument::finishSong(Block& block)
 {
     const auto& song = block.songEntry->song;
     int next = kiv::song::nextSongNumber(song);
@@ -104,7 +107,7 @@ void KIVStudioProcessor::finishSong(Block& block)
         startSongPlayer(block, 0);
 }
 
-void KIVStudioProcessor::chooseDriver(Block& block)
+void Instrument::chooseDriver(Block& block)
 {
     const auto* entry = block.songEntry;
     if (entry == nullptr || ! settings.songMode.load() || entry->song.positions.empty())
@@ -145,7 +148,7 @@ void KIVStudioProcessor::chooseDriver(Block& block)
     }
 }
 
-void KIVStudioProcessor::startSongPlayer(Block& block, int position)
+void Instrument::startSongPlayer(Block& block, int position)
 {
     const auto& song = block.songEntry->song;
     const int at = std::clamp(position, 0, static_cast<int>(song.positions.size()) - 1);
@@ -161,21 +164,21 @@ void KIVStudioProcessor::startSongPlayer(Block& block, int position)
         status.songPosition = at;
 }
 
-void KIVStudioProcessor::stopSongPlayer()
+void Instrument::stopSongPlayer()
 {
     songPlayer.active = false;
     songPlayer.paused = false;
     songPlayer.sequencer.stop();
 }
 
-void KIVStudioProcessor::holdSongPlayer(bool hold)
+void Instrument::holdSongPlayer(bool hold)
 {
     // A seek leaves both the player and its sequencer paused; both resume together.
     songPlayer.paused = hold;
     songPlayer.sequencer.paused = hold;
 }
 
-void KIVStudioProcessor::seekSongToQuarter(Block& block, double quarter)
+void Instrument::seekSongToQuarter(Block& block, double quarter)
 {
     const auto* entry = block.songEntry;
     if (entry == nullptr || entry->song.positions.empty() || block.store == nullptr)
@@ -209,7 +212,7 @@ void KIVStudioProcessor::seekSongToQuarter(Block& block, double quarter)
     songBeat = q;
 }
 
-void KIVStudioProcessor::captureMidiForSong(const kiv::midi::Event& event)
+void Instrument::captureMidiForSong(const kiv::midi::Event& event)
 {
     if (! settings.songMode.load() || ! songCapture.isArmed())
         return;
@@ -217,7 +220,8 @@ void KIVStudioProcessor::captureMidiForSong(const kiv::midi::Event& event)
         captureSongEvent(kiv::song::EventType::Knob, event.part, static_cast<int>(event.parameter),
                          static_cast<float>(event.data2));
     else if (event.type == kiv::midi::EventType::NoteOn && isPlayablePart(event.part))
-        captureSongEvent(event.part < kiv::plugin::kDrumParts ? kiv::song::EventType::Drum
-                                                              : kiv::song::EventType::Keyboard,
+        captureSongEvent(event.part < kiv::core::kDrumParts ? kiv::song::EventType::Drum
+                                                            : kiv::song::EventType::Keyboard,
                          event.part, 0, static_cast<float>(event.data1));
 }
+} // namespace kiv::core

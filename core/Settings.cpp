@@ -1,7 +1,7 @@
-#include "plugin/ProcessorSettings.h"
-#include "plugin/SettingTable.h"
+#include "core/Settings.h"
+#include "core/SettingTable.h"
 
-namespace kiv::plugin
+namespace kiv::core
 {
 void Settings::resetToDefaults()
 {
@@ -31,4 +31,4 @@ void Status::reset()
     sequencerOverflow = 0;
     nonFiniteOutput = 0;
 }
-} // namespace kiv::plugin
+} // namespace kiv::core

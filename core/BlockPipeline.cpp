@@ -1,45 +1,41 @@
 // The audio block: read the published copies and settings once, choose where
 // time comes from, then work sample by sample so every event lands on its
-// exact sample, and hand the MIDI output to the host at the end.
-#include "plugin/BlockPipeline.h"
-#include "plugin/SettingTable.h"
+// exact sample; the MIDI output waits in midiOut for the driver.
+#include "core/Block.h"
+#include "core/NoDenormals.h"
+#include "core/SettingTable.h"
 
 #include <algorithm>
 #include <cmath>
 
-void KIVStudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+namespace kiv::core
 {
-    const juce::ScopedNoDenormals noDenormals;
-    // Counted before any published pointer is loaded, so a copy retired while
-    // this block runs is not freed under it.
-    activeBlocks.fetch_add(1);
+
+void Instrument::process(const BlockContext& context, const AudioChannels& channels, MidiInput& midi)
+{
+    const ScopedNoDenormals noDenormals;
     midiOut.clear();
 
     Block block;
-    block.processor = this;
-    beginBlock(block, buffer);
+    block.instrument = this;
+    block.context = &context;
+    block.audio = channels;
+    block.midi = &midi;
+    beginBlock(block);
 
-    const int samples = buffer.getNumSamples();
+    const int samples = std::max(context.samples, 0);
     block.lastSample = samples - 1;
-    block.nextMidi = midi.cbegin();
-    block.midiEnd = midi.cend();
-    if (blockIsQuiet(block, buffer))
-        renderQuietBlock(block, buffer);
+    quietBlock = blockIsQuiet(block);
+    if (quietBlock)
+        renderQuietBlock(block);
     else
         for (int n = 0; n < samples; ++n)
-            renderSample(block, buffer, n);
+            renderSample(block, n);
 
     endBlock(block, samples);
-
-    // The host's buffer now carries exactly this block's output (the input was
-    // read through iterators that this invalidates, so it comes last).
-    midi.clear();
-    midi.addEvents(midiOut.messages(), 0, std::max(samples, 1), 0);
-
-    activeBlocks.fetch_sub(1);
 }
 
-double KIVStudioProcessor::sampleTempo(const Block& block) const
+double Instrument::sampleTempo(const Block& block) const
 {
     if (block.hostSync)
         return block.hostBpm;
@@ -50,7 +46,7 @@ double KIVStudioProcessor::sampleTempo(const Block& block) const
     return static_cast<double>(settings.bpm.load());
 }
 
-void KIVStudioProcessor::endBlock(Block& block, int samples)
+void Instrument::endBlock(Block& block, int samples)
 {
     // The store may be retired once the block ends.
     playback.holdStore(nullptr);
@@ -73,7 +69,7 @@ void KIVStudioProcessor::endBlock(Block& block, int samples)
     status.tempoLock = settings.songMode.load() ? runtime.songTempoLock : runtime.patternTempoLock;
 }
 
-void KIVStudioProcessor::adoptPatternTempo(const Block& block)
+void Instrument::adoptPatternTempo(const Block& block)
 {
     if (playback.pattern == runtime.lastTempoPattern)
         return;
@@ -83,5 +79,6 @@ void KIVStudioProcessor::adoptPatternTempo(const Block& block)
         return;
     const double tempo = block.store->patternForPlay(playback.pattern).tempo;
     if (std::isfinite(tempo) && tempo >= 20.0 && tempo <= 300.0)
-        settings.bpm = kiv::plugin::clampTo(kiv::plugin::declared::bpm, static_cast<int>(std::lround(tempo)));
+        settings.bpm = kiv::core::clampTo(kiv::core::declared::bpm, static_cast<int>(std::lround(tempo)));
 }
+} // namespace kiv::core

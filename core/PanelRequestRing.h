@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace kiv::plugin
+namespace kiv::core
 {
 // A part played or released from the panel, carried to the audio thread with
 // its note in one entry so that a part is never paired with another request's
@@ -24,4 +24,4 @@ struct PanelRequest
 constexpr std::size_t kPanelRequestSlots = 64;
 
 using PanelRequestRing = dsp::SpscRing<PanelRequest, kPanelRequestSlots>;
-} // namespace kiv::plugin
+} // namespace kiv::core

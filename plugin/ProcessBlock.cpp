@@ -1,0 +1,105 @@
+// The host's block handed to the instrument: the play head read into plain
+// values, the published copies taken for the block, the channels and the MIDI
+// buffer passed through, and the instrument's MIDI output written back.
+#include "plugin/KIVStudioProcessor.h"
+
+#include <algorithm>
+
+namespace
+{
+// The host's MIDI buffer as the instrument reads it, front to back.
+class MidiBufferInput final : public kiv::core::MidiInput
+{
+public:
+    explicit MidiBufferInput(const juce::MidiBuffer& buffer) : next(buffer.cbegin()), end(buffer.cend()) { }
+
+    bool peek(kiv::core::MidiMessageView& message) const override
+    {
+        if (next == end)
+            return false;
+        const auto m = *next;
+        message = { m.data, m.numBytes, m.samplePosition };
+        return true;
+    }
+    void pop() override
+    {
+        if (next != end)
+            ++next;
+    }
+
+private:
+    juce::MidiBufferIterator next;
+    juce::MidiBufferIterator end;
+};
+
+kiv::core::HostTransport readPlayHead(juce::AudioPlayHead* head)
+{
+    kiv::core::HostTransport host;
+    if (head == nullptr)
+        return host;
+    const auto position = head->getPosition();
+    if (! position.hasValue() || ! position->getPpqPosition().hasValue() || ! position->getBpm().hasValue())
+        return host;
+    host.present = true;
+    host.playing = position->getIsPlaying();
+    host.ppq = *position->getPpqPosition();
+    host.bpm = *position->getBpm();
+    const auto loop = position->getLoopPoints();
+    host.looping = loop.hasValue() && position->getIsLooping();
+    host.loopStart = loop.hasValue() ? loop->ppqStart : 0.0;
+    host.loopEnd = loop.hasValue() ? loop->ppqEnd : 0.0;
+    const auto samplePosition = position->getTimeInSamples();
+    host.hasSamplePosition = samplePosition.hasValue();
+    host.samplePosition = samplePosition.hasValue() ? *samplePosition : 0;
+    return host;
+}
+} // namespace
+
+void KIVStudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // Counted before any published pointer is loaded, so a copy retired while
+    // this block runs is not freed under it.
+    activeBlocks.fetch_add(1);
+
+    kiv::core::BlockContext context;
+    context.samples = buffer.getNumSamples();
+    context.inputChannels = getTotalNumInputChannels();
+    // A stand-alone program has no host transport to follow.
+    if (wrapperType != wrapperType_Standalone)
+        context.host = readPlayHead(getPlayHead());
+    context.store = publishedStore.acquire()->value;
+    const auto* drum = workers.drumBank();
+    context.drumBank = { drum->value, drum->generation };
+    const auto* pcm = workers.pcmBank();
+    context.pcmBank = { pcm->value, pcm->generation };
+    const auto* songs = publishedSongs.acquire();
+    if (songs != nullptr)
+        context.songs = { songs->value, songs->generation };
+
+    // Taken without marking the buffer as written, so a buffer the host
+    // cleared stays marked clear when the block is silence; any other block
+    // marks it afterwards.
+    const kiv::core::AudioChannels channels { const_cast<float* const*>(buffer.getArrayOfReadPointers()),
+                                              buffer.getNumChannels() };
+    {
+        MidiBufferInput input(midi);
+        instrument.process(context, channels, input);
+    }
+    if (! instrument.lastBlockWasQuiet())
+        buffer.getArrayOfWritePointers();
+
+    // The host's buffer now carries exactly this block's output (the input was
+    // read through iterators that this invalidates, so it comes last).
+    midi.clear();
+    const auto& out = instrument.midiOutput();
+    midi.ensureSize(out.usedBytes());
+    const int end = std::max(context.samples, 1);
+    out.forEach(
+        [&](const std::uint8_t* data, int size, int offset)
+        {
+            if (offset >= 0 && offset < end)
+                midi.addEvent(data, size, offset);
+        });
+
+    activeBlocks.fetch_sub(1);
+}
