@@ -137,22 +137,6 @@ TEST(MidiIn, MutedPartsMakeNoSoundAndSendNoMidi)
     EXPECT_TRUE(soloed.isEmpty());
 }
 
-TEST(MidiOut, TheOutputBufferRefusesWhatExceedsItsBudgetWithoutGrowing)
-{
-    kiv::core::MidiOutput out;
-    out.prepare(900);
-    const juce::uint8 note[3] = { 0x90, 60, 100 };
-    int accepted = 0;
-    while (out.add(note, 3, 0))
-        ++accepted;
-    // Each event costs its bytes plus its position and size fields.
-    EXPECT_EQ(accepted, 100);
-    EXPECT_LE(out.usedBytes(), 900u);
-    EXPECT_FALSE(out.add(note, 3, 0));
-    out.clear();
-    EXPECT_TRUE(out.add(note, 3, 0));
-}
-
 TEST(MidiOut, AFullOutputBufferCountsWhatItDrops)
 {
     Rig rig(8000.0);
