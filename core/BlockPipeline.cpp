@@ -79,6 +79,6 @@ void Instrument::adoptPatternTempo(const Block& block)
         return;
     const double tempo = block.store->patternForPlay(playback.pattern).tempo;
     if (std::isfinite(tempo) && tempo >= 20.0 && tempo <= 300.0)
-        settings.bpm = kiv::core::clampTo(kiv::core::declared::bpm, static_cast<int>(std::lround(tempo)));
+        settings.bpm = clampTo(declared::bpm, static_cast<int>(std::lround(tempo)));
 }
 } // namespace kiv::core

@@ -10,14 +10,11 @@
 namespace kiv::core
 {
 
-using kiv::core::clampTo;
-namespace declared = kiv::core::declared;
-
 namespace
 {
 std::uint8_t clampChannel(int channel)
 {
-    return static_cast<std::uint8_t>(kiv::core::clampTo(kiv::core::declared::midiDrumChannel, channel));
+    return static_cast<std::uint8_t>(clampTo(declared::midiDrumChannel, channel));
 }
 } // namespace
 
@@ -30,7 +27,7 @@ void Instrument::beginBlock(Block& block)
     router.clockMode =
         static_cast<kiv::midi::ClockMode>(clampTo(declared::midiClockMode, settings.midiClockMode.load()));
     router.drumChannel = clampChannel(settings.midiDrumChannel.load());
-    for (int s = 0; s < kiv::core::kSynthParts; ++s)
+    for (int s = 0; s < kSynthParts; ++s)
         router.synthChannel[static_cast<std::size_t>(s)] = clampChannel(settings.midiSynthChannel[s].load());
     router.noteEnabled = settings.midiNoteEnabled.load();
     router.programEnabled = settings.midiProgramEnabled.load();
@@ -76,10 +73,10 @@ void Instrument::beginBlock(Block& block)
 
     takeSongSnapshot(block);
 
-    for (int p = 0; p < kiv::core::kParts; ++p)
+    for (int p = 0; p < kParts; ++p)
         output.setRoute(p, settings.bus[p].load() != 0, settings.send[p].load(), settings.select[p].load());
     auto& fx = output.output;
-    for (int e = 0; e < kiv::core::kEffects; ++e)
+    for (int e = 0; e < kEffects; ++e)
         fx.settings[static_cast<std::size_t>(e)] = settings.effectSettings(e);
     fx.chain12 = settings.chain12.load();
     fx.chain23 = settings.chain23.load();
@@ -87,8 +84,8 @@ void Instrument::beginBlock(Block& block)
     fx.audioInputLevel = settings.audioInputLevel.load();
 
     // Panel edits reach a sounding note.
-    for (int s = 0; s < kiv::core::kSynthParts; ++s)
-        refreshSynthVoice(kiv::core::kFirstSynthPart + s, block.pcmBank);
+    for (int s = 0; s < kSynthParts; ++s)
+        refreshSynthVoice(kFirstSynthPart + s, block.pcmBank);
 
     readHostTransport(block);
 
@@ -258,7 +255,7 @@ void Instrument::prepareHostSyncedBlock(Block& block, int samples)
 
     blockAdapter.prepareBlock(*block.store, playback, samples, sampleRate, transport, &arpeggiator);
     if (blockAdapter.overflow)
-        kiv::core::saturatingIncrement(status.sequencerOverflow);
+        saturatingIncrement(status.sequencerOverflow);
     if (blockAdapter.restarted || blockAdapter.stopped)
     {
         resetHeldPatternNotes();

@@ -81,8 +81,8 @@ void Instrument::handleMidiEvent(Block& block, const kiv::midi::Event& event)
         case EventType::NoteOn: trigger(event.part, event.data1, block.drumBank, false, false); break;
         case EventType::NoteOff:
         case EventType::AllNotesOff:
-            if (event.part >= kiv::core::kFirstSynthPart && event.part < kiv::core::kParts)
-                synthVoices[static_cast<std::size_t>(event.part - kiv::core::kFirstSynthPart)].release();
+            if (event.part >= kFirstSynthPart && event.part < kParts)
+                synthVoices[static_cast<std::size_t>(event.part - kFirstSynthPart)].release();
             break;
         case EventType::Parameter:
         {

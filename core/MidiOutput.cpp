@@ -14,29 +14,29 @@ void Instrument::sendNoteOff(int part, int note, int offset)
     const std::uint8_t off[3] = { static_cast<std::uint8_t>(0x80 | (channel - 1)),
                                   static_cast<std::uint8_t>(std::min(note, 127)), 64 };
     if (! midiOut.add(off, 3, offset))
-        kiv::core::saturatingIncrement(status.midiOutDropped);
+        saturatingIncrement(status.midiOutDropped);
 }
 
 int Instrument::midiChannelOf(int part) const
 {
-    if (part >= 0 && part < kiv::core::kDrumParts)
+    if (part >= 0 && part < kDrumParts)
         return router.drumChannel;
-    if (part >= kiv::core::kFirstSynthPart && part < kiv::core::kParts)
-        return router.synthChannel[static_cast<std::size_t>(part - kiv::core::kFirstSynthPart)];
+    if (part >= kFirstSynthPart && part < kParts)
+        return router.synthChannel[static_cast<std::size_t>(part - kFirstSynthPart)];
     return 0;
 }
 
 void Instrument::emitMidiTrigger(int part, int note, int offset)
 {
-    if (part < 0 || part >= kiv::core::kParts || ! isAudible(part))
+    if (part < 0 || part >= kParts || ! isAudible(part))
         return;
     const bool notes = settings.midiNoteEnabled.load();
     const int channel = midiChannelOf(part);
 
-    if (part >= kiv::core::kFirstSynthPart)
+    if (part >= kFirstSynthPart)
     {
         // The previous note of a monophonic part ends before the new one starts.
-        auto& last = midiOut.lastSynthNote[static_cast<std::size_t>(part - kiv::core::kFirstSynthPart)];
+        auto& last = midiOut.lastSynthNote[static_cast<std::size_t>(part - kFirstSynthPart)];
         sendNoteOff(part, last, offset);
         last = note;
     }
@@ -46,16 +46,16 @@ void Instrument::emitMidiTrigger(int part, int note, int offset)
         const std::uint8_t on[3] = { static_cast<std::uint8_t>(0x90 | (channel - 1)),
                                      static_cast<std::uint8_t>(std::clamp(note, 0, 127)), 100 };
         if (! midiOut.add(on, 3, offset))
-            kiv::core::saturatingIncrement(status.midiOutDropped);
+            saturatingIncrement(status.midiOutDropped);
     }
 }
 
 void Instrument::emitMidiAllNotesOff(int offset)
 {
-    for (int s = 0; s < kiv::core::kSynthParts; ++s)
+    for (int s = 0; s < kSynthParts; ++s)
     {
         auto& last = midiOut.lastSynthNote[static_cast<std::size_t>(s)];
-        sendNoteOff(kiv::core::kFirstSynthPart + s, last, offset);
+        sendNoteOff(kFirstSynthPart + s, last, offset);
         last = -1;
     }
 }

@@ -12,9 +12,6 @@
 namespace kiv::core
 {
 
-using kiv::core::clampTo;
-namespace declared = kiv::core::declared;
-
 namespace
 {
 // Which (target, parameter) pairs glide between steps instead of jumping.
@@ -97,15 +94,14 @@ void Instrument::applyMotionValue(int target, int parameter, int value)
             settings.synthAccentLevel = clampTo(declared::synthAccentLevel, value);
         return;
     }
-    if (target >= 0 && target < kiv::core::kDrumParts && parameter >= 35 && parameter <= 48)
+    if (target >= 0 && target < kDrumParts && parameter >= 35 && parameter <= 48)
     {
         applyMidiParameter(target, parameter, value);
         return;
     }
-    if (target >= kiv::core::kFirstSynthPart && target < kiv::core::kParts && parameter >= 0
-        && parameter < kiv::synth::parameterCount)
+    if (target >= kFirstSynthPart && target < kParts && parameter >= 0 && parameter < kiv::synth::parameterCount)
     {
-        const int s = target - kiv::core::kFirstSynthPart;
+        const int s = target - kFirstSynthPart;
         const auto p = static_cast<kiv::synth::Parameter>(parameter);
         synthParts.store(s, p, kiv::synth::clampForPart(synthParts.state(s), p, value));
         updateSynthVoice(target);
@@ -197,31 +193,31 @@ void Instrument::applyRecordedKnob(int part, int code, float value)
         settings.audioInputLevel = clampTo(declared::audioInputLevel, value);
     else if (code == 2004)
         settings.audioInThru = value >= 0.5f;
-    else if (code == 2005 && part >= 0 && part < kiv::core::kParts)
+    else if (code == 2005 && part >= 0 && part < kParts)
         settings.pitch[part] = clampTo(declared::pitch, value);
 }
 
 void Instrument::applyMidiParameter(int part, int parameter, int value)
 {
     int synthMode = 0;
-    if (part >= kiv::core::kFirstSynthPart && part < kiv::core::kParts)
-        synthMode = std::clamp(synthParts.get(part - kiv::core::kFirstSynthPart, kiv::synth::Parameter::Mode), 0, 15);
+    if (part >= kFirstSynthPart && part < kParts)
+        synthMode = std::clamp(synthParts.get(part - kFirstSynthPart, kiv::synth::Parameter::Mode), 0, 15);
 
     const auto effect = kiv::midi::parameterEffect(part, parameter, value, synthMode);
     for (int i = 0; i < effect.count; ++i)
     {
         const auto& c = effect.changes[static_cast<std::size_t>(i)];
-        const bool partOk = c.part >= 0 && c.part < kiv::core::kParts;
-        const bool drumOk = c.part >= 0 && c.part < kiv::core::kDrumParts;
-        const bool slotOk = c.slot >= 0 && c.slot < kiv::core::kEffects;
+        const bool partOk = c.part >= 0 && c.part < kParts;
+        const bool drumOk = c.part >= 0 && c.part < kDrumParts;
+        const bool slotOk = c.slot >= 0 && c.slot < kEffects;
         using S = kiv::midi::Setting;
         switch (c.setting)
         {
             case S::None: break;
             case S::SynthParameter:
-                if (c.part >= kiv::core::kFirstSynthPart && c.part < kiv::core::kParts)
+                if (c.part >= kFirstSynthPart && c.part < kParts)
                 {
-                    synthParts.store(c.part - kiv::core::kFirstSynthPart, c.synthParameter, c.intValue);
+                    synthParts.store(c.part - kFirstSynthPart, c.synthParameter, c.intValue);
                     updateSynthVoice(c.part);
                 }
                 break;
@@ -304,11 +300,11 @@ void Instrument::applyMidiParameter(int part, int parameter, int value)
                 break;
             case S::DrumAccentLevel: settings.drumAccentLevel = clampTo(declared::drumAccentLevel, c.intValue); break;
             case S::SynthMutes:
-                for (int b = 0; b < kiv::core::kSynthParts; ++b)
-                    settings.mute[kiv::core::kFirstSynthPart + b] = ((c.intValue >> b) & 1) != 0;
+                for (int b = 0; b < kSynthParts; ++b)
+                    settings.mute[kFirstSynthPart + b] = ((c.intValue >> b) & 1) != 0;
                 break;
             case S::DrumMutes:
-                for (int b = 0; b < kiv::core::kDrumParts; ++b)
+                for (int b = 0; b < kDrumParts; ++b)
                     settings.mute[b] = ((c.intValue >> b) & 1) != 0;
                 break;
             case S::SynthAccentMotion: settings.synthAccentMotion = c.intValue != 0; break;

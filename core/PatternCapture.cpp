@@ -27,11 +27,11 @@ void Instrument::resetHeldPatternNotes()
     lastHeldNote.fill(-1);
 }
 
-void Instrument::queueNoteRecord(const kiv::core::NoteRecord& record)
+void Instrument::queueNoteRecord(const NoteRecord& record)
 {
     if (! noteRecords.push(record))
     {
-        kiv::core::saturatingIncrement(status.recordQueueOverflow);
+        saturatingIncrement(status.recordQueueOverflow);
         return;
     }
     requestAsyncUpdate();
@@ -40,8 +40,8 @@ void Instrument::queueNoteRecord(const kiv::core::NoteRecord& record)
 void Instrument::capturePatternNote(int part, int note, bool isOff, int pattern, double position,
                                     std::uint64_t sampleTime, double tempo, const kiv::seq::Store* playing)
 {
-    if (! status.recording.load() || pattern < 0 || pattern >= kiv::seq::kPatterns || part < 0
-        || part >= kiv::core::kParts || playing == nullptr || settings.songMode.load())
+    if (! status.recording.load() || pattern < 0 || pattern >= kiv::seq::kPatterns || part < 0 || part >= kParts
+        || playing == nullptr || settings.songMode.load())
         return;
 
     if (isOff && note < 0)
@@ -53,7 +53,7 @@ void Instrument::capturePatternNote(int part, int note, bool isOff, int pattern,
     auto& held = heldNotes[static_cast<std::size_t>(part)][static_cast<std::size_t>(note)];
     if (isOff)
     {
-        if (part < kiv::core::kFirstSynthPart || held.pattern < 0)
+        if (part < kFirstSynthPart || held.pattern < 0)
             return;
         const double stepQuarters = playing->patternForPlay(held.pattern).stepQuarters();
         const double elapsed = static_cast<double>(sampleTime - std::min(sampleTime, held.startSample));
@@ -69,7 +69,7 @@ void Instrument::capturePatternNote(int part, int note, bool isOff, int pattern,
     if (! std::isfinite(position))
         return;
     queueNoteRecord({ pattern, part, note, position, 0.0, false });
-    if (part >= kiv::core::kFirstSynthPart)
+    if (part >= kFirstSynthPart)
     {
         held = { pattern, note, position, sampleTime };
         lastHeldNote[static_cast<std::size_t>(part)] = note;
@@ -90,7 +90,7 @@ double Instrument::capturePosition(const Block& block, int n, bool wrapLoop) con
 
 void Instrument::takeLiveCapture(Block& block, int n)
 {
-    kiv::core::LiveNote live;
+    LiveNote live;
     while (liveNotes.pop(live))
     {
         if (! block.patternMode || block.store == nullptr)
@@ -103,7 +103,7 @@ void Instrument::takeLiveCapture(Block& block, int n)
 
 void Instrument::takeKnobCapture(Block& block)
 {
-    kiv::core::KnobMove move;
+    KnobMove move;
     while (knobMoves.pop(move))
     {
         if (! block.patternMode || block.store == nullptr || ! status.recording.load())
@@ -124,7 +124,7 @@ void Instrument::takeKnobCapture(Block& block)
         if (step < 0)
             continue;
         if (! motionRecords.push({ playback.pattern, move.part, move.parameter, step, move.value }))
-            kiv::core::saturatingIncrement(status.recordQueueOverflow);
+            saturatingIncrement(status.recordQueueOverflow);
         requestAsyncUpdate();
     }
 }

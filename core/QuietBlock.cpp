@@ -56,7 +56,7 @@ bool Instrument::blockIsQuiet(const Block& block) const
         return false;
     if (ramps.motionLive || ramps.recordedKnobLive)
         return false;
-    if (runtime.delayedReleasePart >= kiv::core::kFirstSynthPart && runtime.delayedReleasePart < kiv::core::kParts)
+    if (runtime.delayedReleasePart >= kFirstSynthPart && runtime.delayedReleasePart < kParts)
         return false;
 
     // Sound: no voice, no stand-in tone, and effect units that stay silent.

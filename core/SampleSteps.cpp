@@ -68,7 +68,7 @@ void Instrument::renderSample(Block& block, int n)
     // Part frames: drums with their fallback tones, then synth voices. The
     // mask names the parts that wrote into their frame; every other frame is
     // silence and is neither rendered nor mixed.
-    std::array<kiv::dsp::Stereo, kiv::core::kParts> frames {};
+    std::array<kiv::dsp::Stereo, kParts> frames {};
     std::uint32_t sounding = 0;
     if (block.drumBank != nullptr)
     {
@@ -82,18 +82,18 @@ void Instrument::renderSample(Block& block, int n)
         }
     }
     sounding |= renderFallbackTones(frames);
-    for (int s = 0; s < kiv::core::kSynthParts; ++s)
+    for (int s = 0; s < kSynthParts; ++s)
     {
         auto& voice = synthVoices[static_cast<std::size_t>(s)];
         if (! voice.isActive())
             continue;
-        const int part = kiv::core::kFirstSynthPart + s;
+        const int part = kFirstSynthPart + s;
         frames[static_cast<std::size_t>(part)] = voice.render(inputGain * x);
         sounding |= 1u << part;
     }
 
     // Stem export hears one part only.
-    if (renderPart >= 0 && renderPart < kiv::core::kParts)
+    if (renderPart >= 0 && renderPart < kParts)
         sounding &= 1u << renderPart;
 
     // Tube, master volume and the drum engine's tempo for this sample.
@@ -132,7 +132,7 @@ void Instrument::guardOutput(Block& block, kiv::dsp::OutputFrame& out, int n)
     if (! block.outputSilenced && ! (isFinite(out.main) && isFinite(out.individual)))
     {
         block.outputSilenced = true;
-        kiv::core::saturatingIncrement(status.nonFiniteOutput);
+        saturatingIncrement(status.nonFiniteOutput);
         output.reset();
         resetVoices(n);
         fallbackTones.silence();
@@ -178,7 +178,7 @@ void Instrument::takeTempoScanCommands(Block& block)
         if (settings.songMode.load())
             pending.songTempo.store(bpm);
         else
-            pending.patternTempo.store(kiv::core::packPatternTempo(settings.currentPattern.load(), bpm));
+            pending.patternTempo.store(packPatternTempo(settings.currentPattern.load(), bpm));
         requestAsyncUpdate();
     }
     static_cast<void>(block);
@@ -186,13 +186,13 @@ void Instrument::takeTempoScanCommands(Block& block)
 
 void Instrument::takePanelTrigger(Block& block, int n)
 {
-    kiv::core::PanelRequest request;
+    PanelRequest request;
     while (panelRequests.pop(request))
     {
         const int part = request.part;
-        if (part < 0 || part >= kiv::core::kParts)
+        if (part < 0 || part >= kParts)
             continue;
-        if (request.kind == kiv::core::PanelRequest::Release)
+        if (request.kind == PanelRequest::Release)
         {
             releasePanelPart(part, n);
             continue;
@@ -208,7 +208,7 @@ void Instrument::takePanelTrigger(Block& block, int n)
 
 void Instrument::releasePanelPart(int part, int n)
 {
-    if (part < kiv::core::kFirstSynthPart || part >= kiv::core::kParts)
+    if (part < kFirstSynthPart || part >= kParts)
         return;
     if (part == runtime.triggeredThisSample)
     {
@@ -225,7 +225,7 @@ void Instrument::releasePanelPart(int part, int n)
 
 void Instrument::takePanelRelease(int n)
 {
-    if (runtime.delayedReleasePart >= kiv::core::kFirstSynthPart && runtime.delayedReleasePart < kiv::core::kParts)
+    if (runtime.delayedReleasePart >= kFirstSynthPart && runtime.delayedReleasePart < kParts)
     {
         const int countdown = runtime.delayedReleaseCountdown--;
         if (countdown <= 1)
@@ -238,8 +238,8 @@ void Instrument::takePanelRelease(int n)
 
 void Instrument::releaseSynthPart(int part, int offset)
 {
-    const int s = part - kiv::core::kFirstSynthPart;
-    if (s < 0 || s >= kiv::core::kSynthParts)
+    const int s = part - kFirstSynthPart;
+    if (s < 0 || s >= kSynthParts)
         return;
     synthVoices[static_cast<std::size_t>(s)].release();
     auto& last = midiOut.lastSynthNote[static_cast<std::size_t>(s)];
@@ -283,7 +283,7 @@ void Instrument::runMasterClock(Block& block, int n)
     clockOffset = n;
     const int refused = masterClock.render(1, &Instrument::writeClockMessage, this, sampleRate, block.blockTempo);
     for (int i = 0; i < refused; ++i)
-        kiv::core::saturatingIncrement(status.midiOutDropped);
+        saturatingIncrement(status.midiOutDropped);
 }
 
 bool Instrument::writeClockMessage(void* context, const std::uint8_t* bytes, int length, int)
@@ -387,7 +387,7 @@ void Instrument::runPatternSequencer(Block& block, int n)
     }
 
     if (block.eventOverflow)
-        kiv::core::saturatingIncrement(status.sequencerOverflow);
+        saturatingIncrement(status.sequencerOverflow);
 
     bool drumAccent = runtime.songDrumAccent;
     bool synthAccent = runtime.songSynthAccent;
@@ -417,7 +417,7 @@ void Instrument::advanceRamps()
     ramps.motionLive = live;
 }
 
-std::uint16_t Instrument::renderFallbackTones(std::array<kiv::dsp::Stereo, kiv::core::kParts>& frames)
+std::uint16_t Instrument::renderFallbackTones(std::array<kiv::dsp::Stereo, kParts>& frames)
 {
     if (! fallbackTones.sounding)
         return 0;

@@ -14,7 +14,7 @@ namespace kiv::core
 
 namespace
 {
-bool isPlayablePart(int part) { return part >= 0 && part < kiv::core::kParts; }
+bool isPlayablePart(int part) { return part >= 0 && part < kParts; }
 } // namespace
 
 void Instrument::takeSongSnapshot(Block& block)
@@ -220,8 +220,7 @@ void Instrument::captureMidiForSong(const kiv::midi::Event& event)
         captureSongEvent(kiv::song::EventType::Knob, event.part, static_cast<int>(event.parameter),
                          static_cast<float>(event.data2));
     else if (event.type == kiv::midi::EventType::NoteOn && isPlayablePart(event.part))
-        captureSongEvent(event.part < kiv::core::kDrumParts ? kiv::song::EventType::Drum
-                                                            : kiv::song::EventType::Keyboard,
+        captureSongEvent(event.part < kDrumParts ? kiv::song::EventType::Drum : kiv::song::EventType::Keyboard,
                          event.part, 0, static_cast<float>(event.data1));
 }
 } // namespace kiv::core

@@ -14,9 +14,9 @@ using Output = kiv::song::Playback::Output;
 
 namespace
 {
-bool isPlayablePart(int part) { return part >= 0 && part < kiv::core::kParts; }
+bool isPlayablePart(int part) { return part >= 0 && part < kParts; }
 
-bool isSynthPart(int part) { return part >= kiv::core::kFirstSynthPart && part < kiv::core::kParts; }
+bool isSynthPart(int part) { return part >= kFirstSynthPart && part < kParts; }
 
 // A recorded value as the integer the settings take, without the undefined
 // conversion of a float beyond the int range.
@@ -54,7 +54,7 @@ void Instrument::runSongPlayer(Block& block, int n)
                           this);
     }
     if (songPlayer.overflow || songOutputOverflow)
-        kiv::core::saturatingIncrement(status.sequencerOverflow);
+        saturatingIncrement(status.sequencerOverflow);
 
     const auto& starts = entry.timeline.starts;
     if (! song.positions.empty() && starts.size() > song.positions.size())
@@ -101,7 +101,7 @@ void Instrument::applySongOutputState(const Output& out)
         status.songPosition = out.position;
         runtime.lastSongPosition = out.position;
         runtime.songMutes = out.mutes;
-        for (int p = 0; p < kiv::core::kParts; ++p)
+        for (int p = 0; p < kParts; ++p)
             settings.mute[p] = ((out.mutes >> p) & 1u) != 0;
     }
     else if (out.kind == kiv::song::Playback::kSongEvent)
@@ -126,8 +126,7 @@ void Instrument::playSongPatternEvent(Block& block, const kiv::seq::Event& e, in
             if (isPlayablePart(e.part) && ((runtime.songMutes >> e.part) & 1u) == 0)
             {
                 const int note = resolveTriggerNote(e.part, e.note);
-                trigger(e.part, note, block.drumBank, e.legato != 0,
-                        e.part < kiv::core::kDrumParts ? drumAccent : synthAccent);
+                trigger(e.part, note, block.drumBank, e.legato != 0, e.part < kDrumParts ? drumAccent : synthAccent);
                 emitMidiTrigger(e.part, note, n);
             }
             break;
@@ -142,7 +141,7 @@ void Instrument::playSongEvent(Block& block, const Output& out, int n, bool drum
         return;
     const int part = e.part;
     const bool audibleInSong = isPlayablePart(part) && ((runtime.songMutes >> part) & 1u) == 0;
-    const bool accent = part < kiv::core::kDrumParts ? drumAccent : synthAccent;
+    const bool accent = part < kDrumParts ? drumAccent : synthAccent;
     using T = kiv::song::EventType;
     switch (e.type)
     {
@@ -185,7 +184,7 @@ void Instrument::applySongKey(const kiv::song::Event& e)
         runtime.songDrumAccent = on;
     else if (code == 4001 && part == kiv::seq::kSynthAccentPart)
         runtime.songSynthAccent = on;
-    else if (code == 4002 && part >= 0 && part < kiv::core::kDrumParts)
+    else if (code == 4002 && part >= 0 && part < kDrumParts)
         settings.drumAccentEnabled[part] = on;
     else if (code >= 0 && code <= 20 && isSynthPart(part))
     {

@@ -14,10 +14,10 @@ namespace kiv::core
 
 bool Instrument::isAudible(int part) const
 {
-    if (part < 0 || part >= kiv::core::kParts || settings.mute[part].load())
+    if (part < 0 || part >= kParts || settings.mute[part].load())
         return false;
     bool anySolo = false;
-    for (int p = 0; p < kiv::core::kParts; ++p)
+    for (int p = 0; p < kParts; ++p)
         anySolo |= settings.solo[p].load();
     return ! anySolo || settings.solo[part].load();
 }
@@ -26,19 +26,19 @@ int Instrument::resolveTriggerNote(int part, int note) const
 {
     // A trigger without a note plays a synth part at the note its pitch knob
     // names; the voice and the MIDI note-on both use this one value.
-    if (note >= 0 || part < kiv::core::kFirstSynthPart || part >= kiv::core::kParts)
+    if (note >= 0 || part < kFirstSynthPart || part >= kParts)
         return note;
     return kiv::synth::noteForPitchKnob(settings.pitch[part].load());
 }
 
 void Instrument::trigger(int part, int note, const kiv::drum::Bank* drumBank, bool legato, bool accent)
 {
-    if (part < 0 || part >= kiv::core::kParts || ! isAudible(part))
+    if (part < 0 || part >= kParts || ! isAudible(part))
         return;
 
-    if (part < kiv::core::kDrumParts)
+    if (part < kDrumParts)
     {
-        const int slot = kiv::core::clampTo(kiv::core::declared::sample, settings.sample[part].load());
+        const int slot = clampTo(declared::sample, settings.sample[part].load());
         if (drumBank != nullptr && drumBank->usableSlot(slot) != nullptr)
         {
             const auto parameters = kiv::drum::parametersFromKnobs(
@@ -52,7 +52,7 @@ void Instrument::trigger(int part, int note, const kiv::drum::Bank* drumBank, bo
         }
 
         auto& tone = fallbackTones.voices[static_cast<std::size_t>(fallbackTones.next)];
-        fallbackTones.next = (fallbackTones.next + 1) % kiv::core::FallbackTones::kSlots;
+        fallbackTones.next = (fallbackTones.next + 1) % FallbackTones::kSlots;
         tone.active = true;
         fallbackTones.sounding = true;
         tone.part = part;
@@ -65,7 +65,7 @@ void Instrument::trigger(int part, int note, const kiv::drum::Bank* drumBank, bo
         return;
     }
 
-    const int s = part - kiv::core::kFirstSynthPart;
+    const int s = part - kFirstSynthPart;
     auto patch = synthParts.state(s).snapshot();
     runtime.synthNoteAccented[static_cast<std::size_t>(s)] = accent;
     if (accent)
@@ -82,11 +82,11 @@ void Instrument::dispatchPatternEvent(const kiv::seq::Event& event, int offset, 
     switch (event.type)
     {
         case kiv::seq::EventType::Trigger:
-            if (event.part < kiv::core::kParts)
+            if (event.part < kParts)
             {
                 const int note = resolveTriggerNote(event.part, event.note);
                 trigger(event.part, note, drumBank, event.legato != 0,
-                        event.part < kiv::core::kDrumParts ? drumAccent : synthAccent);
+                        event.part < kDrumParts ? drumAccent : synthAccent);
                 emitMidiTrigger(event.part, note, offset);
             }
             break;
@@ -101,8 +101,8 @@ void Instrument::dispatchPatternEvent(const kiv::seq::Event& event, int offset, 
 
 void Instrument::refreshSynthVoice(int part, const kiv::synth::PcmBank* pcmBank)
 {
-    const int s = part - kiv::core::kFirstSynthPart;
-    if (s < 0 || s >= kiv::core::kSynthParts)
+    const int s = part - kFirstSynthPart;
+    if (s < 0 || s >= kSynthParts)
         return;
     auto& voice = synthVoices[static_cast<std::size_t>(s)];
     auto patch = synthParts.state(s).snapshot();
@@ -118,8 +118,8 @@ void Instrument::updateSynthVoice(int part) { refreshSynthVoice(part, blockPcmBa
 
 void Instrument::setSynthParameter(int part, int parameter, int value)
 {
-    const int s = part - kiv::core::kFirstSynthPart;
-    if (s < 0 || s >= kiv::core::kSynthParts || parameter < 0 || parameter >= kiv::synth::parameterCount)
+    const int s = part - kFirstSynthPart;
+    if (s < 0 || s >= kSynthParts || parameter < 0 || parameter >= kiv::synth::parameterCount)
         return;
     const auto p = static_cast<kiv::synth::Parameter>(parameter);
     const int clamped = kiv::synth::clampForPart(synthParts.state(s), p, value);
