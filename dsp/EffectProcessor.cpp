@@ -81,6 +81,26 @@ void EffectProcessor::processSpan(const Stereo* in, Stereo* out, int count, cons
         lastType = type;
     }
 
+    // An idle unit passes a leading run of silence in one step, as the whole
+    // block does it (a broken sample counts as silence here as everywhere).
+    if (idleWithoutInput(type))
+    {
+        int silent = 0;
+        while (silent < count && span::isPositiveZero(span::finiteOrZero(in[silent].left))
+               && span::isPositiveZero(span::finiteOrZero(in[silent].right)))
+            ++silent;
+        if (silent > 0)
+        {
+            passSilence(type, static_cast<std::uint64_t>(silent));
+            std::fill(out, out + silent, Stereo {});
+            in += silent;
+            out += silent;
+            count -= silent;
+            if (count == 0)
+                return;
+        }
+    }
+
     span::Params p;
     p.b1 = std::min(settings.edit1, kEditMax);
     p.b2 = std::min(settings.edit2, kEditMax);

@@ -23,11 +23,13 @@ constexpr double kRate = 48000.0;
 constexpr int kFrames = 1024;
 constexpr int kParts = PartOutputAdapter::kParts;
 
-// The three effects of each case: delay-line effects, filters, and the light ones.
-constexpr std::array<std::array<EffectSettings, 3>, 3> kEffects { {
+// The three effects of each case: delay-line effects, filters, the light ones,
+// and types that go idle, which the last case leaves unfed.
+constexpr std::array<std::array<EffectSettings, 3>, 4> kEffects { {
     { { { 9, 100, 90 }, { 0, 100, 90 }, { 3, 60, 80 } } },
     { { { 8, 70, 60 }, { 13, 90, 40 }, { 14, 80, 100 } } },
     { { { 6, 80, 90 }, { 10, 60, 90 }, { 12, 40, 60 } } },
+    { { { 0, 100, 90 }, { 3, 60, 80 }, { 14, 80, 100 } } },
 } };
 
 struct Mixer
@@ -35,9 +37,11 @@ struct Mixer
     explicit Mixer(int effects)
     {
         adapter.prepare(kRate);
-        // Parts 0..2 dry, 3 individual, then three to each effect in turn.
+        // Parts 0..2 dry, 3 individual, then three to each effect in turn; in the
+        // last case those go dry too.
+        const bool fed = effects < 3;
         for (int p = 0; p < kParts; ++p)
-            adapter.setRoute(p, p == 3, p > 3, (p - 4) % 3);
+            adapter.setRoute(p, p == 3, fed && p > 3, (p - 4) % 3);
         auto& stage = adapter.output;
         stage.settings = kEffects[static_cast<std::size_t>(effects)];
         stage.tubeGain = 0.3f;
@@ -93,7 +97,7 @@ void BM_MixerPerSample(benchmark::State& state)
     }
     reportPerSample(state);
 }
-BENCHMARK(BM_MixerPerSample)->DenseRange(0, 2)->ArgName("effects");
+BENCHMARK(BM_MixerPerSample)->DenseRange(0, 3)->ArgName("effects");
 
 // The same frames in spans of the given length.
 void BM_MixerSpan(benchmark::State& state)
@@ -116,6 +120,6 @@ void BM_MixerSpan(benchmark::State& state)
     }
     reportPerSample(state);
 }
-BENCHMARK(BM_MixerSpan)->ArgsProduct({ { 0, 1, 2 }, { 16, 64, 256, 1024 } })->ArgNames({ "effects", "span" });
+BENCHMARK(BM_MixerSpan)->ArgsProduct({ { 0, 1, 2, 3 }, { 16, 64, 256, 1024 } })->ArgNames({ "effects", "span" });
 
 } // namespace
