@@ -73,16 +73,9 @@ void EffectProcessor::processSpan(const Stereo* in, Stereo* out, int count, cons
         return;
     }
 
-    const std::uint8_t type = settings.type;
-    if (type != lastType)
-    {
-        lfoPhase = 0.0f;
-        counter = 0;
-        lastType = type;
-    }
-
     // An idle unit passes a leading run of silence in one step, as the whole
     // block does it (a broken sample counts as silence here as everywhere).
+    const std::uint8_t type = settings.type;
     if (idleWithoutInput(type))
     {
         int silent = 0;
@@ -99,6 +92,19 @@ void EffectProcessor::processSpan(const Stereo* in, Stereo* out, int count, cons
             if (count == 0)
                 return;
         }
+    }
+    computeSpan(in, out, count, settings, tempo);
+}
+
+void EffectProcessor::computeSpan(const Stereo* in, Stereo* out, int count, const EffectSettings& settings,
+                                  double tempo)
+{
+    const std::uint8_t type = settings.type;
+    if (type != lastType)
+    {
+        lfoPhase = 0.0f;
+        counter = 0;
+        lastType = type;
     }
 
     span::Params p;

@@ -27,10 +27,12 @@ public:
     // An idle unit (see idle) is handled here without the call.
     Stereo process(Stereo in, const EffectSettings& settings, double tempo)
     {
-        if (delayLine.empty() || ! idle(in, settings.type))
+        if (delayLine.empty())
+            return in;
+        if (! idle(in, settings.type))
         {
             Stereo out;
-            processSpan(&in, &out, 1, settings, tempo);
+            computeSpan(&in, &out, 1, settings, tempo);
             return out;
         }
         passSilence(settings.type);
@@ -130,6 +132,8 @@ private:
     void advanceSweep(std::uint64_t frames);
 
     void clearState();
+    // The frames through the kernel of the type, with the unit prepared.
+    void computeSpan(const Stereo* in, Stereo* out, int count, const EffectSettings& settings, double tempo);
 };
 
 } // namespace kiv::dsp
