@@ -19,7 +19,8 @@ struct PartRoute
 };
 
 // Per-part routing in front of the effects and output stage. Per output sample:
-// beginFrame, addPart for each part, finishFrame.
+// beginFrame, addPart for each part, finishFrame; or renderSpan for a run of
+// samples with the same parts and tempo. The two may be mixed freely.
 class PartOutputAdapter
 {
 public:
