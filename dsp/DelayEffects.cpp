@@ -1,12 +1,12 @@
 // Delay-line effects: room, the three cross-feedback delays, slice repeat and chorus.
 #include "dsp/DelayNoteValue.h"
-#include "dsp/EffectProcessor.h"
+#include "dsp/EffectSpan.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-namespace kiv::dsp
+namespace kiv::dsp::span
 {
 
 namespace
@@ -34,86 +34,195 @@ double sliceMultiplier(int b1)
     return 0.9 - 0.8 * steps / 20.0;
 }
 
+// Two taps of a short line, crossed and fed back.
+struct Room : KernelBase
+{
+    static constexpr bool kCanIdle = true;
+    bool settled() const { return true; }
+
+    explicit Room(const Params& p)
+        : d1((0.031 + 0.023 * p.e1) * p.rate), d2((0.043 + 0.061 * p.e1) * p.rate), g(0.35f + 0.55f * p.e1), e2(p.e2)
+    {
+    }
+
+    Stereo step(Line& line, float&, Stereo in) const
+    {
+        const Stereo r1 = line.read(d1);
+        const Stereo r2 = line.read(d2);
+        const Stereo a { (r1.left + r2.right) * 0.5f, (r1.right + r2.left) * 0.5f };
+        const float mono = monoOf(in);
+        line.put({ mono + g * a.left, mono + g * a.right });
+        return { in.left + e2 * a.left, in.right + e2 * a.right };
+    }
+
+    double d1;
+    double d2;
+    float g;
+    float e2;
+};
+
+// Types 1 (tempo-synced) and 2 (free time): ping-pong, each side feeds the other.
+// The sweep phase moves on though these types never hear it.
+struct PingPong : KernelBase
+{
+    static constexpr bool kCanIdle = true;
+    bool settled() const { return true; }
+
+    PingPong(std::uint8_t type, const Params& p)
+        : delay(type == 2 ? (0.001 + 0.36 * p.e1) * p.rate : delayNoteBeats(p.e1) * 60.0 * p.rate / p.bpm),
+          f(0.05f + 0.85f * p.e2),
+          e2(p.e2),
+          sweep(delaySweepStep(p.rate))
+    {
+    }
+
+    Stereo step(Line& line, float& phase, Stereo in) const
+    {
+        const Stereo r = line.read(delay);
+        const Stereo x { r.right, r.left };
+        line.put({ in.left + f * x.left, in.right + f * x.right });
+        phase += sweep;
+        return { in.left + e2 * x.left, in.right + e2 * x.right };
+    }
+
+    double delay;
+    float f;
+    float e2;
+    float sweep;
+};
+
+// Type 3: a tempo-synced delay whose time a slow sine sweeps, fed back in mono.
+// Its sweep moves on in silence too, as it is heard when sound returns.
+struct ModulatedDelay : KernelBase
+{
+    static constexpr bool kCanIdle = true;
+    bool settled() const { return true; }
+
+    explicit ModulatedDelay(const Params& p)
+        : base(delayNoteBeats(p.e1) * 60.0 * p.rate / p.bpm),
+          depth(0.003 * p.rate),
+          f(0.05f + 0.85f * p.e2),
+          e2(p.e2),
+          sweep(delaySweepStep(p.rate))
+    {
+    }
+
+    void idleFrame(float& phase) const
+    {
+        phase += sweep;
+        if (phase >= kTwoPiF)
+            phase = std::fmod(phase, kTwoPiF);
+    }
+
+    Stereo step(Line& line, float& phase, Stereo in) const
+    {
+        const Stereo r = line.read(base + depth * std::sin(phase));
+        const float mono = monoOf(in);
+        line.put({ mono + f * r.left, mono + f * r.right });
+        phase += sweep;
+        return { in.left + e2 * r.left, in.right + e2 * r.right };
+    }
+
+    double base;
+    double depth;
+    float f;
+    float e2;
+    float sweep;
+};
+
+// Captures the line every period and loops the slice just before the capture.
+struct SliceRepeat : KernelBase
+{
+    SliceRepeat(const EffectProcessor& unit, const Params& p)
+        : size(unit.delayLine.size()), counter(unit.counter), holdIndex(unit.holdIndex), dry(1.0f - p.e2), e2(p.e2)
+    {
+        const double sixteenth = 15.0 * p.rate / p.bpm;
+        const double multiplier = sliceMultiplier(p.b1);
+        period = static_cast<std::uint64_t>(std::max(1.0, std::trunc(multiplier * sixteenth)));
+        slice = std::min((1.0 - 0.65 * (p.b1 % 4) / 3.0) * sixteenth / 2.0, static_cast<double>(period) / 2.0);
+        frames = static_cast<std::uint64_t>(std::max(1.0, std::trunc(slice)));
+        held = holdIndex % size;
+    }
+
+    Stereo step(Line& line, float&, Stereo in)
+    {
+        counter += 1;
+        if (counter >= period)
+        {
+            counter = 0;
+            holdIndex = line.write;
+            held = holdIndex % size;
+        }
+        // (write + n - held) mod n with both below n.
+        const std::uint64_t age = line.write >= held ? line.write - held : line.write + size - held;
+        const Stereo r = line.read(slice + static_cast<double>(age) - static_cast<double>(counter % frames));
+        const float mono = monoOf(in);
+        line.put({ mono, mono });
+        return { dry * in.left + e2 * r.left, dry * in.right + e2 * r.right };
+    }
+
+    void store(EffectProcessor& unit) const
+    {
+        unit.counter = counter;
+        unit.holdIndex = holdIndex;
+    }
+
+    std::uint64_t size;
+    std::uint64_t counter;
+    std::uint64_t holdIndex;
+    std::uint64_t held = 0;
+    std::uint64_t period = 1;
+    std::uint64_t frames = 1;
+    double slice = 0.0;
+    float dry;
+    float e2;
+};
+
+// A short swept delay with feedback; edit 1 at zero holds the sweep still.
+struct Chorus : KernelBase
+{
+    explicit Chorus(const Params& p)
+        : rate(p.rate),
+          centre(0.012 - 0.01 * p.e2),
+          depth(0.006 - 0.005 * p.e2),
+          feedback(0.1f + 0.35f * p.e2),
+          wet(0.2f + 0.7f * p.e2),
+          moving(p.b1 != 0),
+          speed(static_cast<float>(kTwoPi * (0.04 + 8.0 * p.e1 * p.e1) / p.rate))
+    {
+    }
+
+    Stereo step(Line& line, float& phase, Stereo in) const
+    {
+        const Stereo r = line.read(rate * (centre + depth * std::sin(static_cast<double>(phase))));
+        line.put({ in.left + feedback * r.left, in.right + feedback * r.right });
+        if (moving)
+            phase += speed;
+        return { in.left + wet * r.left, in.right + wet * r.right };
+    }
+
+    double rate;
+    double centre;
+    double depth;
+    float feedback;
+    float wet;
+    bool moving;
+    float speed;
+};
+
 } // namespace
 
-Stereo EffectProcessor::processRoom(Stereo in, float e1, float e2)
+void runDelayEffect(EffectProcessor& unit, std::uint8_t type, const Params& p, const Stereo* in, Stereo* out, int count)
 {
-    const double d1 = (0.031 + 0.023 * e1) * sampleRate;
-    const double d2 = (0.043 + 0.061 * e1) * sampleRate;
-    const Stereo r1 = readDelay(d1);
-    const Stereo r2 = readDelay(d2);
-    const Stereo a { (r1.left + r2.right) * 0.5f, (r1.right + r2.left) * 0.5f };
-    const float g = 0.35f + 0.55f * e1;
-    const float mono = monoOf(in);
-    writeDelay({ mono + g * a.left, mono + g * a.right });
-    return { in.left + e2 * a.left, in.right + e2 * a.right };
-}
-
-Stereo EffectProcessor::processDelay(Stereo in, std::uint8_t type, float e1, float e2, double tempo)
-{
-    double delay = 0.0;
-    if (type == 2)
-        delay = (0.001 + 0.36 * e1) * sampleRate;
-    else
-        delay = delayNoteBeats(e1) * 60.0 * sampleRate / tempo;
-    if (type == 3)
-        delay += 0.003 * sampleRate * std::sin(lfoPhase);
-
-    const float f = 0.05f + 0.85f * e2;
-    const Stereo r = readDelay(delay);
-    Stereo x = r;
-    if (type == 3)
+    switch (type)
     {
-        const float mono = monoOf(in);
-        writeDelay({ mono + f * r.left, mono + f * r.right });
+        case 0: run(unit, Room(p), in, out, count); break;
+        case 1:
+        case 2: run(unit, PingPong(type, p), in, out, count); break;
+        case 3: run(unit, ModulatedDelay(p), in, out, count); break;
+        case 4: run(unit, SliceRepeat(unit, p), in, out, count); break;
+        default: run(unit, Chorus(p), in, out, count); break;
     }
-    else
-    {
-        // Ping-pong: each side feeds the other.
-        x = { r.right, r.left };
-        writeDelay({ in.left + f * x.left, in.right + f * x.right });
-    }
-    lfoPhase += delaySweepStep();
-    return { in.left + e2 * x.left, in.right + e2 * x.right };
 }
 
-float EffectProcessor::delaySweepStep() const { return static_cast<float>(kTwoPi * 0.35 / sampleRate); }
-
-Stereo EffectProcessor::processSliceRepeat(Stereo in, std::uint8_t b1, float e2, double tempo)
-{
-    const std::uint64_t n = delayLine.size();
-    const double sixteenth = 15.0 * sampleRate / tempo;
-    const double multiplier = sliceMultiplier(b1);
-    const auto period = static_cast<std::uint64_t>(std::max(1.0, std::trunc(multiplier * sixteenth)));
-
-    counter += 1;
-    if (counter >= period)
-    {
-        counter = 0;
-        holdIndex = writeIndex;
-    }
-    const double slice = std::min((1.0 - 0.65 * (b1 % 4) / 3.0) * sixteenth / 2.0, static_cast<double>(period) / 2.0);
-    const auto frames = static_cast<std::uint64_t>(std::max(1.0, std::trunc(slice)));
-    const std::uint64_t age = (writeIndex + n - holdIndex % n) % n;
-    // Loops the frames that lay just before the capture point.
-    const Stereo r = readDelay(slice + static_cast<double>(age) - static_cast<double>(counter % frames));
-
-    const float mono = monoOf(in);
-    writeDelay({ mono, mono });
-    return { (1.0f - e2) * in.left + e2 * r.left, (1.0f - e2) * in.right + e2 * r.right };
-}
-
-Stereo EffectProcessor::processChorus(Stereo in, std::uint8_t b1, float e1, float e2)
-{
-    const double delay =
-        sampleRate * ((0.012 - 0.01 * e2) + (0.006 - 0.005 * e2) * std::sin(static_cast<double>(lfoPhase)));
-    const Stereo r = readDelay(delay);
-    const float feedback = 0.1f + 0.35f * e2;
-    const float wet = 0.2f + 0.7f * e2;
-    writeDelay({ in.left + feedback * r.left, in.right + feedback * r.right });
-    if (b1 != 0)
-        lfoPhase += static_cast<float>(kTwoPi * (0.04 + 8.0 * e1 * e1) / sampleRate);
-    return { in.left + wet * r.left, in.right + wet * r.right };
-}
-
-} // namespace kiv::dsp
+} // namespace kiv::dsp::span

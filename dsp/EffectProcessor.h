@@ -27,11 +27,21 @@ public:
     // An idle unit (see idle) is handled here without the call.
     Stereo process(Stereo in, const EffectSettings& settings, double tempo)
     {
-        if (delayLine.empty() || ! idle(in, settings.type))
-            return processFrame(in, settings, tempo);
+        if (delayLine.empty())
+            return in;
+        if (! idle(in, settings.type))
+        {
+            Stereo out;
+            computeSpan(&in, &out, 1, settings, tempo);
+            return out;
+        }
         passSilence(settings.type);
         return {};
     }
+
+    // count frames through the effect with the settings and tempo held: exactly
+    // what count calls of process do, the type chosen once. out may be in.
+    void processSpan(const Stereo* in, Stereo* out, int count, const EffectSettings& settings, double tempo);
 
     // The frames of an idle unit (idle for silent input) one after another:
     // what that many calls of process with silence would do.
@@ -117,42 +127,13 @@ private:
         if (++writeIndex == delayLine.size())
             writeIndex = 0;
     }
-    Stereo processFrame(Stereo in, const EffectSettings& settings, double tempo);
-
-    // Phase step of the modulated delay's sweep per frame.
-    float delaySweepStep() const;
     // That sweep over frames silent frames: each frame's step and wrap in
     // turn, as computed frames do them, so the phase heard afterwards is the same.
     void advanceSweep(std::uint64_t frames);
 
     void clearState();
-    // A state that the effect of this type overflowed starts again from silence.
-    void keepStateFinite(std::uint8_t type);
-
-    // Delay line read D frames back (clamped to 1..N-3), linearly interpolated.
-    Stereo readDelay(double delay) const;
-    void writeDelay(Stereo frame) { delayLine[writeIndex] = frame; }
-
-    // Delay family (delay-line effects with feedback).
-    Stereo processRoom(Stereo in, float e1, float e2);
-    Stereo processDelay(Stereo in, std::uint8_t type, float e1, float e2, double tempo);
-    Stereo processSliceRepeat(Stereo in, std::uint8_t b1, float e2, double tempo);
-    Stereo processChorus(Stereo in, std::uint8_t b1, float e1, float e2);
-
-    // Modulation family.
-    Stereo processPhaser(Stereo in, std::uint8_t b1, float e1, float e2);
-    Stereo processRingModulator(Stereo in, float e1, float e2);
-    Stereo processPitchShifter(Stereo in, std::uint8_t b1, float e2);
-
-    // Filter family.
-    Stereo processVowel(Stereo in, float e1, std::uint8_t b2);
-    Stereo processEqualiser(Stereo in, std::uint8_t b1, std::uint8_t b2);
-    Stereo processResonantFilter(Stereo in, bool highPass, float e1, float e2);
-
-    // Dynamics family.
-    Stereo processCompressor(Stereo in, float e1, float e2);
-    Stereo processDistortion(Stereo in, float e1, float e2);
-    Stereo processDecimator(Stereo in, float e1, float e2);
+    // The frames through the kernel of the type, with the unit prepared.
+    void computeSpan(const Stereo* in, Stereo* out, int count, const EffectSettings& settings, double tempo);
 };
 
 } // namespace kiv::dsp

@@ -99,4 +99,58 @@ OutputFrame EffectsOutput::finishFrame(float audioInput, double tempo)
     return { { mix.left * master, mix.right * master }, individualBus };
 }
 
+void EffectsOutput::renderSpan(int count, const std::array<Stereo*, 3>& fx, const Stereo* dry, const Stereo* individual,
+                               const float* audioInput, double tempo, OutputFrame* out)
+{
+    if (count <= 0)
+        return;
+    for (int i = 0; i < count; ++i)
+        out[i] = { dry[i], individual[i] };
+
+    // Unit by unit over the span, each output going where finishFrame sends it;
+    // the sums per frame keep the order dry, unit 1, unit 2, unit 3.
+    const bool chained[3] = { chain12, chain23, false };
+    for (std::size_t u = 0; u < units.size(); ++u)
+    {
+        Stereo* bus = fx[u];
+        fxBus[u] = bus[count - 1];
+        units[u].processSpan(bus, bus, count, settings[u], tempo);
+        if (chained[u])
+        {
+            Stereo* next = fx[u + 1];
+            for (int i = 0; i < count; ++i)
+                next[i] += bus[i];
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+                out[i].main += bus[i];
+        }
+    }
+    dryBus = dry[count - 1];
+    individualBus = individual[count - 1];
+
+    if (audioInThru)
+    {
+        const float level = std::clamp(audioInputLevel, 0.0f, 2.0f);
+        for (int i = 0; i < count; ++i)
+        {
+            const float x = boundedInput(audioInput != nullptr ? audioInput[i] : 0.0f);
+            out[i].main += Stereo { level * x, level * x };
+        }
+    }
+
+    if (tubeGain > 0.0f)
+    {
+        const float drive = 1.0f + 10.0f * std::min(tubeGain, 1.0f);
+        const float norm = std::tanh(drive);
+        for (int i = 0; i < count; ++i)
+            out[i].main = { std::tanh(drive * out[i].main.left) / norm, std::tanh(drive * out[i].main.right) / norm };
+    }
+
+    const float master = std::clamp(masterVolume, 0.0f, 1.0f);
+    for (int i = 0; i < count; ++i)
+        out[i].main = { out[i].main.left * master, out[i].main.right * master };
+}
+
 } // namespace kiv::dsp

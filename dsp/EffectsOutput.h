@@ -33,6 +33,15 @@ public:
     // is taken as boundedInput gives it (AudioInput.h).
     OutputFrame finishFrame(float audioInput, double tempo);
 
+    // finishFrame over count frames whose buses come as arrays: fx[u] feeds unit
+    // u, dry and individual the other two buses, audioInput (null for silence)
+    // the thru path; tempo and every setting are held. Exactly what setting the
+    // buses and calling finishFrame frame by frame does, the buses left as the
+    // last frame leaves them. Each unit works in place: fx[u] ends holding its
+    // output, and a chain first adds it into the next unit's input.
+    void renderSpan(int count, const std::array<Stereo*, 3>& fx, const Stereo* dry, const Stereo* individual,
+                    const float* audioInput, double tempo, OutputFrame* out);
+
     // True when every unit would compute exactly silence from silent inputs
     // (see EffectProcessor::idle); then silentFrames(n) does what n frames of
     // silent buses through finishFrame do, and those frames are silence.

@@ -1,5 +1,5 @@
 // Filter effects: vowel filter, three-band equaliser and resonant low- and high-pass.
-#include "dsp/EffectProcessor.h"
+#include "dsp/EffectSpan.h"
 #include "dsp/VowelFormant.h"
 
 #include <algorithm>
@@ -38,6 +38,147 @@ float equaliserGain(std::uint8_t b)
     return std::pow(10.0f, db / 20.0f);
 }
 
+// The three filter states of a unit, as the filter types keep them.
+struct FilterState
+{
+    explicit FilterState(const EffectProcessor& unit)
+        : low(unit.filterLow), band(unit.filterBand), high(unit.filterHigh)
+    {
+    }
+
+    // Each state that overflowed starts again from silence.
+    void keepAllFinite()
+    {
+        span::keepFinite(low);
+        span::keepFinite(band);
+        span::keepFinite(high);
+    }
+
+    void store(EffectProcessor& unit) const
+    {
+        unit.filterLow = low;
+        unit.filterBand = band;
+        unit.filterHigh = high;
+    }
+
+    Stereo low;
+    Stereo band;
+    Stereo high;
+};
+
+// Two resonant band-passes on the mono input, one formant in each lane of the states.
+struct Vowel : span::KernelBase
+{
+    static constexpr bool kCanIdle = true;
+    bool settled() const { return span::isPositiveZero(s.low) && span::isPositiveZero(s.band); }
+
+    Vowel(const EffectProcessor& unit, const span::Params& p)
+        : s(unit),
+          g1(svfCoefficient(vowelFormantHz(p.e1, p.b2, 0), p.rate)),
+          g2(svfCoefficient(vowelFormantHz(p.e1, p.b2, 1), p.rate))
+    {
+    }
+
+    Stereo step(span::Line&, float&, Stereo in)
+    {
+        const float mono = (in.left + in.right) * 0.5f;
+        s.low.left += g1 * s.band.left;
+        s.band.left += g1 * (mono - s.low.left - 0.12f * s.band.left);
+        s.low.right += g2 * s.band.right;
+        s.band.right += g2 * (mono - s.low.right - 0.12f * s.band.right);
+        keepFinite(s.low.left, s.band.left);
+        keepFinite(s.low.right, s.band.right);
+        s.keepAllFinite();
+
+        const float out = 0.7f * s.band.left + 0.45f * s.band.right;
+        return { out, out };
+    }
+
+    void store(EffectProcessor& unit) const { s.store(unit); }
+
+    FilterState s;
+    float g1;
+    float g2;
+};
+
+// Low and high shelves around two one-pole splits at 250 Hz and 3.5 kHz.
+struct Equaliser : span::KernelBase
+{
+    static constexpr bool kCanIdle = true;
+    bool settled() const { return span::isPositiveZero(s.low) && span::isPositiveZero(s.high); }
+
+    Equaliser(const EffectProcessor& unit, const span::Params& p)
+        : s(unit),
+          lowCoefficient(static_cast<float>(1.0 - std::exp(-2.0 * kPi * 250.0 / p.rate))),
+          highCoefficient(static_cast<float>(1.0 - std::exp(-2.0 * kPi * 3500.0 / p.rate))),
+          gainLow(equaliserGain(p.b1)),
+          gainHigh(equaliserGain(p.b2))
+    {
+    }
+
+    float band(float x, float low, float high) const { return gainLow * low + (high - low) + gainHigh * (x - high); }
+
+    Stereo step(span::Line&, float&, Stereo in)
+    {
+        s.low.left += lowCoefficient * (in.left - s.low.left);
+        s.low.right += lowCoefficient * (in.right - s.low.right);
+        s.high.left += highCoefficient * (in.left - s.high.left);
+        s.high.right += highCoefficient * (in.right - s.high.right);
+        const Stereo out { band(in.left, s.low.left, s.high.left), band(in.right, s.low.right, s.high.right) };
+        s.keepAllFinite();
+        return out;
+    }
+
+    void store(EffectProcessor& unit) const { s.store(unit); }
+
+    FilterState s;
+    float lowCoefficient;
+    float highCoefficient;
+    float gainLow;
+    float gainHigh;
+};
+
+// State-variable low- or high-pass with resonance.
+template <bool HighPass>
+struct ResonantFilter : span::KernelBase
+{
+    static constexpr bool kCanIdle = true;
+    bool settled() const { return span::isPositiveZero(s.low) && span::isPositiveZero(s.band); }
+
+    ResonantFilter(const EffectProcessor& unit, const span::Params& p)
+        : s(unit), g(svfCoefficient(35.0 * std::pow(500.0, static_cast<double>(p.e1)), p.rate))
+    {
+        // This filter form is stable only while g^2 + 2 g d < 4; the damping stays just inside.
+        const float dampingLimit = 0.95f * (4.0f - g * g) / (2.0f * g);
+        d = std::min(1.8f - 1.65f * p.e2, dampingLimit);
+    }
+
+    float lane(float x, float& low, float& band) const
+    {
+        const float newLow = low + g * band;
+        const float high = x - newLow - d * band;
+        band += g * high;
+        low = newLow;
+        if (! keepFinite(low, band))
+            return 0.0f;
+        return HighPass ? high : newLow;
+    }
+
+    Stereo step(span::Line&, float&, Stereo in)
+    {
+        const float left = lane(in.left, s.low.left, s.band.left);
+        const float right = lane(in.right, s.low.right, s.band.right);
+        s.keepAllFinite();
+        return { left, right };
+    }
+
+    void store(EffectProcessor& unit) const { s.store(unit); }
+
+    FilterState s;
+    float g;
+    float d = 0.0f;
+};
+
 } // namespace
 
 float vowelFormantHz(float e1, std::uint8_t b2, int formant)
@@ -53,61 +194,21 @@ float vowelFormantHz(float e1, std::uint8_t b2, int formant)
     return shift * ((1.0f - f) * table[k] + f * table[k + 1]);
 }
 
-Stereo EffectProcessor::processVowel(Stereo in, float e1, std::uint8_t b2)
+namespace span
 {
-    // The two lanes of the filter states hold the two formants.
-    const float g1 = svfCoefficient(vowelFormantHz(e1, b2, 0), sampleRate);
-    const float g2 = svfCoefficient(vowelFormantHz(e1, b2, 1), sampleRate);
-    const float mono = (in.left + in.right) * 0.5f;
 
-    filterLow.left += g1 * filterBand.left;
-    filterBand.left += g1 * (mono - filterLow.left - 0.12f * filterBand.left);
-    filterLow.right += g2 * filterBand.right;
-    filterBand.right += g2 * (mono - filterLow.right - 0.12f * filterBand.right);
-    keepFinite(filterLow.left, filterBand.left);
-    keepFinite(filterLow.right, filterBand.right);
-
-    const float out = 0.7f * filterBand.left + 0.45f * filterBand.right;
-    return { out, out };
-}
-
-Stereo EffectProcessor::processEqualiser(Stereo in, std::uint8_t b1, std::uint8_t b2)
+void runFilterEffect(EffectProcessor& unit, std::uint8_t type, const Params& p, const Stereo* in, Stereo* out,
+                     int count)
 {
-    const auto lowCoefficient = static_cast<float>(1.0 - std::exp(-2.0 * kPi * 250.0 / sampleRate));
-    const auto highCoefficient = static_cast<float>(1.0 - std::exp(-2.0 * kPi * 3500.0 / sampleRate));
-    filterLow.left += lowCoefficient * (in.left - filterLow.left);
-    filterLow.right += lowCoefficient * (in.right - filterLow.right);
-    filterHigh.left += highCoefficient * (in.left - filterHigh.left);
-    filterHigh.right += highCoefficient * (in.right - filterHigh.right);
-
-    const float gainLow = equaliserGain(b1);
-    const float gainHigh = equaliserGain(b2);
-    const auto band = [&](float x, float low, float high)
-    { return gainLow * low + (high - low) + gainHigh * (x - high); };
-    return { band(in.left, filterLow.left, filterHigh.left), band(in.right, filterLow.right, filterHigh.right) };
-}
-
-Stereo EffectProcessor::processResonantFilter(Stereo in, bool highPass, float e1, float e2)
-{
-    const double cutoff = 35.0 * std::pow(500.0, static_cast<double>(e1));
-    const float g = svfCoefficient(cutoff, sampleRate);
-    // This filter form is stable only while g^2 + 2 g d < 4; the damping stays just inside.
-    const float dampingLimit = 0.95f * (4.0f - g * g) / (2.0f * g);
-    const float d = std::min(1.8f - 1.65f * e2, dampingLimit);
-
-    const auto step = [&](float x, float& low, float& band)
+    switch (type)
     {
-        const float newLow = low + g * band;
-        const float high = x - newLow - d * band;
-        band += g * high;
-        low = newLow;
-        if (! keepFinite(low, band))
-            return 0.0f;
-        return highPass ? high : newLow;
-    };
-    const float left = step(in.left, filterLow.left, filterBand.left);
-    const float right = step(in.right, filterLow.right, filterBand.right);
-    return { left, right };
+        case 8: run(unit, Vowel(unit, p), in, out, count); break;
+        case 13: run(unit, Equaliser(unit, p), in, out, count); break;
+        case 14: run(unit, ResonantFilter<false>(unit, p), in, out, count); break;
+        default: run(unit, ResonantFilter<true>(unit, p), in, out, count); break;
+    }
 }
+
+} // namespace span
 
 } // namespace kiv::dsp

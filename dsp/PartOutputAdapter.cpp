@@ -1,6 +1,7 @@
 #include "dsp/PartOutputAdapter.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace kiv::dsp
 {
@@ -41,6 +42,53 @@ void PartOutputAdapter::addPart(int part, Stereo frame)
         add(output.fxBus[std::min<std::size_t>(route.select, 2)], frame);
     else
         add(output.dryBus, frame);
+}
+
+std::size_t PartOutputAdapter::busOf(int part) const
+{
+    const PartRoute& route = routes[static_cast<std::size_t>(part)];
+    if (route.individual)
+        return kIndividual;
+    if (route.send)
+        return kFx1 + std::min<std::size_t>(route.select, 2);
+    return kDry;
+}
+
+void PartOutputAdapter::renderSpan(int count, const Stereo* metronomeMain, const Stereo* metronomeIndividual,
+                                   std::uint32_t partMask, const Stereo* const* partFrames, const float* audioInput,
+                                   double tempo, OutputFrame* out)
+{
+    const std::uint32_t parts = partMask & ((1u << kParts) - 1u);
+    for (int from = 0; from < count; from += kSpanChunk)
+    {
+        const int n = std::min(kSpanChunk, count - from);
+        const auto frames = static_cast<std::size_t>(n);
+        for (std::size_t b = kFx1; b <= kFx3; ++b)
+            std::fill_n(spanBuses[b].begin(), frames, Stereo {});
+        const auto start = [&](Bus bus, const Stereo* source)
+        {
+            if (source != nullptr)
+                std::copy_n(source + from, frames, spanBuses[bus].begin());
+            else
+                std::fill_n(spanBuses[bus].begin(), frames, Stereo {});
+        };
+        start(kDry, metronomeMain);
+        start(kIndividual, metronomeIndividual);
+
+        // Part by part, so each bus sums its parts in rising order as addPart does.
+        for (std::uint32_t live = parts; live != 0; live &= live - 1)
+        {
+            const int p = std::countr_zero(live);
+            Stereo* bus = spanBuses[busOf(p)].data();
+            const Stereo* frame = partFrames[p] + from;
+            for (int i = 0; i < n; ++i)
+                add(bus[i], frame[i]);
+        }
+
+        output.renderSpan(n, { spanBuses[kFx1].data(), spanBuses[kFx2].data(), spanBuses[kFx3].data() },
+                          spanBuses[kDry].data(), spanBuses[kIndividual].data(),
+                          audioInput != nullptr ? audioInput + from : nullptr, tempo, out + from);
+    }
 }
 
 } // namespace kiv::dsp

@@ -19,7 +19,8 @@ struct PartRoute
 };
 
 // Per-part routing in front of the effects and output stage. Per output sample:
-// beginFrame, addPart for each part, finishFrame.
+// beginFrame, addPart for each part, finishFrame; or renderSpan for a run of
+// samples with the same parts and tempo. The two may be mixed freely.
 class PartOutputAdapter
 {
 public:
@@ -40,8 +41,33 @@ public:
 
     OutputFrame finishFrame(float audioInput, double tempo) { return output.finishFrame(audioInput, tempo); }
 
+    // count frames of beginFrame, addPart for each part of partMask in rising
+    // order, and finishFrame, with the tempo held; frame i of each array belongs
+    // to sample i. The metronome pairs and audioInput may be null for silence;
+    // partFrames[p] is read for each part p of the mask (bits past the last part
+    // are ignored). Spans of any length; no allocation.
+    void renderSpan(int count, const Stereo* metronomeMain, const Stereo* metronomeIndividual, std::uint32_t partMask,
+                    const Stereo* const* partFrames, const float* audioInput, double tempo, OutputFrame* out);
+
     std::array<PartRoute, kParts> routes {};
     EffectsOutput output;
+
+    // Frames mixed at a time by renderSpan.
+    static constexpr int kSpanChunk = 256;
+
+private:
+    // The buses of one chunk: the three effect inputs, dry and individual.
+    enum Bus
+    {
+        kFx1,
+        kFx2,
+        kFx3,
+        kDry,
+        kIndividual,
+        kBuses
+    };
+    std::size_t busOf(int part) const;
+    std::array<std::array<Stereo, kSpanChunk>, kBuses> spanBuses {};
 };
 
 } // namespace kiv::dsp

@@ -45,6 +45,25 @@ void BM_EffectType(benchmark::State& state)
 }
 BENCHMARK(BM_EffectType)->DenseRange(0, 15);
 
+// The same unit and input as one span of the whole block.
+void BM_EffectTypeSpan(benchmark::State& state)
+{
+    const auto type = static_cast<std::uint8_t>(state.range(0));
+    const kiv::dsp::EffectSettings fx { type, 80, 90 };
+    kiv::dsp::EffectProcessor unit;
+    unit.prepare(kRate);
+    const auto input = noiseBlock();
+    std::vector<kiv::dsp::Stereo> output(input.size());
+    for (auto _ : state)
+    {
+        unit.processSpan(input.data(), output.data(), kFrames, fx, 120.0);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    reportPerSample(state);
+}
+BENCHMARK(BM_EffectTypeSpan)->DenseRange(0, 15);
+
 // Pitch shifter into room into resonant low-pass, through the whole output stage.
 void BM_ThreeHeavyEffectsChained(benchmark::State& state)
 {

@@ -1,0 +1,147 @@
+#pragma once
+
+// The frame loop every effect type shares, with the type's own arithmetic in a
+// small kernel class. A unit copies its state into the kernel and the loop's
+// locals for a span, runs the frames, and copies it back, so one frame and many
+// frames take the same steps in the same order.
+#include "dsp/EffectProcessor.h"
+#include "dsp/Stereo.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace kiv::dsp::span
+{
+
+inline constexpr float kTwoPiF = 2.0f * std::numbers::pi_v<float>;
+
+inline float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
+inline bool isFinite(Stereo s) { return std::isfinite(s.left) && std::isfinite(s.right); }
+inline bool isPositiveZero(float x) { return std::bit_cast<std::uint32_t>(x) == 0; }
+inline bool isPositiveZero(Stereo s) { return isPositiveZero(s.left) && isPositiveZero(s.right); }
+
+// A state that overflowed starts again from silence.
+inline void keepFinite(Stereo& s)
+{
+    if (! isFinite(s))
+        s = {};
+}
+
+// Phase step of the modulated delay's sweep per frame.
+inline float delaySweepStep(double rate) { return static_cast<float>(2.0 * std::numbers::pi * 0.35 / rate); }
+
+// The edits and tempo as every type reads them, fixed for a span.
+struct Params
+{
+    std::uint8_t b1 = 0;
+    std::uint8_t b2 = 0;
+    float e1 = 0.0f;
+    float e2 = 0.0f;
+    double bpm = 120.0;
+    double rate = 44100.0;
+};
+
+// The delay line with its write position held in a local.
+struct Line
+{
+    Stereo* data;
+    std::uint64_t size;
+    std::uint64_t write;
+
+    // Read D frames back (clamped to 1..N-3), linearly interpolated.
+    Stereo read(double delay) const
+    {
+        const double longest = static_cast<double>(size - 3);
+        if (! (delay >= 1.0))
+            delay = 1.0;
+        else if (delay > longest)
+            delay = longest;
+        const auto k = static_cast<std::uint64_t>(delay);
+        const float t = static_cast<float>(delay - static_cast<double>(k));
+        // k lies in 1..n-3, so one wrap at most each; no division per read.
+        std::uint64_t i1 = write + size - k;
+        if (i1 >= size)
+            i1 -= size;
+        const std::uint64_t i2 = i1 == 0 ? size - 1 : i1 - 1;
+        const Stereo a = data[i1];
+        const Stereo b = data[i2];
+        return { (1.0f - t) * a.left + t * b.left, (1.0f - t) * a.right + t * b.right };
+    }
+
+    // Writes the frame at the write position, as silence when it overflowed.
+    void put(Stereo frame)
+    {
+        keepFinite(frame);
+        data[write] = frame;
+    }
+};
+
+// What a kernel provides:
+//   static constexpr bool kCanIdle  whether the type may skip silent frames;
+//   bool settled() const            its own state is at rest (with kCanIdle);
+//   void idleFrame(float& phase)    what a skipped frame does to the phase;
+//   Stereo step(Line&, float& phase, Stereo in)  one computed frame, its own
+//                                   state kept finite;
+//   void store(EffectProcessor&) const  its state back into the unit.
+struct KernelBase
+{
+    static constexpr bool kCanIdle = false;
+    bool settled() const { return false; }
+    void idleFrame(float&) const { }
+    void store(EffectProcessor&) const { }
+};
+
+// count frames through one kernel: for each, the idle skip when input, line
+// and state are silent, otherwise the computed frame with its guards, the phase
+// wrap and the silence count of the line.
+template <class Kernel>
+void run(EffectProcessor& unit, Kernel kernel, const Stereo* input, Stereo* output, int count)
+{
+    Line line { unit.delayLine.data(), unit.delayLine.size(), unit.writeIndex };
+    std::uint64_t quiet = unit.quietFrames;
+    float phase = unit.lfoPhase;
+    for (int i = 0; i < count; ++i)
+    {
+        const Stereo in { finiteOrZero(input[i].left), finiteOrZero(input[i].right) };
+        if constexpr (Kernel::kCanIdle)
+        {
+            if (isPositiveZero(in) && quiet >= line.size && kernel.settled())
+            {
+                kernel.idleFrame(phase);
+                ++quiet;
+                if (++line.write == line.size)
+                    line.write = 0;
+                output[i] = {};
+                continue;
+            }
+        }
+        Stereo out = kernel.step(line, phase, in);
+        if (! isFinite(out))
+            out = {};
+        if (phase >= kTwoPiF)
+            phase = std::fmod(phase, kTwoPiF);
+        const Stereo written = line.data[line.write];
+        quiet = written.left == 0.0f && written.right == 0.0f ? quiet + 1 : 0;
+        if (++line.write == line.size)
+            line.write = 0;
+        output[i] = out;
+    }
+    kernel.store(unit);
+    unit.writeIndex = line.write;
+    unit.quietFrames = quiet;
+    unit.lfoPhase = phase;
+}
+
+// One family of types each, dispatching on the type once per span.
+void runDelayEffect(EffectProcessor& unit, std::uint8_t type, const Params& p, const Stereo* in, Stereo* out,
+                    int count);
+void runModulationEffect(EffectProcessor& unit, std::uint8_t type, const Params& p, const Stereo* in, Stereo* out,
+                         int count);
+void runFilterEffect(EffectProcessor& unit, std::uint8_t type, const Params& p, const Stereo* in, Stereo* out,
+                     int count);
+void runDynamicsEffect(EffectProcessor& unit, std::uint8_t type, const Params& p, const Stereo* in, Stereo* out,
+                       int count);
+
+} // namespace kiv::dsp::span
