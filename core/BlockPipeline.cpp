@@ -29,8 +29,14 @@ void Instrument::process(const BlockContext& context, const AudioChannels& chann
     if (quietBlock)
         renderQuietBlock(block);
     else
-        for (int n = 0; n < samples; ++n)
-            renderSample(block, n);
+        for (int n = 0; n < samples;)
+        {
+            // One sample through every step, then the run of samples after it
+            // in which no step has anything to do but render sound.
+            renderSample(block, n++);
+            if (n < samples)
+                n += renderQuietRun(block, n, samples - n);
+        }
 
     endBlock(block, samples);
 }

@@ -105,6 +105,12 @@ private:
     struct Block;
     void beginBlock(Block& block);
     void renderSample(Block& block, int n);
+    // The sample's sound: part frames, mix, output stage and the guard.
+    void renderFrame(Block& block, int n, float x, float inputGain);
+    // After a full sample: how many of the next samples (at most `limit`)
+    // have nothing but sound to render, and their rendering (QuietRun.cpp).
+    int quietRunLength(const Block& block, int n, int limit) const;
+    int renderQuietRun(Block& block, int n, int limit);
     bool blockIsQuiet(const Block& block) const;
     void renderQuietBlock(Block& block);
     void endBlock(Block& block, int samples);
@@ -225,5 +231,7 @@ private:
     std::uint64_t sampleClock = 0;
     int renderPart = -1;
     bool quietBlock = false;
+    // Off only in tests, which compare quiet runs with sample-by-sample rendering.
+    bool quietRuns = true;
 };
 } // namespace kiv::core

@@ -65,6 +65,14 @@ void Instrument::renderSample(Block& block, int n)
         advanceRecordedKnobRamps();
     advanceRamps();
 
+    renderFrame(block, n, x, inputGain);
+}
+
+void Instrument::renderFrame(Block& block, int n, float x, float inputGain)
+{
+    float* const* channel = block.audio.channels;
+    const int channels = block.audio.count;
+
     // Part frames: drums with their fallback tones, then synth voices. The
     // mask names the parts that wrote into their frame; every other frame is
     // silence and is neither rendered nor mixed.

@@ -1,6 +1,7 @@
 #include "midi/MasterClock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace kiv::midi
@@ -72,5 +73,34 @@ int MasterClock::render(int length, OutputWrite callback, void* context, double 
     }
     phase -= static_cast<double>(length);
     return refused;
+}
+
+namespace
+{
+bool clockCanTick(double sampleRate, double tempo)
+{
+    return tempo > 0.0 && sampleRate > 0.0 && sampleRate * 60.0 / (tempo * 24.0) >= 1.0;
+}
+} // namespace
+
+int MasterClock::quietSamples(int limit, double sampleRate, double tempo) const
+{
+    if (limit < 1)
+        return 0;
+    if (pendingStart || pendingContinue || pendingStop)
+        return 0;
+    if (! running || ! clockCanTick(sampleRate, tempo))
+        return limit;
+    // render(1) sends a clock on the first sample whose phase is below 1.
+    if (! (phase >= 1.0))
+        return 0;
+    const double whole = std::floor(phase);
+    return whole >= static_cast<double>(limit) ? limit : static_cast<int>(whole);
+}
+
+void MasterClock::passQuietSamples(int samples, double sampleRate, double tempo)
+{
+    if (samples > 0 && running && clockCanTick(sampleRate, tempo))
+        phase -= static_cast<double>(samples);
 }
 } // namespace kiv::midi

@@ -24,5 +24,12 @@ struct MasterClock
     // `length` samples to the sink. Nothing happens without a sink or for a non-positive
     // length. Returns how many messages the sink refused.
     int render(int length, OutputWrite callback, void* context, double sampleRate, double tempo);
+
+    // How many of the next samples (at most `limit`) render(1) would send
+    // nothing on; then passQuietSamples moves the phase over them exactly as
+    // that many render(1) calls do (each takes 1 off a phase of at least 1,
+    // which is exact in double arithmetic).
+    int quietSamples(int limit, double sampleRate, double tempo) const;
+    void passQuietSamples(int samples, double sampleRate, double tempo);
 };
 } // namespace kiv::midi

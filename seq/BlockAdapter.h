@@ -47,6 +47,8 @@ struct BlockAdapter
     void prepareBlock(const Store& store, Playback& playback, int samples, double sampleRate,
                       const Transport& transport, Arpeggiator* arp);
 
+    // Offset of the next prepared event not yet handed out; -1 when none is left.
+    int nextDueOffset() const { return readIndex < count ? events[readIndex].offset : -1; }
     // Hands out the next prepared event whose offset is at most the given one.
     bool takeDue(int offset, Event& out);
 

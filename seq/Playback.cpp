@@ -452,4 +452,33 @@ void Playback::render(const Store& store, int samples, double sampleRate, double
     }
 }
 
+int Playback::passQuietSamples(const Store& store, int limit, double sampleRate, double tempoOverride)
+{
+    if (! playing || paused || limit < 1 || ! (sampleRate > 0.0))
+        return std::max(limit, 0);
+    if (&store != heldStore)
+        return 0;
+    int passed = 0;
+    while (passed < limit)
+    {
+        // The conditions of render's fast path, checked before anything moves.
+        const bool known = course.pattern != nullptr && course.patternNumber == pattern && course.step == step
+                           && course.tempoOverride == tempoOverride && course.sampleRate == sampleRate;
+        if (! known || stepStart || ! (phase + kHitTolerance < course.earliestHit))
+            break;
+        if (course.gatesHeld && ! countDownGatesUnlessOneEnds(course.quartersPerSample))
+            break;
+        // As render(1) would: the wrap flag tells of the last sample passed.
+        wrapped = false;
+        phase += course.phasePerSample;
+        ++passed;
+        if (phase >= kStepEnd)
+        {
+            enterNextStep(store, course.steps);
+            break;
+        }
+    }
+    return passed;
+}
+
 } // namespace kiv::seq

@@ -68,6 +68,13 @@ struct Playback
     // roll counts and gates only through the operations above.
     void holdStore(const Store* store);
 
+    // Advances up to `limit` samples that render would play without an
+    // event, with the same arithmetic, and returns how many: it stops before
+    // the first sample on which a step may begin, a hit may be due, a held
+    // note may end or the step must be worked out afresh. Same arguments as
+    // render; a stopped or paused playback has nothing to play and passes all.
+    int passQuietSamples(const Store& store, int limit, double sampleRate, double tempoOverride);
+
 private:
     // What the playing step is rendered with, and what it was worked out
     // for: the pattern (null: look afresh), its number, the step, the tempo

@@ -5,6 +5,8 @@
 // the files with KIV_UPDATE_GOLDEN=1 and give the reason in the commit.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "plugin/KIVStudioProcessor.h"
 #include "support/DawPlayHead.h"
 #include "support/GoldenDigest.h"
@@ -176,6 +178,8 @@ public:
     }
 
     GoldenDigest digest() const { return GoldenDigest::of(rate, audio, sent); }
+    const std::vector<std::vector<float>>& rendered() const { return audio; }
+    const std::vector<GoldenDigest::MidiMessage>& midiSent() const { return sent; }
 
     // Synth parts are numbered 9..13 here, as everywhere in the processor.
     void synth(int part, SynthParameter parameter, int value)
@@ -710,6 +714,30 @@ TEST_P(GoldenRender, SoundsAsTheStoredDigestSays)
                                      << differences << "If the change is deliberate, regenerate the files with\n  "
                                      << regenerateCommand() << "\n(--gtest_filter='*/" << fixture.name
                                      << "' for this fixture alone) and give the reason in the commit.";
+}
+
+// Runs between events are rendered in one piece; every sample and MIDI
+// message must come out as rendering each sample through every step gives.
+TEST_P(GoldenRender, RunsBetweenEventsSoundAsSampleBySample)
+{
+    const Fixture& fixture = GetParam();
+    Session runs(fixture.rate, fixture.outputs, fixture.audioInput);
+    Session samples(fixture.rate, fixture.outputs, fixture.audioInput);
+    Access::setQuietRuns(samples.processor, false);
+    fixture.render(runs);
+    fixture.render(samples);
+    ASSERT_EQ(runs.rendered().size(), samples.rendered().size());
+    for (std::size_t ch = 0; ch < runs.rendered().size(); ++ch)
+    {
+        const auto& a = runs.rendered()[ch];
+        const auto& b = samples.rendered()[ch];
+        ASSERT_EQ(a.size(), b.size());
+        const auto differs = std::mismatch(a.begin(), a.end(), b.begin(),
+                                           [](float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; });
+        EXPECT_EQ(differs.first, a.end()) << "channel " << ch << " differs first at sample "
+                                          << (differs.first - a.begin());
+    }
+    EXPECT_TRUE(runs.midiSent() == samples.midiSent());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenRender, testing::ValuesIn(fixtures()),

@@ -21,6 +21,9 @@ public:
     static double tempoScannerRate(const Instrument& i) { return i.tempoScanner.sampleRate; }
     static double routerRate(const Instrument& i) { return i.router.sampleRate; }
 
+    // Renders every sample through every step, for comparison with quiet runs.
+    static void setQuietRuns(Instrument& i, bool on) { i.quietRuns = on; }
+
     static void applyMotion(Instrument& i, const kiv::seq::Event& e) { i.applyMotion(e); }
     static void advanceRamps(Instrument& i, int samples)
     {

@@ -46,6 +46,7 @@ public:
         return p.workers.sharedPcmBank();
     }
 
+    static void setQuietRuns(KIVStudioProcessor& p, bool on) { InstrumentTestAccess::setQuietRuns(p.instrument, on); }
     static void applyMotion(KIVStudioProcessor& p, const kiv::seq::Event& e)
     {
         InstrumentTestAccess::applyMotion(p.instrument, e);
