@@ -7,25 +7,63 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstddef>
 
 namespace kiv::drum
 {
 namespace
 {
-// Plays the voice over frames begin..end-1, stopping early where it ends;
-// returns the frame it stopped at. A local copy keeps its state in registers.
-template <bool modulated>
-int playRun(DrumVoice& voice, int begin, int end, double secondsPerSample, double tempo, dsp::Stereo* frames) noexcept
+// Plays a voice without modulation depth over frames begin..end-1, stopping
+// early where it ends; returns the frame it stopped at. The arithmetic is
+// playback::playPlain's, in the same order, with the voice's state and the
+// sample's data held in locals for the length of the run.
+template <bool holdLevel>
+int playPlainRun(DrumVoice& voice, int begin, int end, double secondsPerSample, dsp::Stereo* frames) noexcept
+{
+    const float* const sampleLeft = voice.sample->left.data();
+    const float* const sampleRight = voice.sample->right.data();
+    const std::size_t length = voice.sample->left.size();
+    const double lastPosition = double(length);
+    const double increment = voice.increment;
+    const double egTime = voice.egTime;
+    const double level = voice.level;
+    const double panLeft = voice.panLeft;
+    const double panRight = voice.panRight;
+    double position = voice.position;
+    double elapsed = voice.elapsed;
+    int k = begin;
+    for (; k < end && ! (position >= lastPosition || elapsed >= egTime); ++k)
+    {
+        double gain = holdLevel ? 1.0 : std::max(0.0, 1.0 - elapsed / egTime);
+        gain *= level;
+        const std::size_t i = std::size_t(position);
+        double left = sampleLeft[i];
+        double right = sampleRight[i];
+        if (i + 1 < length)
+        {
+            const double f = position - double(i);
+            left += (sampleLeft[i + 1] - left) * f;
+            right += (sampleRight[i + 1] - right) * f;
+        }
+        frames[k].left += float(panLeft * left * gain);
+        frames[k].right += float(panRight * right * gain);
+        position += increment;
+        elapsed += secondsPerSample;
+    }
+    voice.position = position;
+    voice.elapsed = elapsed;
+    return k;
+}
+
+// As playPlainRun for a voice with modulation depth; a local copy keeps its
+// state in registers.
+int playModulatedRun(DrumVoice& voice, int begin, int end, double secondsPerSample, double tempo,
+                     dsp::Stereo* frames) noexcept
 {
     DrumVoice v = voice;
     int k = begin;
     for (; k < end && ! playback::ended(v); ++k)
-    {
-        if constexpr (modulated)
-            playback::playModulated(v, secondsPerSample, tempo, frames[k]);
-        else
-            playback::playPlain(v, secondsPerSample, frames[k]);
-    }
+        playback::playModulated(v, secondsPerSample, tempo, frames[k]);
     voice = v;
     return k;
 }
@@ -72,8 +110,13 @@ void Engine::renderVoicesOver(int begin, int end, int count, PartSpan& out, std:
             std::fill_n(frames, count, dsp::Stereo {});
             out.sounding = static_cast<std::uint16_t>(out.sounding | partBit);
         }
-        const int stop = voice.modDepth == 0 ? playRun<false>(voice, begin, end, secondsPerSample, currentTempo, frames)
-                                             : playRun<true>(voice, begin, end, secondsPerSample, currentTempo, frames);
+        int stop = 0;
+        if (voice.modDepth != 0)
+            stop = playModulatedRun(voice, begin, end, secondsPerSample, currentTempo, frames);
+        else if (voice.ampEg)
+            stop = playPlainRun<true>(voice, begin, end, secondsPerSample, frames);
+        else
+            stop = playPlainRun<false>(voice, begin, end, secondsPerSample, frames);
         if (stop < end)
         {
             voice.sample = nullptr;
