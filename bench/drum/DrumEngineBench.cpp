@@ -64,6 +64,16 @@ void renderSamples(Engine& engine, const Bank* bank, int samples)
     }
 }
 
+// The same samples in spans of PartSpan::maxFrames.
+void renderSpans(Engine& engine, const Bank* bank, PartSpan& span, int samples)
+{
+    for (int k = 0; k < samples;)
+    {
+        k += engine.renderPartsSpan(bank, std::min(samples - k, PartSpan::maxFrames), span);
+        benchmark::DoNotOptimize(span);
+    }
+}
+
 void reportPerSample(benchmark::State& state, int samplesPerIteration)
 {
     state.counters["time_per_sample"] = benchmark::Counter(double(state.iterations()) * samplesPerIteration,
@@ -73,8 +83,10 @@ void reportPerSample(benchmark::State& state, int samplesPerIteration)
 // The whole pool of 64 voices sounding long samples. 6A/6B and 7A/7B choke each other, so
 // all nine parts are hit but only seven can sound at once: 6B and 7B hit first, then 6A
 // and 7A take over; the pool is then filled with the seven survivors.
+template <bool spans>
 void allVoices(benchmark::State& state)
 {
+    auto span = std::make_unique<PartSpan>();
     const auto bank = makeBank(10 * 48000);
     const int sounding[] = { 0, 1, 2, 3, 4, 5, 7 };
     Engine engine;
@@ -95,16 +107,22 @@ void allVoices(benchmark::State& state)
             }
             state.ResumeTiming();
         }
-        renderSamples(engine, bank.get(), blockSize);
+        if constexpr (spans)
+            renderSpans(engine, bank.get(), *span, blockSize);
+        else
+            renderSamples(engine, bank.get(), blockSize);
     }
     reportPerSample(state, blockSize);
 }
-BENCHMARK(allVoices);
+BENCHMARK(allVoices<false>)->Name("allVoices");
+BENCHMARK(allVoices<true>)->Name("allVoicesSpans");
 
 // The usual load: one short hit (about 70 ms) per part, then the rest of a 4096-sample
 // stretch rendered with whatever is still sounding.
+template <bool spans>
 void nineShortHits(benchmark::State& state)
 {
+    auto span = std::make_unique<PartSpan>();
     constexpr int stretch = 4096;
     const auto bank = makeBank(4410);
     Engine engine;
@@ -115,11 +133,15 @@ void nineShortHits(benchmark::State& state)
         engine.reset();
         for (int part = 0; part < 9; ++part)
             engine.trigger(bank.get(), part, partHit(part, 50), part == 0, 64);
-        renderSamples(engine, bank.get(), stretch);
+        if constexpr (spans)
+            renderSpans(engine, bank.get(), *span, stretch);
+        else
+            renderSamples(engine, bank.get(), stretch);
     }
     reportPerSample(state, stretch);
 }
-BENCHMARK(nineShortHits);
+BENCHMARK(nineShortHits<false>)->Name("nineShortHits");
+BENCHMARK(nineShortHits<true>)->Name("nineShortHitsSpans");
 // A busy groove at 128 BPM: kick, snare and toms with rolls of two to four, the
 // hat pairs struck in turn so every hit chokes its partner, a third of the parts
 // modulating, accents on the beat. The same hits, played per sample or in spans
