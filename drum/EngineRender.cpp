@@ -33,16 +33,10 @@ void Engine::advanceRolls(const Bank* bank) noexcept
 
 bool Engine::renderVoice(DrumVoice& voice, dsp::Stereo& frame) noexcept
 {
-    if (playback::ended(voice))
-    {
-        voice.sample = nullptr;
-        return false;
-    }
-    if (voice.modDepth == 0)
-        playback::playPlain(voice, secondsPerSample, frame);
-    else
-        playback::playModulated(voice, secondsPerSample, currentTempo, frame);
-    return true;
+    if (playback::play(voice, 0, 1, secondsPerSample, currentTempo, &frame) == 1)
+        return true;
+    voice.sample = nullptr;
+    return false;
 }
 
 void Engine::renderParts(const Bank* bank, Frames& frames) noexcept

@@ -1,5 +1,5 @@
 // The span render: the same samples as renderParts, with the loops turned
-// round so each voice runs over a stretch of samples with its state in locals.
+// round so each voice plays a whole stretch between roll hits at a time.
 #include "drum/Engine.h"
 
 #include "drum/VoicePlayback.h"
@@ -7,68 +7,9 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
-#include <cstddef>
 
 namespace kiv::drum
 {
-namespace
-{
-// Plays a voice without modulation depth over frames begin..end-1, stopping
-// early where it ends; returns the frame it stopped at. The arithmetic is
-// playback::playPlain's, in the same order, with the voice's state and the
-// sample's data held in locals for the length of the run.
-template <bool holdLevel>
-int playPlainRun(DrumVoice& voice, int begin, int end, double secondsPerSample, dsp::Stereo* frames) noexcept
-{
-    const float* const sampleLeft = voice.sample->left.data();
-    const float* const sampleRight = voice.sample->right.data();
-    const std::size_t length = voice.sample->left.size();
-    const double lastPosition = double(length);
-    const double increment = voice.increment;
-    const double egTime = voice.egTime;
-    const double level = voice.level;
-    const double panLeft = voice.panLeft;
-    const double panRight = voice.panRight;
-    double position = voice.position;
-    double elapsed = voice.elapsed;
-    int k = begin;
-    for (; k < end && ! (position >= lastPosition || elapsed >= egTime); ++k)
-    {
-        double gain = holdLevel ? 1.0 : std::max(0.0, 1.0 - elapsed / egTime);
-        gain *= level;
-        const std::size_t i = std::size_t(position);
-        double left = sampleLeft[i];
-        double right = sampleRight[i];
-        if (i + 1 < length)
-        {
-            const double f = position - double(i);
-            left += (sampleLeft[i + 1] - left) * f;
-            right += (sampleRight[i + 1] - right) * f;
-        }
-        frames[k].left += float(panLeft * left * gain);
-        frames[k].right += float(panRight * right * gain);
-        position += increment;
-        elapsed += secondsPerSample;
-    }
-    voice.position = position;
-    voice.elapsed = elapsed;
-    return k;
-}
-
-// As playPlainRun for a voice with modulation depth; a local copy keeps its
-// state in registers.
-int playModulatedRun(DrumVoice& voice, int begin, int end, double secondsPerSample, double tempo,
-                     dsp::Stereo* frames) noexcept
-{
-    DrumVoice v = voice;
-    int k = begin;
-    for (; k < end && ! playback::ended(v); ++k)
-        playback::playModulated(v, secondsPerSample, tempo, frames[k]);
-    voice = v;
-    return k;
-}
-} // namespace
-
 int Engine::samplesBeforeNextRollHit() const noexcept
 {
     // A slot hits on the sample its countdown reaches zero.
@@ -110,13 +51,7 @@ void Engine::renderVoicesOver(int begin, int end, int count, PartSpan& out, std:
             std::fill_n(frames, count, dsp::Stereo {});
             out.sounding = static_cast<std::uint16_t>(out.sounding | partBit);
         }
-        int stop = 0;
-        if (voice.modDepth != 0)
-            stop = playModulatedRun(voice, begin, end, secondsPerSample, currentTempo, frames);
-        else if (voice.ampEg)
-            stop = playPlainRun<true>(voice, begin, end, secondsPerSample, frames);
-        else
-            stop = playPlainRun<false>(voice, begin, end, secondsPerSample, frames);
+        const int stop = playback::play(voice, begin, end, secondsPerSample, currentTempo, frames);
         if (stop < end)
         {
             voice.sample = nullptr;
