@@ -71,6 +71,8 @@ public:
     std::uint16_t soundingParts() const noexcept { return sounding; }
 
 private:
+    friend class EngineTestAccess;
+
     void addVoice(const Bank* bank, int part, const Parameters& parameters, bool accent, int accentAmount) noexcept;
     void choke(int part) noexcept;
     DrumVoice& voiceToStart() noexcept;

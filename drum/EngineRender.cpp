@@ -1,8 +1,11 @@
 #include "drum/Engine.h"
 
-#include "drum/VoicePlayback.h"
+#include "drum/Modulation.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
+#include <numbers>
 
 namespace kiv::drum
 {
@@ -31,12 +34,95 @@ void Engine::advanceRolls(const Bank* bank) noexcept
     }
 }
 
+namespace
+{
+// The sample at a fractional position, linear between neighbouring frames (the
+// last frame is read as it is).
+inline void readBetweenFrames(const Sample& sample, double position, double& left, double& right) noexcept
+{
+    const std::size_t frames = sample.left.size();
+    const std::size_t i = std::size_t(position);
+    left = sample.left[i];
+    right = sample.right[i];
+    if (i + 1 < frames)
+    {
+        const double f = position - double(i);
+        left += (sample.left[i + 1] - left) * f;
+        right += (sample.right[i + 1] - right) * f;
+    }
+}
+} // namespace
+
+// The span render plays voices with the same arithmetic in drum/VoicePlayback.h:
+// a change here must be made there too.
 bool Engine::renderVoice(DrumVoice& voice, dsp::Stereo& frame) noexcept
 {
-    if (playback::play(voice, 0, 1, secondsPerSample, currentTempo, &frame) == 1)
+    const Sample& sample = *voice.sample;
+    const std::size_t frames = sample.left.size();
+    // The envelope time ends every hit, whatever ampEg says.
+    if (voice.position >= double(frames) || voice.elapsed >= voice.egTime)
+    {
+        voice.sample = nullptr;
+        return false;
+    }
+
+    // Without modulation depth the modulation value is zero, and the level,
+    // pan and pitch it would move stay as set (each would be multiplied by
+    // exactly one): the hit plays straight from the sample.
+    if (voice.modDepth == 0)
+    {
+        double gain = voice.ampEg ? 1.0 : std::max(0.0, 1.0 - voice.elapsed / voice.egTime);
+        gain *= voice.level;
+        double left = 0.0;
+        double right = 0.0;
+        readBetweenFrames(sample, voice.position, left, right);
+        frame.left += float(double(voice.panLeft) * left * gain);
+        frame.right += float(double(voice.panRight) * right * gain);
+        voice.position += voice.increment;
+        voice.elapsed += secondsPerSample;
         return true;
-    voice.sample = nullptr;
-    return false;
+    }
+
+    const double m = modulationValue(voice);
+
+    double gain = voice.ampEg ? 1.0 : std::max(0.0, 1.0 - voice.elapsed / voice.egTime);
+    gain *= voice.level;
+    if (voice.modDest == moddest::level)
+        gain *= std::max(0.0, 1.0 + m);
+
+    double panLeft = voice.panLeft;
+    double panRight = voice.panRight;
+    if (voice.modDest == moddest::pan && m != 0.0)
+    {
+        const double p = voice.pan + m;
+        const double angle = p < -1.0 ? 0.0 : (std::min(p, 1.0) + 1.0) * std::numbers::pi / 4.0;
+        panLeft = std::cos(angle);
+        // The angle lies in 0..pi/2, so the sine follows from the cosine at the cost of a root.
+        panRight = std::sqrt(std::max(0.0, 1.0 - panLeft * panLeft));
+    }
+
+    double left = 0.0;
+    double right = 0.0;
+    readBetweenFrames(sample, voice.position, left, right);
+    frame.left += float(panLeft * left * gain);
+    frame.right += float(panRight * right * gain);
+
+    // Pitch modulation spans at most one semitone either way.
+    const bool pitchMod = voice.modDest == moddest::pitch && m != 0.0;
+    voice.position += voice.increment * (pitchMod ? std::exp2(m / 12.0) : 1.0);
+    voice.elapsed += secondsPerSample;
+
+    // Without depth the phase and held value are never heard, so they need not move.
+    if (voice.modDepth == 0)
+        return true;
+    const double hz = voice.modBpmSync ? currentTempo * voice.rateFactor : voice.rateFactor;
+    voice.modPhase += hz * secondsPerSample;
+    if (voice.modPhase >= 1.0)
+    {
+        voice.modPhase -= std::floor(voice.modPhase);
+        voice.modHold = std::sin(voice.position * 17.93);
+    }
+    return true;
 }
 
 void Engine::renderParts(const Bank* bank, Frames& frames) noexcept

@@ -12,11 +12,12 @@
 #include <limits>
 #include <numbers>
 
-// One voice over a run of output frames: the only place the engine's voice
-// arithmetic lives, so the per-sample render (a run of one frame) and the span
-// render (a run up to the next roll hit) agree bit for bit. Within a run the
-// tempo and the rate hold, so the voice's state and the sample's data sit in
-// locals for its length.
+// One voice over a run of output frames, for the span render. The arithmetic
+// is Engine::renderVoice's, step for step in the same order, so a run gives
+// the bits that as many per-sample calls give; the span tests compare the two
+// on every frame, so a change to one must be made to the other. Within a run
+// the tempo and the rate hold, so the voice's state and the sample's data sit
+// in locals for its length.
 namespace kiv::drum::playback
 {
 // What a run of one voice reads and never changes.

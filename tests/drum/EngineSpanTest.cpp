@@ -104,7 +104,7 @@ Parameters randomHit(std::mt19937& rng, const Groove& g)
 
 // Plays the same groove on two engines, one a sample at a time and the other in
 // spans of random length (now and then a single renderParts), and checks every
-// frame, the sounding masks and, by playing both on afterwards, the final state.
+// frame, the sounding masks and every field of both engines after each span.
 class EngineSpans : public ::testing::TestWithParam<Groove>
 {
 protected:
@@ -206,6 +206,7 @@ protected:
         ASSERT_EQ(spans.activeVoices(), perSample.activeVoices()) << "span at " << at;
         ASSERT_EQ(spans.pendingRolls(), perSample.pendingRolls()) << "span at " << at;
         ASSERT_EQ(spans.idle(), perSample.idle()) << "span at " << at;
+        ASSERT_EQ(EngineTestAccess::firstDifference(perSample, spans), "") << "after the span at " << at;
     }
 
     void note()
@@ -229,8 +230,7 @@ TEST_P(EngineSpans, MatchPerSampleRenderingBitForBit)
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         std::mt19937 rng(seed);
         play(40000, rng, true);
-        // Then on without new hits: any voice whose position, age or modulation
-        // state came out different would sound different from here.
+        // Then on without new hits, as the tails and the last rolls play out.
         play(60000, rng, false);
         ASSERT_FALSE(HasFailure());
     }
