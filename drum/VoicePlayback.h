@@ -43,12 +43,16 @@ struct RunSource
     // (the last frame is read as it is).
     void read(double position, double& l, double& r) const noexcept
     {
-        const std::size_t i = std::size_t(position);
+        // A sounding voice's position lies in 0..frames, so the signed
+        // conversions give the same values as unsigned ones, without the test
+        // for the top bit that those cost.
+        const auto whole = static_cast<std::int64_t>(position);
+        const auto i = static_cast<std::size_t>(whole);
         l = left[i];
         r = right[i];
         if (i + 1 < frames)
         {
-            const double f = position - double(i);
+            const double f = position - double(whole);
             l += (left[i + 1] - l) * f;
             r += (right[i + 1] - r) * f;
         }
