@@ -93,8 +93,9 @@ Parameters randomHit(std::mt19937& rng, const Groove& g)
     p.roll = chance(g.rollOdds);
     if (chance(g.modOdds))
     {
-        p.modType = std::uint8_t(pick(0, 4));
-        p.modDest = std::uint8_t(pick(0, 2));
+        // One past the known shapes and destinations: those move nothing.
+        p.modType = std::uint8_t(pick(0, 5));
+        p.modDest = std::uint8_t(pick(0, 3));
         p.modDepth = pick(-63, 63);
         p.modSpeed = pick(0, 127);
         p.modBpmSync = chance(0.5);
@@ -112,7 +113,7 @@ protected:
     {
         bank = busyBank();
         span = std::make_unique<PartSpan>();
-        // Frames the span render must not touch, or must overwrite, read as NaN.
+        // Every frame starts as NaN, so a part in the mask must write all of its frames.
         for (auto& part : span->parts)
             part.fill({ std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN() });
         for (Engine* e : { &perSample, &spans })
