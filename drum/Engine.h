@@ -2,6 +2,7 @@
 
 #include "drum/Bank.h"
 #include "drum/DrumVoice.h"
+#include "drum/PartSpan.h"
 #include "drum/Parameters.h"
 #include "drum/PendingRoll.h"
 #include "drum/TriggerEvent.h"
@@ -26,6 +27,7 @@ public:
     static constexpr int rollSlotCount = 32;
 
     using Frames = std::array<dsp::Stereo, partCount>;
+    static_assert(PartSpan::partCount == partCount);
 
     // Stores the output rate (44100 when not a positive finite number) and silences all.
     void prepare(double sampleRate) noexcept;
@@ -46,6 +48,14 @@ public:
     // Advances rolls and voices by one sample; frames is zeroed, then each part's output
     // is written into its own frame.
     void renderParts(const Bank* bank, Frames& frames) noexcept;
+    // As count successive renderParts calls, bit for bit, rolls and chokes
+    // included, with the tempo held: the output of sample k lands in frame k of
+    // each part in out, and out.sounding names every part that sounded on any
+    // of them. Renders min(count, PartSpan::maxFrames) samples and returns that
+    // number (0 for count <= 0: then nothing changes). Afterwards the engine is
+    // as the per-sample calls would leave it, soundingParts() included, so the
+    // two forms mix freely.
+    int renderPartsSpan(const Bank* bank, int count, PartSpan& out) noexcept;
     // renderParts per sample, the nine parts summed and added to what the buffers hold.
     void render(const Bank* bank, float* left, float* right, int count) noexcept;
     // As render, playing the events (sorted by offset) at their sample offsets.
@@ -61,6 +71,8 @@ public:
     std::uint16_t soundingParts() const noexcept { return sounding; }
 
 private:
+    friend class EngineTestAccess;
+
     void addVoice(const Bank* bank, int part, const Parameters& parameters, bool accent, int accentAmount) noexcept;
     void choke(int part) noexcept;
     DrumVoice& voiceToStart() noexcept;
@@ -69,6 +81,13 @@ private:
     void advanceRolls(const Bank* bank) noexcept;
     // False once the voice has ended (it wrote nothing then).
     bool renderVoice(DrumVoice& voice, dsp::Stereo& frame) noexcept;
+    // Samples after this one on which advanceRolls only counts down; the
+    // engine has rolls pending.
+    int samplesBeforeNextRollHit() const noexcept;
+    void countDownRolls(int samples) noexcept;
+    // Every sounding voice over frames begin..end-1 of a span of count frames;
+    // parts that sound on the span's last frame are added to last.
+    void renderVoicesOver(int begin, int end, int count, PartSpan& out, std::uint16_t& last) noexcept;
     void renderSummed(const Bank* bank, float& left, float& right) noexcept;
 
     std::array<DrumVoice, voiceCount> voices {};

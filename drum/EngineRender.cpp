@@ -53,6 +53,8 @@ inline void readBetweenFrames(const Sample& sample, double position, double& lef
 }
 } // namespace
 
+// The span render plays voices with the same arithmetic in drum/VoicePlayback.h:
+// a change here must be made there too.
 bool Engine::renderVoice(DrumVoice& voice, dsp::Stereo& frame) noexcept
 {
     const Sample& sample = *voice.sample;

@@ -3,9 +3,69 @@
 #include "drum/Bank.h"
 #include "drum/Engine.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
+
+namespace kiv::drum
+{
+// Reads the engine's voices and roll slots, so a test can hold two engines to
+// the same state down to the last bit.
+class EngineTestAccess
+{
+public:
+    // Empty when a and b hold the same state, else the first field that differs.
+    static std::string firstDifference(const Engine& a, const Engine& b)
+    {
+        auto same = [](double x, double y)
+        { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); };
+        if (a.liveVoices != b.liveVoices || a.liveRolls != b.liveRolls || a.sounding != b.sounding)
+            return "live masks";
+        if (! same(a.rate, b.rate) || ! same(a.secondsPerSample, b.secondsPerSample)
+            || ! same(a.currentTempo, b.currentTempo))
+            return "rate or tempo";
+        for (std::size_t v = 0; v < a.voices.size(); ++v)
+        {
+            const DrumVoice& x = a.voices[v];
+            const DrumVoice& y = b.voices[v];
+            const std::string at = "voice " + std::to_string(v) + ": ";
+            if (x.sample != y.sample)
+                return at + "sample";
+            if (x.sample == nullptr)
+                continue;
+            if (x.part != y.part || x.modType != y.modType || x.modDest != y.modDest || x.modDepth != y.modDepth
+                || x.modSpeed != y.modSpeed || x.modBpmSync != y.modBpmSync || x.ampEg != y.ampEg)
+                return at + "settings";
+            if (! same(x.position, y.position))
+                return at + "position";
+            if (! same(x.elapsed, y.elapsed))
+                return at + "elapsed";
+            if (! same(x.modPhase, y.modPhase) || ! same(x.modHold, y.modHold))
+                return at + "modulation";
+            if (! same(x.increment, y.increment) || ! same(x.egTime, y.egTime) || ! same(x.level, y.level)
+                || ! same(x.pan, y.pan) || ! same(x.panLeft, y.panLeft) || ! same(x.panRight, y.panRight)
+                || ! same(x.rateFactor, y.rateFactor))
+                return at + "start values";
+        }
+        for (std::size_t r = 0; r < a.rolls.size(); ++r)
+        {
+            const PendingRoll& x = a.rolls[r];
+            const PendingRoll& y = b.rolls[r];
+            if (x.active != y.active)
+                return "roll " + std::to_string(r) + ": active";
+            if (x.active
+                && (x.part != y.part || x.remaining != y.remaining || x.countdown != y.countdown
+                    || x.interval != y.interval || x.accent != y.accent || x.accentAmount != y.accentAmount
+                    || x.parameters.sample != y.parameters.sample))
+                return "roll " + std::to_string(r);
+        }
+        return {};
+    }
+};
+} // namespace kiv::drum
 
 namespace kiv::drum::test
 {
