@@ -8,6 +8,7 @@
 #include "core/PanelRequestRing.h"
 #include "core/PublishedSong.h"
 #include "core/Ramps.h"
+#include "core/RunScratch.h"
 #include "core/Settings.h"
 #include "core/SynthPartSettings.h"
 #include "drum/Engine.h"
@@ -30,6 +31,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class InstrumentTestAccess;
@@ -111,6 +113,8 @@ private:
     // have nothing but sound to render, and their rendering (QuietRun.cpp).
     int quietRunLength(const Block& block, int n, int limit) const;
     int renderQuietRun(Block& block, int n, int limit);
+    // The sound of `count` (at most RunScratch::kFrames) samples of a run (RunSound.cpp).
+    void renderRunSound(Block& block, int n, int count);
     bool blockIsQuiet(const Block& block) const;
     void renderQuietBlock(Block& block);
     void endBlock(Block& block, int samples);
@@ -226,6 +230,7 @@ private:
     const synth::PcmBank* blockPcmBank = nullptr; // the PCM bank of the running block
     std::array<std::array<HeldNote, 128>, kParts> heldNotes {};
     std::array<int, kParts> lastHeldNote {};
+    std::unique_ptr<RunScratch> runScratch = std::make_unique<RunScratch>();
 
     double sampleRate = 44100.0;
     std::uint64_t sampleClock = 0;

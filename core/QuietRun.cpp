@@ -10,8 +10,6 @@
 // sample after the run, as it would be at the next block's start.
 #include "core/Block.h"
 
-#include "dsp/AudioInput.h"
-
 #include <algorithm>
 
 namespace kiv::core
@@ -99,18 +97,12 @@ int Instrument::renderQuietRun(Block& block, int n, int limit)
     block.eventOverflow = false;
     block.clockTick = false;
     runtime.triggeredThisSample = -1;
-    const double tempo = sampleTempo(block);
 
-    const float inputGain = std::clamp(settings.audioInputLevel.load(), 0.0f, 2.0f);
-    const bool input = block.inputChannels > 0 && block.audio.count > 0;
-    for (int i = n; i < n + run; ++i)
+    for (int done = 0; done < run;)
     {
-        block.sample = i;
-        const auto click = metronome.running ? metronome.processSample(tempo) : dsp::Metronome::Output {};
-        block.metronomeMain = click.main;
-        block.metronomeIndividual = click.individual;
-        const float x = input ? dsp::boundedInput(block.audio.channels[0][i]) : 0.0f;
-        renderFrame(block, i, x, inputGain);
+        const int count = std::min(run - done, RunScratch::kFrames);
+        renderRunSound(block, n + done, count);
+        done += count;
     }
     return run;
 }

@@ -1,0 +1,118 @@
+// The sound of a run between events, piece by piece: every engine renders the
+// piece in one call (the drum engine over its voices, each synth voice over
+// its samples), then the parts are mixed through the routes, effects and
+// output stage in one pass. The arithmetic is that of the sample-by-sample
+// path, in the same order, so the output is the same to the bit.
+#include "core/Block.h"
+
+#include "dsp/AudioInput.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace kiv::core
+{
+
+void Instrument::renderRunSound(Block& block, int n, int count)
+{
+    auto& s = *runScratch;
+    float* const* channel = block.audio.channels;
+    const int channels = block.audio.count;
+
+    // The input, bounded as every sample is; the synth voices hear it with
+    // the input level.
+    const bool input = block.inputChannels > 0 && channels > 0;
+    const float inputGain = std::clamp(settings.audioInputLevel.load(), 0.0f, 2.0f);
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = input ? dsp::boundedInput(channel[0][n + i]) : 0.0f;
+        s.input[static_cast<std::size_t>(i)] = x;
+        s.synthInput[static_cast<std::size_t>(i)] = inputGain * x;
+    }
+
+    // The metronome, while it runs (its clicks are mixed in directly).
+    const double tempo = sampleTempo(block);
+    const bool clicks = metronome.running;
+    if (clicks)
+        for (int i = 0; i < count; ++i)
+        {
+            const auto click = metronome.processSample(tempo);
+            s.metronomeMain[static_cast<std::size_t>(i)] = click.main;
+            s.metronomeIndividual[static_cast<std::size_t>(i)] = click.individual;
+        }
+    block.metronomeMain = clicks ? s.metronomeMain[static_cast<std::size_t>(count - 1)] : dsp::Stereo {};
+    block.metronomeIndividual = clicks ? s.metronomeIndividual[static_cast<std::size_t>(count - 1)] : dsp::Stereo {};
+
+    // Drum parts, then the stand-in tones added onto their parts' frames.
+    std::uint32_t sounding = 0;
+    if (block.drumBank != nullptr)
+    {
+        drumEngine.renderPartsSpan(block.drumBank, count, s.drums);
+        sounding = s.drums.sounding;
+    }
+    if (fallbackTones.sounding)
+        for (int i = 0; i < count; ++i)
+        {
+            std::array<dsp::Stereo, kParts> tones {};
+            const std::uint32_t toned = renderFallbackTones(tones);
+            for (std::uint32_t live = toned; live != 0; live &= live - 1)
+            {
+                const auto p = static_cast<std::size_t>(std::countr_zero(live));
+                auto& frames = s.drums.parts[p];
+                // A part's frames are cleared the first time it sounds in the piece.
+                if ((sounding & (1u << p)) == 0)
+                    std::fill(frames.begin(), frames.begin() + count, dsp::Stereo {});
+                sounding |= 1u << p;
+                frames[static_cast<std::size_t>(i)].left += tones[p].left;
+                frames[static_cast<std::size_t>(i)].right += tones[p].right;
+            }
+        }
+
+    // Synth voices; one that ends inside the piece leaves silence after it.
+    for (int v = 0; v < kSynthParts; ++v)
+    {
+        auto& voice = synthVoices[static_cast<std::size_t>(v)];
+        if (! voice.isActive())
+            continue;
+        auto& frames = s.synths[static_cast<std::size_t>(v)];
+        int i = 0;
+        for (; i < count && voice.isActive(); ++i)
+            frames[static_cast<std::size_t>(i)] = voice.render(s.synthInput[static_cast<std::size_t>(i)]);
+        std::fill(frames.begin() + i, frames.begin() + count, dsp::Stereo {});
+        sounding |= 1u << (kFirstSynthPart + v);
+    }
+
+    // Stem export hears one part only.
+    if (renderPart >= 0 && renderPart < kParts)
+        sounding &= 1u << renderPart;
+
+    std::array<const dsp::Stereo*, kParts> parts {};
+    for (int p = 0; p < kParts; ++p)
+        parts[static_cast<std::size_t>(p)] = p < kDrumParts
+                                                 ? s.drums.parts[static_cast<std::size_t>(p)].data()
+                                                 : s.synths[static_cast<std::size_t>(p - kFirstSynthPart)].data();
+
+    auto& fx = output.output;
+    fx.tubeGain = settings.tube.load();
+    fx.masterVolume = settings.master.load() * 0.35f;
+    drumEngine.setTempo(tempo > 0.0 ? tempo : 120.0);
+    output.renderSpan(count, clicks ? s.metronomeMain.data() : nullptr, clicks ? s.metronomeIndividual.data() : nullptr,
+                      sounding, parts.data(), input ? s.input.data() : nullptr, tempo, s.out.data());
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto out = s.out[static_cast<std::size_t>(i)];
+        guardOutput(block, out, n + i);
+        if (channels > 0)
+            channel[0][n + i] = out.main.left;
+        if (channels > 1)
+            channel[1][n + i] = out.main.right;
+        if (channels >= 4)
+        {
+            channel[2][n + i] = out.individual.left;
+            channel[3][n + i] = out.individual.right;
+        }
+    }
+    block.sample = n + count - 1;
+}
+} // namespace kiv::core
