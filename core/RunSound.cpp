@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 namespace kiv::core
 {
@@ -32,7 +33,9 @@ void Instrument::renderRunSound(Block& block, int n, int count)
 
     // The metronome, while it runs (its clicks are mixed in directly).
     const double tempo = sampleTempo(block);
-    const bool clicks = metronome.running;
+    if (metronome.silentAhead())
+        metronome.passSilentSamples(count, tempo);
+    const bool clicks = metronome.running && ! metronome.silentAhead();
     if (clicks)
         for (int i = 0; i < count; ++i)
         {
@@ -99,10 +102,20 @@ void Instrument::renderRunSound(Block& block, int n, int count)
     output.renderSpan(count, clicks ? s.metronomeMain.data() : nullptr, clicks ? s.metronomeIndividual.data() : nullptr,
                       sounding, parts.data(), input ? s.input.data() : nullptr, tempo, s.out.data());
 
+    // The guard's check, for the whole piece at once; it acts frame by frame
+    // only from the first non-finite sample on (or once the block went silent).
+    bool finite = ! block.outputSilenced;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& o = s.out[static_cast<std::size_t>(i)];
+        finite &= std::isfinite(o.main.left) & std::isfinite(o.main.right) & std::isfinite(o.individual.left)
+                  & std::isfinite(o.individual.right);
+    }
     for (int i = 0; i < count; ++i)
     {
         auto out = s.out[static_cast<std::size_t>(i)];
-        guardOutput(block, out, n + i);
+        if (! finite)
+            guardOutput(block, out, n + i);
         if (channels > 0)
             channel[0][n + i] = out.main.left;
         if (channels > 1)

@@ -126,6 +126,19 @@ Metronome::Output Metronome::processSample(double tempo)
     return out;
 }
 
+void Metronome::passSilentSamples(int samples, double tempo)
+{
+    if (samples < 1)
+        return;
+    const double step = clampedTempo(tempo) / (60.0 * sampleRate);
+    double position = beatPosition;
+    for (int i = 1; i < samples; ++i)
+        position += step;
+    // The beat the last of the samples saw, as processSample keeps it.
+    lastBeat = static_cast<std::int64_t>(std::floor(position + kBeatEpsilon));
+    beatPosition = position + step;
+}
+
 int Metronome::beatsPerBarFor(double stepQuarters, int stepsPerPage)
 {
     const double bar = stepQuarters * stepsPerPage;

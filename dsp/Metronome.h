@@ -46,6 +46,13 @@ public:
 
     Output processSample(double tempo);
 
+    // Whether the next samples would all be silent with nothing to tell: a
+    // running metronome that neither clicks now nor counts in. Then
+    // passSilentSamples(n) does what n processSample calls do (only the beat
+    // position moves on, by the same additions).
+    bool silentAhead() const { return running && ! countingIn && ! clicksNow(); }
+    void passSilentSamples(int samples, double tempo);
+
     // Beats per bar of a pattern: its bar length in quarters, rounded, 1..16.
     static int beatsPerBarFor(double stepQuarters, int stepsPerPage);
 

@@ -458,13 +458,16 @@ int Playback::passQuietSamples(const Store& store, int limit, double sampleRate,
         return std::max(limit, 0);
     if (&store != heldStore)
         return 0;
+    // The conditions of render's fast path. What the course was worked out
+    // for cannot change before a step begins, which ends the pass.
+    const bool known = course.pattern != nullptr && course.patternNumber == pattern && course.step == step
+                       && course.tempoOverride == tempoOverride && course.sampleRate == sampleRate;
+    if (! known || stepStart)
+        return 0;
     int passed = 0;
     while (passed < limit)
     {
-        // The conditions of render's fast path, checked before anything moves.
-        const bool known = course.pattern != nullptr && course.patternNumber == pattern && course.step == step
-                           && course.tempoOverride == tempoOverride && course.sampleRate == sampleRate;
-        if (! known || stepStart || ! (phase + kHitTolerance < course.earliestHit))
+        if (! (phase + kHitTolerance < course.earliestHit))
             break;
         if (course.gatesHeld && ! countDownGatesUnlessOneEnds(course.quartersPerSample))
             break;
