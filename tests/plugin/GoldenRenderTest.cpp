@@ -734,8 +734,8 @@ TEST_P(GoldenRender, RunsBetweenEventsSoundAsSampleBySample)
         ASSERT_EQ(a.size(), b.size());
         const auto differs = std::mismatch(a.begin(), a.end(), b.begin(),
                                            [](float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; });
-        EXPECT_EQ(differs.first, a.end()) << "channel " << ch << " differs first at sample "
-                                          << (differs.first - a.begin());
+        EXPECT_EQ(differs.first, a.end())
+            << "channel " << ch << " differs first at sample " << (differs.first - a.begin());
     }
     EXPECT_TRUE(runs.midiSent() == samples.midiSent());
 }
