@@ -67,14 +67,23 @@ struct VoiceSpan
     template <int M>
     struct Oscillator;
 
-    template <int M, bool FixedPitch>
+    // What may change from one sample to the next within a span: nothing that the
+    // oscillator works out from its pitch and edits, the pitch alone, or the edits too.
+    enum class Motion
+    {
+        None,
+        Pitch,
+        Edits
+    };
+
+    template <int M, Motion Moves>
     static int run(Voice& v, const float* input, dsp::Stereo* out, int count);
 
     static int perSample(Voice& v, const float* input, dsp::Stereo* out, int count);
 };
 
-// The oscillator of mode M: constants of the span, values that follow from the pitch and
-// the edits (prepare, once per span when they hold still), and one sample (tick).
+// The oscillator of mode M: constants of the span, values that follow from the edits and
+// the pitch, and one sample (tick).
 template <int M>
 struct VoiceSpan::Oscillator
 {
@@ -85,6 +94,7 @@ struct VoiceSpan::Oscillator
     int sub = 0;
     int voices = 0;
 
+    Voice::Ratios r;
     int edit1 = 0;
     double q = 0.0;
     std::array<double, 6> increment {};
@@ -141,11 +151,30 @@ struct VoiceSpan::Oscillator
 
     double step(double f) const { return std::clamp(f / sampleRate, 0.0, 0.49); }
 
-    void prepare(Voice& v, double f, int e1, int e2)
+    // What follows from the edits: once per span unless the modulation moves them.
+    void edits(Voice& v, int e1, int e2)
     {
-        const Voice::Ratios& r = v.ratiosFor(e1, e2);
+        r = v.ratiosFor(e1, e2);
         edit1 = e1;
         q = std::clamp(e1 / 127.0, 0.0, 1.0);
+        if constexpr (M == 11)
+        {
+            formant1 = 500.0 + 4.0 * e2;
+            formant2 = 1300.0 + 12.0 * e1 + 5.0 * e2;
+        }
+        if constexpr (M == 12)
+        {
+            holdPeriod = std::max(0, e1) * 50.0 + 1.0;
+            noiseBlend = std::clamp((e2 + 63) / 126.0, 0.0, 1.0);
+        }
+        if constexpr (M == 14)
+            fold = std::clamp(e2 / 127.0, 0.0, 1.0);
+    }
+
+    // What follows from the oscillator's frequency (and the ratios of the edits): once per
+    // span unless glide or modulation moves the pitch.
+    void pitch(double f)
+    {
         if constexpr (M == 0 || M == 1 || M == 4 || M == 6 || M == 8)
         {
             increment[0] = step(f);
@@ -173,22 +202,12 @@ struct VoiceSpan::Oscillator
             increment[1] = step(0.25 * f * r.secondOfThree);
             increment[2] = step(0.25 * f * r.wideRatio);
         }
-        if constexpr (M == 10)
+        if constexpr (M == 10 || M == 11)
             increment[0] = step(f);
         if constexpr (M == 10 || M == 13 || M == 15)
             combDelay = CombDelay::delayFor(f * r.upwardRatio, sampleRate);
         if constexpr (M == 11)
-        {
-            formant1 = 500.0 + 4.0 * e2;
-            formant2 = 1300.0 + 12.0 * e1 + 5.0 * e2;
             formantBase = std::max(f, 50.0);
-            increment[0] = step(f);
-        }
-        if constexpr (M == 12)
-        {
-            holdPeriod = std::max(0, e1) * 50.0 + 1.0;
-            noiseBlend = std::clamp((e2 + 63) / 126.0, 0.0, 1.0);
-        }
         if constexpr (M == 13 || M == 14)
         {
             if (pcmData != nullptr)
@@ -197,8 +216,6 @@ struct VoiceSpan::Oscillator
                 pcmMoves = std::isfinite(pcmStep) && pcmStep > 0.0;
             }
         }
-        if constexpr (M == 14)
-            fold = std::clamp(e2 / 127.0, 0.0, 1.0);
     }
 
     double pcmSample(State& s) const
@@ -334,7 +351,7 @@ struct VoiceSpan::Oscillator
     }
 };
 
-template <int M, bool FixedPitch>
+template <int M, VoiceSpan::Motion Moves>
 int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
 {
     const Patch& patch = v.patch;
@@ -363,8 +380,10 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
 
     State s = load(v);
     Oscillator<M> oscillator(v);
-    if constexpr (FixedPitch)
-        oscillator.prepare(v, std::min(maxFrequency, s.frequency), edit1, edit2);
+    if constexpr (Moves != Motion::Edits)
+        oscillator.edits(v, edit1, edit2);
+    if constexpr (Moves == Motion::None)
+        oscillator.pitch(std::min(maxFrequency, s.frequency));
 
     // The filter gain for the last cutoff that moved: a cutoff that holds still (modulated
     // in steps, no envelope) skips exp2 and tan.
@@ -386,7 +405,7 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
             return i + 1;
         }
 
-        if constexpr (! FixedPitch)
+        if constexpr (Moves != Motion::None)
             if (gliding)
                 s.frequency += (target - s.frequency) * d.glideCoefficient;
 
@@ -449,8 +468,10 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
             const float x = input != nullptr ? input[i] : 0.0f;
             in = std::isfinite(x) ? x : 0.0;
         }
-        if constexpr (! FixedPitch)
-            oscillator.prepare(v, std::min(maxFrequency, f), e1, e2);
+        if constexpr (Moves == Motion::Edits)
+            oscillator.edits(v, e1, e2);
+        if constexpr (Moves != Motion::None)
+            oscillator.pitch(std::min(maxFrequency, f));
         const double osc = oscillator.tick(s, v.delay, in);
 
         double gain = d.staticFilterGain;
@@ -494,14 +515,17 @@ namespace
 {
 using SpanLoop = int (*)(Voice&, const float*, dsp::Stereo*, int);
 
-template <bool FixedPitch, int... M>
+template <VoiceSpan::Motion Moves, int... M>
 constexpr std::array<SpanLoop, sizeof...(M)> loopsFor(std::integer_sequence<int, M...>)
 {
-    return { &VoiceSpan::run<M, FixedPitch>... };
+    return { &VoiceSpan::run<M, Moves>... };
 }
 
-constexpr auto movingPitchLoops = loopsFor<false>(std::make_integer_sequence<int, modeCount> {});
-constexpr auto fixedPitchLoops = loopsFor<true>(std::make_integer_sequence<int, modeCount> {});
+constexpr std::array<std::array<SpanLoop, modeCount>, 3> loops = {
+    loopsFor<VoiceSpan::Motion::None>(std::make_integer_sequence<int, modeCount> {}),
+    loopsFor<VoiceSpan::Motion::Pitch>(std::make_integer_sequence<int, modeCount> {}),
+    loopsFor<VoiceSpan::Motion::Edits>(std::make_integer_sequence<int, modeCount> {}),
+};
 } // namespace
 
 int Voice::renderSpan(const float* input, dsp::Stereo* out, int count)
@@ -516,11 +540,14 @@ int Voice::renderSpan(const float* input, dsp::Stereo* out, int count)
     if (patch.mode >= modeCount)
         return VoiceSpan::perSample(*this, input, out, count);
 
-    // Nothing moves the oscillator's pitch or edits within the span when the glide has
-    // arrived and the modulation goes elsewhere: what follows from them is worked out once.
-    const bool pitchMoves = (patch.glide > 0 && frequency != targetFrequency)
-                            || (derived.modulated && (patch.modDest == 0 || patch.modDest == 3 || patch.modDest == 4));
-    const auto& loops = pitchMoves ? movingPitchLoops : fixedPitchLoops;
-    return loops[patch.mode](*this, input, out, count);
+    // What the oscillator works out from its pitch and edits holds still over the span
+    // unless the glide is still on its way or the modulation goes to pitch or an edit.
+    const int dest = derived.modulated ? patch.modDest : -1;
+    const bool editsMove = dest == 3 || dest == 4;
+    const bool pitchMoves = (patch.glide > 0 && frequency != targetFrequency) || dest == 0;
+    const auto motion = editsMove    ? VoiceSpan::Motion::Edits
+                        : pitchMoves ? VoiceSpan::Motion::Pitch
+                                     : VoiceSpan::Motion::None;
+    return loops[static_cast<std::size_t>(motion)][patch.mode](*this, input, out, count);
 }
 } // namespace kiv::synth
