@@ -147,12 +147,12 @@ Patch rawPatch(int mode, int extreme)
 // An edit of the sounding note: what update() would bring from the panel.
 Patch edited(Patch patch)
 {
-    patch.cutoff = std::clamp(patch.cutoff - 37, 0, 127);
+    patch.cutoff = std::max(std::clamp(patch.cutoff, 0, 127) - 37, 0);
     patch.edit1 = patch.edit1 / 2;
     patch.edit2 = patch.edit2 > 0 ? patch.edit2 - 3 : patch.edit2 + 3;
-    patch.pan = -patch.pan / 2;
-    patch.modSpeed = std::clamp(patch.modSpeed + 9, 0, 127);
-    patch.resonance = std::clamp(patch.resonance + 20, 0, 127);
+    patch.pan = -(patch.pan / 2);
+    patch.modSpeed = std::min(std::clamp(patch.modSpeed, 0, 127) + 9, 127);
+    patch.resonance = std::min(std::clamp(patch.resonance, 0, 127) + 20, 127);
     return patch;
 }
 
