@@ -38,11 +38,11 @@ public:
 
     // count frames into out, bit for bit what count calls of render would give, with the
     // voice left in the same state; per-sample and span calls may be mixed. input holds
-    // count samples, already scaled (null for silence). No note event may fall inside the
-    // span. Returns how many render calls a per-sample caller would have made (it calls
-    // render only while the voice is active): count while the voice keeps sounding, else
-    // one past the frame at which it fell silent (0 when it was idle already). That frame
-    // and all after it are zeros.
+    // count samples, already scaled (null for silence); note events go between spans.
+    // Returns how many render calls a per-sample caller would have made (it calls render
+    // only while the voice is active): count while the voice keeps sounding, else one past
+    // the frame at which it fell silent (0 when it was idle already). That frame and all
+    // after it are zeros, and the voice is idle afterwards.
     int renderSpan(const float* input, dsp::Stereo* out, int count);
 
     // Closes the gate (key released).

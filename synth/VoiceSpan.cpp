@@ -385,10 +385,17 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
     if constexpr (Moves == Motion::None)
         oscillator.pitch(std::min(maxFrequency, s.frequency));
 
-    // The filter gain for the last cutoff that moved: a cutoff that holds still (modulated
-    // in steps, no envelope) skips exp2 and tan.
-    double lastCutoff = std::numeric_limits<double>::quiet_NaN();
+    // What was last worked out from a value that moves, kept while the value holds still
+    // (modulation in steps, a glide that has arrived): the filter gain skips exp2 and tan,
+    // the pitch factor exp2, the oscillator its divisions.
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    double lastCutoff = none;
     double lastGain = 0.0;
+    double lastAmount = none;
+    double lastFactor = 1.0;
+    double lastPitch = none;
+    int lastEdit1 = std::numeric_limits<int>::min();
+    int lastEdit2 = 0;
 
     for (int i = 0; i < count; ++i)
     {
@@ -449,7 +456,14 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
             const double offset = std::trunc(m * depth * 2.0);
             switch (modDest)
             {
-                case 0: f *= std::exp2(2.0 * amount); break;
+                case 0:
+                    if (! (amount == lastAmount))
+                    {
+                        lastAmount = amount;
+                        lastFactor = std::exp2(2.0 * amount);
+                    }
+                    f *= lastFactor;
+                    break;
                 case 1: lvl = std::clamp(1.0 + amount, 0.0, 2.0); break;
                 case 2: panPos = std::clamp(panPos + amount, -1.0, 1.0); break;
                 case 3: e1 = static_cast<int>(std::clamp(e1 + offset, double(d.edit1Min), double(d.edit1Max))); break;
@@ -469,9 +483,22 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
             in = std::isfinite(x) ? x : 0.0;
         }
         if constexpr (Moves == Motion::Edits)
-            oscillator.edits(v, e1, e2);
+            if (e1 != lastEdit1 || e2 != lastEdit2)
+            {
+                lastEdit1 = e1;
+                lastEdit2 = e2;
+                lastPitch = none;
+                oscillator.edits(v, e1, e2);
+            }
         if constexpr (Moves != Motion::None)
-            oscillator.pitch(std::min(maxFrequency, f));
+        {
+            const double pitch = std::min(maxFrequency, f);
+            if (! (pitch == lastPitch))
+            {
+                lastPitch = pitch;
+                oscillator.pitch(pitch);
+            }
+        }
         const double osc = oscillator.tick(s, v.delay, in);
 
         double gain = d.staticFilterGain;
