@@ -4,6 +4,8 @@
 #include "synth/PcmWave.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 
@@ -11,7 +13,6 @@ namespace kiv::synth
 {
 namespace
 {
-constexpr double silenceThreshold = 0.00003;
 constexpr double releaseSeconds = 0.004;
 
 bool isEmpty(const PcmWave* wave) { return wave == nullptr || wave->data == nullptr || wave->frameCount == 0; }
@@ -56,6 +57,30 @@ void Voice::reset()
     active = false;
     gate = false;
     refreshDerived();
+}
+
+bool Voice::sameStateAs(const Voice& other) const
+{
+    const auto same = [](double a, double b)
+    { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+    bool equal = patch == other.patch && pcmWave == other.pcmWave && note == other.note && active == other.active
+                 && gate == other.gate && random.state == other.random.state && delay.write == other.delay.write;
+    const double mine[] = { sampleRate,  tempo,          targetFrequency, frequency,   time,       amp,        modPhase,
+                            pcmPosition, filterState.s1, filterState.s2,  noiseSmooth, randomHold, holdCounter };
+    const double theirs[] = { other.sampleRate,     other.tempo,       other.targetFrequency,
+                              other.frequency,      other.time,        other.amp,
+                              other.modPhase,       other.pcmPosition, other.filterState.s1,
+                              other.filterState.s2, other.noiseSmooth, other.randomHold,
+                              other.holdCounter };
+    for (std::size_t i = 0; i < std::size(mine); ++i)
+        equal = equal && same(mine[i], theirs[i]);
+    for (std::size_t i = 0; i < phases.size(); ++i)
+        equal = equal && same(phases[i], other.phases[i]);
+    for (std::size_t i = 0; i < delay.line.size(); ++i)
+        equal =
+            equal && std::bit_cast<std::uint32_t>(delay.line[i]) == std::bit_cast<std::uint32_t>(other.delay.line[i]);
+    // The derived values and the ratio cache follow from the patch, rate and tempo alone.
+    return equal;
 }
 
 double Voice::filterGain(double cutoff) const

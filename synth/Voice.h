@@ -36,6 +36,15 @@ public:
     // One output sample; a non-finite input sample counts as silence.
     dsp::Stereo render(float input);
 
+    // count frames into out, bit for bit what count calls of render would give, with the
+    // voice left in the same state; per-sample and span calls may be mixed. input holds
+    // count samples, already scaled (null for silence); note events go between spans.
+    // Returns how many render calls a per-sample caller would have made (it calls render
+    // only while the voice is active): count while the voice keeps sounding, else one past
+    // the frame at which it fell silent (0 when it was idle already). That frame and all
+    // after it are zeros, and the voice is idle afterwards.
+    int renderSpan(const float* input, dsp::Stereo* out, int count);
+
     // Closes the gate (key released).
     void release() { gate = false; }
 
@@ -55,6 +64,10 @@ public:
     // Beats per minute, clamped to 20..300 (120 when not finite); used by glide and tempo sync.
     void setTempo(double bpm);
 
+    // True when every part of the two voices' running state matches bit for bit, so that
+    // both would render the same from here on; checks the span form against render.
+    bool sameStateAs(const Voice& other) const;
+
     bool isActive() const { return active; }
     bool isGateOpen() const { return gate; }
     int currentNote() const { return note; }
@@ -66,6 +79,11 @@ public:
     double currentTargetFrequency() const { return targetFrequency; }
 
 private:
+    friend struct VoiceSpan;
+
+    // Below this amplitude the voice falls silent.
+    static constexpr double silenceThreshold = 0.00003;
+
     // Values that follow from the patch, sample rate and tempo alone, worked out when one
     // of them changes rather than on every sample.
     struct Derived

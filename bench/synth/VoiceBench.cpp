@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -93,4 +94,86 @@ void fiveVoicesHeaviestMode(benchmark::State& state)
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(fiveVoicesHeaviestMode)->Arg(2)->Arg(3)->ArgName("mode");
+
+// The patches of the span comparison: 0 the representative one (pitch modulated, so the
+// oscillator's increments are worked out on every sample), 1 the same modulating the
+// cutoff instead (the pitch holds still over a span), 2 a slow decay with the filter
+// envelope on top of the pitch modulation (exp2 and tan on every sample), 3 no modulation
+// and edit 2 at 0 (mode 0's two oscillators in unison), 4 the same with the lowest wave
+// (saws, no sine to compute: the loop's own cost shows).
+Patch spanPatch(int mode, int kind)
+{
+    Patch patch = representativePatch(mode);
+    if (kind == 1)
+        set(patch, Parameter::ModDest, 5);
+    if (kind == 2)
+    {
+        set(patch, Parameter::AmpEgDecay, 1);
+        set(patch, Parameter::EgTime, 127);
+        set(patch, Parameter::EgIntensity, 40);
+    }
+    if (kind >= 3)
+    {
+        set(patch, Parameter::ModDepth, 0);
+        set(patch, Parameter::Edit2, 0);
+    }
+    if (kind == 4)
+        set(patch, Parameter::Wave, bounds(Parameter::Wave, mode).min);
+    return patch;
+}
+
+// One held voice rendered one sample at a time (span 0) or with renderSpan in spans of
+// the given length; ns per sample compares the two forms of the same output.
+void voiceSpans(benchmark::State& state)
+{
+    const int mode = static_cast<int>(state.range(0));
+    const Patch patch = spanPatch(mode, static_cast<int>(state.range(1)));
+    const int span = static_cast<int>(state.range(2));
+
+    std::vector<float> samples(44100);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
+    PcmWave wave {};
+    wave.data = samples.data();
+    wave.frameCount = static_cast<std::uint32_t>(samples.size());
+    wave.loopStart = 1000;
+    wave.loopEnd = 40000;
+
+    std::vector<float> input(blockSize);
+    float x = 0.0f;
+    for (auto& sample : input)
+    {
+        x = x > 0.5f ? -0.5f : x + 0.01f;
+        sample = x;
+    }
+    std::vector<kiv::dsp::Stereo> out(blockSize);
+
+    auto voice = std::make_unique<Voice>();
+    voice->setSampleRate(48000.0);
+    voice->noteOn(60, patch, 120.0, &wave, false);
+
+    for (auto _ : state)
+    {
+        // A decaying note that has died away starts again, outside the timing.
+        if (! voice->isActive())
+        {
+            state.PauseTiming();
+            voice->noteOn(60, patch, 120.0, &wave, false);
+            state.ResumeTiming();
+        }
+        if (span == 0)
+            for (int n = 0; n < blockSize; ++n)
+                out[static_cast<std::size_t>(n)] = voice->render(input[static_cast<std::size_t>(n)]);
+        else
+            for (int n = 0; n < blockSize; n += span)
+                voice->renderSpan(input.data() + n, out.data() + n, std::min(span, blockSize - n));
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * blockSize,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(voiceSpans)
+    ->ArgsProduct({ { 0, 2, 3, 9, 13, 14 }, { 0, 1, 2, 3, 4 }, { 0, 64, 512 } })
+    ->ArgNames({ "mode", "patch", "span" });
 } // namespace

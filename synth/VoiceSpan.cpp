@@ -1,0 +1,242 @@
+#include "synth/VoiceSpan.h"
+
+#include "synth/VoiceSpanOscillator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+// The span form of Voice::render. Each mode gets its own loop, with what stays constant
+// over the span (the patch, the derived values, and the pitch when nothing moves it)
+// worked out once and the running state held in locals. Every floating-point operation
+// is the one render does, in the same order, so the samples match bit for bit.
+namespace kiv::synth
+{
+template <int M, VoiceSpan::Motion Moves>
+int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
+{
+    const Patch& patch = v.patch;
+    const Voice::Derived& d = v.derived;
+    const double dt = d.dt;
+    const double tau = d.tau;
+    const bool decay = patch.ampEgDecay;
+    const bool gate = v.gate;
+    const bool gliding = patch.glide > 0;
+    const double target = v.targetFrequency;
+    const bool modulating = patch.modDepth != 0;
+    const int modType = patch.modType;
+    const double modStep = d.modRate * dt;
+    const bool modulated = d.modulated;
+    const int modDest = patch.modDest;
+    const double depth = std::clamp(patch.modDepth, -63, 63);
+    const int edit1 = std::clamp(patch.edit1, d.edit1Min, d.edit1Max);
+    const int edit2 = std::clamp(patch.edit2, d.edit2Min, d.edit2Max);
+    const int cutoff = std::clamp(patch.cutoff, 0, 127);
+    const double egIntensity = patch.egIntensity;
+    const double maxFrequency = 0.45 * v.sampleRate;
+    const int filterType = patch.filter;
+    const bool panMoves = modulated && modDest == 2;
+    const double leftGain = std::sqrt((1.0 - d.pan) * 0.5);
+    const double rightGain = std::sqrt((1.0 + d.pan) * 0.5);
+
+    State s = load(v);
+    Oscillator<M> oscillator(v);
+    if constexpr (Moves != Motion::Edits)
+        oscillator.edits(v, edit1, edit2);
+    if constexpr (Moves == Motion::None)
+        oscillator.pitch(std::min(maxFrequency, s.frequency));
+
+    // What was last worked out from a value that moves, kept while the value holds still
+    // (modulation in steps, a glide that has arrived): the filter gain skips exp2 and tan,
+    // the pitch factor exp2, the oscillator its divisions.
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    double lastCutoff = none;
+    double lastGain = 0.0;
+    double lastAmount = none;
+    double lastFactor = 1.0;
+    double lastPitch = none;
+    int lastEdit1 = std::numeric_limits<int>::min();
+    int lastEdit2 = 0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const double env = decay ? std::exp(-s.time / tau) : 0.0;
+        if (decay)
+            s.amp = env;
+        else if (! gate)
+            s.amp *= d.releaseFactor;
+        if (s.amp < Voice::silenceThreshold)
+        {
+            store(v, s);
+            v.active = false;
+            std::fill(out + i, out + count, dsp::Stereo {});
+            return i + 1;
+        }
+
+        if constexpr (Moves != Motion::None)
+            if (gliding)
+                s.frequency += (target - s.frequency) * d.glideCoefficient;
+
+        double m = 0.0;
+        if (modulating)
+        {
+            const double p = s.modPhase;
+            const double next = p + modStep;
+            s.modPhase = next - std::floor(next);
+            switch (modType)
+            {
+                case 0: m = 2.0 * p - 1.0; break;
+                case 1: m = p < 0.5 ? 1.0 : -1.0; break;
+                case 2: m = 1.0 - 4.0 * std::abs(p - 0.5); break;
+                case 3:
+                    if (p > s.modPhase)
+                        s.randomHold = s.random.next();
+                    m = s.randomHold;
+                    break;
+                case 4:
+                {
+                    // exp(-time / tau) is the decaying envelope itself when it runs.
+                    const double x = s.time / tau;
+                    m = x < 700.0 ? (decay ? env : std::exp(-x)) : 0.0;
+                    break;
+                }
+                default: break;
+            }
+        }
+
+        double f = s.frequency;
+        int e1 = edit1;
+        int e2 = edit2;
+        int cut = cutoff;
+        double panPos = d.pan;
+        double lvl = 1.0;
+        bool cutoffMoved = d.envelopeOnCutoff;
+        if (modulated && m != 0.0)
+        {
+            const double amount = m * depth / 63.0;
+            const double offset = std::trunc(m * depth * 2.0);
+            switch (modDest)
+            {
+                case 0:
+                    if (! (amount == lastAmount))
+                    {
+                        lastAmount = amount;
+                        lastFactor = std::exp2(2.0 * amount);
+                    }
+                    f *= lastFactor;
+                    break;
+                case 1: lvl = std::clamp(1.0 + amount, 0.0, 2.0); break;
+                case 2: panPos = std::clamp(panPos + amount, -1.0, 1.0); break;
+                case 3: e1 = static_cast<int>(std::clamp(e1 + offset, double(d.edit1Min), double(d.edit1Max))); break;
+                case 4: e2 = static_cast<int>(std::clamp(e2 + offset, double(d.edit2Min), double(d.edit2Max))); break;
+                case 5:
+                    cut = static_cast<int>(std::clamp(cut + offset, 0.0, 127.0));
+                    cutoffMoved = true;
+                    break;
+                default: break;
+            }
+        }
+
+        double in = 0.0;
+        if constexpr (M == 15)
+        {
+            const float x = input != nullptr ? input[i] : 0.0f;
+            in = std::isfinite(x) ? x : 0.0;
+        }
+        if constexpr (Moves == Motion::Edits)
+            if (e1 != lastEdit1 || e2 != lastEdit2)
+            {
+                lastEdit1 = e1;
+                lastEdit2 = e2;
+                lastPitch = none;
+                oscillator.edits(v, e1, e2);
+            }
+        if constexpr (Moves != Motion::None)
+        {
+            const double pitch = std::min(maxFrequency, f);
+            if (! (pitch == lastPitch))
+            {
+                lastPitch = pitch;
+                oscillator.pitch(pitch);
+            }
+        }
+        const double osc = oscillator.tick(s, v.delay, in);
+
+        double gain = d.staticFilterGain;
+        if (cutoffMoved)
+        {
+            const double moved = (decay ? env * egIntensity : 0.0) + cut;
+            if (! (moved == lastCutoff))
+            {
+                lastCutoff = moved;
+                lastGain = v.filterGain(moved);
+            }
+            gain = lastGain;
+        }
+        const double filtered = s.filter.process(osc, gain, d.damping, filterType);
+        double y = std::tanh(filtered * d.driveScale) * d.driveNormal;
+
+        s.time += dt;
+
+        y *= lvl * s.amp * d.levelGain;
+        if (panMoves)
+            out[i] = { static_cast<float>(y * std::sqrt((1.0 - panPos) * 0.5)),
+                       static_cast<float>(y * std::sqrt((1.0 + panPos) * 0.5)) };
+        else
+            out[i] = { static_cast<float>(y * leftGain), static_cast<float>(y * rightGain) };
+    }
+    store(v, s);
+    return count;
+}
+
+// Modes without a loop of their own go through render.
+int VoiceSpan::perSample(Voice& v, const float* input, dsp::Stereo* out, int count)
+{
+    int rendered = 0;
+    for (; rendered < count && v.active; ++rendered)
+        out[rendered] = v.render(input != nullptr ? input[rendered] : 0.0f);
+    std::fill(out + rendered, out + count, dsp::Stereo {});
+    return rendered;
+}
+
+namespace
+{
+using SpanLoop = int (*)(Voice&, const float*, dsp::Stereo*, int);
+
+template <VoiceSpan::Motion Moves, int... M>
+constexpr std::array<SpanLoop, sizeof...(M)> loopsFor(std::integer_sequence<int, M...>)
+{
+    return { &VoiceSpan::run<M, Moves>... };
+}
+
+constexpr std::array<std::array<SpanLoop, modeCount>, 3> loops = {
+    loopsFor<VoiceSpan::Motion::None>(std::make_integer_sequence<int, modeCount> {}),
+    loopsFor<VoiceSpan::Motion::Pitch>(std::make_integer_sequence<int, modeCount> {}),
+    loopsFor<VoiceSpan::Motion::Edits>(std::make_integer_sequence<int, modeCount> {}),
+};
+} // namespace
+
+int Voice::renderSpan(const float* input, dsp::Stereo* out, int count)
+{
+    if (count <= 0)
+        return 0;
+    if (! active)
+    {
+        std::fill(out, out + count, dsp::Stereo {});
+        return 0;
+    }
+    if (patch.mode >= modeCount)
+        return VoiceSpan::perSample(*this, input, out, count);
+
+    // What the oscillator works out from its pitch and edits holds still over the span
+    // unless the glide is still on its way or the modulation goes to pitch or an edit.
+    const int dest = derived.modulated ? patch.modDest : -1;
+    const bool editsMove = dest == 3 || dest == 4;
+    const bool pitchMoves = (patch.glide > 0 && frequency != targetFrequency) || dest == 0;
+    const auto motion = editsMove    ? VoiceSpan::Motion::Edits
+                        : pitchMoves ? VoiceSpan::Motion::Pitch
+                                     : VoiceSpan::Motion::None;
+    return loops[static_cast<std::size_t>(motion)][patch.mode](*this, input, out, count);
+}
+} // namespace kiv::synth
