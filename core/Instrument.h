@@ -164,6 +164,8 @@ private:
     void stopSongPlayer();
     void holdSongPlayer(bool hold);
     void runSongPlayer(Block& block, int n);
+    // Song time from where the song player is.
+    void updateSongBeat(const Block& block);
     void applySongOutputState(const song::Playback::Output& output);
     void playSongPatternEvent(Block& block, const seq::Event& event, int n, bool drumAccent, bool synthAccent);
     void playSongEvent(Block& block, const song::Playback::Output& output, int n, bool drumAccent, bool synthAccent);

@@ -61,7 +61,7 @@ int Instrument::quietRunLength(const Block& block, int n, int limit) const
     // The players: no arpeggiator at work, no song playing, no glide.
     if (arpeggiator.touching || arpeggiator.releasePending)
         return 0;
-    if (block.songActive && (runtime.songPlaying || (songPlayer.active && ! songPlayer.paused)))
+    if (block.songActive && ramps.recordedKnobLive)
         return 0;
     if (ramps.motionLive)
         return 0;
@@ -89,6 +89,18 @@ int Instrument::renderQuietRun(Block& block, int n, int limit)
         run = playback.passQuietSamples(*block.store, run, sampleRate, block.blockTempo);
     if (run < 1)
         return 0;
+
+    // The song player likewise, up to its next event, entry or last step.
+    if (block.songActive && block.store != nullptr && runtime.songPlaying
+        && ! (block.followsExternalClock && ! block.hostSync))
+    {
+        run = songPlayer.passQuietSamples(block.songEntry->song, *block.store, run, sampleRate,
+                                          block.hostSync ? block.hostBpm : 0.0);
+        if (run < 1)
+            return 0;
+        updateSongBeat(block);
+    }
+
     if (! block.hostSync)
         masterClock.passQuietSamples(run, sampleRate, block.blockTempo);
 

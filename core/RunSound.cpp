@@ -77,11 +77,7 @@ void Instrument::renderRunSound(Block& block, int n, int count)
         auto& voice = synthVoices[static_cast<std::size_t>(v)];
         if (! voice.isActive())
             continue;
-        auto& frames = s.synths[static_cast<std::size_t>(v)];
-        int i = 0;
-        for (; i < count && voice.isActive(); ++i)
-            frames[static_cast<std::size_t>(i)] = voice.render(s.synthInput[static_cast<std::size_t>(i)]);
-        std::fill(frames.begin() + i, frames.begin() + count, dsp::Stereo {});
+        voice.renderSpan(input ? s.synthInput.data() : nullptr, s.synths[static_cast<std::size_t>(v)].data(), count);
         sounding |= 1u << (kFirstSynthPart + v);
     }
 

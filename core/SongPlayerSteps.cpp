@@ -34,6 +34,23 @@ void Instrument::collectSongOutput(void* context, const Output& output)
     self.songOutputs[static_cast<std::size_t>(self.songOutputCount++)] = output;
 }
 
+void Instrument::updateSongBeat(const Block& block)
+{
+    const auto& entry = *block.songEntry;
+    const auto& song = entry.song;
+    const auto& starts = entry.timeline.starts;
+    if (! song.positions.empty() && starts.size() > song.positions.size())
+    {
+        // Past the last position the song time stays at the song's end: taking
+        // the last position's start would move it backwards, and a pass being
+        // recorded would refuse every later capture and be lost whole.
+        if (songPlayer.position >= song.positions.size())
+            songBeat = starts[song.positions.size()];
+        else
+            songBeat = starts[songPlayer.position] + songPlayer.beat;
+    }
+}
+
 void Instrument::runSongPlayer(Block& block, int n)
 {
     songOutputCount = 0;
@@ -56,17 +73,7 @@ void Instrument::runSongPlayer(Block& block, int n)
     if (songPlayer.overflow || songOutputOverflow)
         saturatingIncrement(status.sequencerOverflow);
 
-    const auto& starts = entry.timeline.starts;
-    if (! song.positions.empty() && starts.size() > song.positions.size())
-    {
-        // Past the last position the song time stays at the song's end: taking
-        // the last position's start would move it backwards, and a pass being
-        // recorded would refuse every later capture and be lost whole.
-        if (songPlayer.position >= song.positions.size())
-            songBeat = starts[song.positions.size()];
-        else
-            songBeat = starts[songPlayer.position] + songPlayer.beat;
-    }
+    updateSongBeat(block);
 
     const auto outputs = std::span<const Output>(songOutputs.data(), static_cast<std::size_t>(songOutputCount));
     for (const auto& out : outputs)

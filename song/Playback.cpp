@@ -243,21 +243,61 @@ void Playback::renderRange(const Song& song, const seq::Store& store, int sample
         // The sequencer reports the end of its pattern itself: a one-step
         // pattern sits on its last step all the time, so the step number
         // alone cannot tell.
-        if (sequencer.wrapped)
-        {
-            ++position;
-            beat = 0.0;
-            if (position >= song.positions.size())
-            {
-                active = false;
-                sequencer.stop();
-                return;
-            }
-            enterPending = true;
-            while (nextEvent < events.size() && events[nextEvent].position < position)
-                ++nextEvent;
-        }
+        if (sequencer.wrapped && ! leavePosition(song))
+            return;
     }
+}
+
+bool Playback::leavePosition(const Song& song)
+{
+    ++position;
+    beat = 0.0;
+    if (position >= song.positions.size())
+    {
+        active = false;
+        sequencer.stop();
+        return false;
+    }
+    enterPending = true;
+    while (nextEvent < song.events.size() && song.events[nextEvent].position < position)
+        ++nextEvent;
+    return true;
+}
+
+int Playback::passQuietSamples(const Song& song, const seq::Store& store, int limit, double sampleRate,
+                               double tempoOverride)
+{
+    if (limit < 1)
+        return 0;
+    if (! active || paused || ! (sampleRate > 0.0) || position >= song.positions.size())
+    {
+        overflow = false;
+        return limit;
+    }
+    const std::vector<Event>& events = song.events;
+    int passed = 0;
+    while (passed < limit)
+    {
+        // What renderRange does on a sample with no entry, no song event and no
+        // pattern event: the sequencer and the beat move on. The last step of
+        // a position is left to render (it queues the next pattern, and its
+        // end moves the song on or ends it), so the sequencer never wraps here.
+        if (enterPending)
+            break;
+        const seq::Pattern& pattern = store.patternForPlay(song.positions[position].pattern);
+        if (sequencer.step >= pattern.timelineLength() - 1)
+            break;
+        if (nextEvent < events.size() && events[nextEvent].position == position
+            && events[nextEvent].beat <= beat + kDueTolerance)
+            break;
+        const double effectiveTempo = tempoOverride > 0.0 ? tempoOverride : tempo;
+        if (sequencer.passQuietSamples(store, 1, sampleRate, effectiveTempo) != 1)
+            break;
+        overflow = false;
+        beat += effectiveTempo / (60.0 * sampleRate);
+        ++passed;
+    }
+    return passed;
 }
 
 } // namespace kiv::song

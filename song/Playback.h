@@ -88,7 +88,15 @@ struct Playback
     void renderAtOffset(const Song& song, const seq::Store& store, int samples, int offset, double sampleRate,
                         double tempoOverride, Callback callback, void* context);
 
+    // Moves over up to `limit` samples on which render would emit nothing
+    // (no entry, no song event, no pattern event, not a position's last step),
+    // with the same arithmetic, and returns how many. Same arguments as render.
+    int passQuietSamples(const Song& song, const seq::Store& store, int limit, double sampleRate, double tempoOverride);
+
 private:
+    // The position's pattern ended: on to the next position; false when the
+    // song ended with it.
+    bool leavePosition(const Song& song);
     void renderRange(const Song& song, const seq::Store& store, int samples, int base, double sampleRate,
                      double tempoOverride, Callback callback, void* context);
     Output outputAt(const Song& song, std::uint8_t kind, int offset) const;

@@ -5,8 +5,6 @@
 // the files with KIV_UPDATE_GOLDEN=1 and give the reason in the commit.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "plugin/KIVStudioProcessor.h"
 #include "support/DawPlayHead.h"
 #include "support/GoldenDigest.h"
@@ -18,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <climits>
 #include <fstream>
@@ -620,6 +619,61 @@ void audioInputTube(Session& s)
     s.play(48000);
 }
 
+// A song of three positions on patterns of their own (tempos, transposes,
+// drums and S1), with recorded mutes, a tempo change and a knob glide, ending
+// into a next song.
+void songPlayback(Session& s)
+{
+    auto& p = s.processor;
+    const int tempos[] = { 120, 150, 100 };
+    for (int pattern = 1; pattern <= 3; ++pattern)
+    {
+        ASSERT_TRUE(p.selectPattern(pattern));
+        ASSERT_TRUE(p.setPatternTempo(tempos[pattern - 1]));
+        for (int step : { 0, 4, 8, 12 })
+            p.toggleStep(0, step);
+        for (int step = 0; step < 16; step += 2)
+            p.toggleStep(2, step);
+        for (int step : { 0, 6, 8, 14 })
+        {
+            p.toggleStep(9, step);
+            ASSERT_TRUE(p.setStepNote(9, step, 55 + 3 * pattern + step % 5));
+        }
+        ASSERT_TRUE(p.writePattern());
+    }
+    auto event = [](int position, double beat, kiv::song::EventType type, int part, int parameter, float value)
+    {
+        kiv::song::Event e;
+        e.position = static_cast<std::uint16_t>(position);
+        e.beat = beat;
+        e.type = type;
+        e.part = static_cast<std::int16_t>(part);
+        e.parameter = static_cast<std::int16_t>(parameter);
+        e.value = value;
+        return e;
+    };
+    kiv::song::Song song;
+    song.positions = { { 1, 0 }, { 2, 2 }, { 3, -3 } };
+    song.addEvent(event(0, 1.5, kiv::song::EventType::Mute, 2, 0, 1.0f));
+    song.addEvent(event(1, 0.0, kiv::song::EventType::Mute, 2, 0, 0.0f));
+    song.addEvent(event(1, 2.0, kiv::song::EventType::Tempo, -1, 0, 170.0f));
+    song.addEvent(event(2, 0.0, kiv::song::EventType::Knob, -1, 2000, 0.3f));
+    song.addEvent(event(2, 2.0, kiv::song::EventType::Knob, -1, 2000, 1.0f));
+    kiv::song::Song next;
+    next.positions = { { 2, 0 } };
+    song.nextSong = 1;
+    song.nextSongEnabled = true;
+    auto bank = p.copySongs();
+    bank.songs[0] = song;
+    bank.songs[1] = next;
+    bank.edit = song;
+    bank.selected = 0;
+    p.replaceSongs(bank);
+    p.settings.songMode = true;
+    p.status.running = true;
+    s.play(300000, { 512, 333, 1024 });
+}
+
 struct Fixture
 {
     std::string name;
@@ -636,7 +690,7 @@ std::vector<Fixture> fixtures()
         { "drum_modulation", 44100.0, 2, false, drumModulation }, { "host_loop", 44100.0, 2, false, hostLoop },
         { "host_tempo", 48000.0, 2, false, hostTempo },           { "midi_input", 48000.0, 2, false, midiInput },
         { "midi_clock", 48000.0, 2, false, midiClock },           { "motion_glides", 48000.0, 2, false, motionGlides },
-        { "audio_input_tube", 48000.0, 2, true, audioInputTube },
+        { "audio_input_tube", 48000.0, 2, true, audioInputTube }, { "song_playback", 48000.0, 2, false, songPlayback },
     };
     for (int mode = 0; mode < 16; ++mode)
         list.push_back({ "synth_mode_" + std::string(mode < 10 ? "0" : "") + std::to_string(mode), 44100.0, 2,
