@@ -100,13 +100,14 @@ void Instrument::renderRunSound(Block& block, int n, int count)
 
     // The guard's check, for the whole piece at once; it acts frame by frame
     // only from the first non-finite sample on (or once the block went silent).
-    bool finite = ! block.outputSilenced;
+    // (Times zero, a finite sample gives 0 and any other NaN, which the sum keeps.)
+    float nonFinite = 0.0f;
     for (int i = 0; i < count; ++i)
     {
         const auto& o = s.out[static_cast<std::size_t>(i)];
-        finite &= std::isfinite(o.main.left) & std::isfinite(o.main.right) & std::isfinite(o.individual.left)
-                  & std::isfinite(o.individual.right);
+        nonFinite += (o.main.left + o.main.right + o.individual.left + o.individual.right) * 0.0f;
     }
+    const bool finite = ! block.outputSilenced && nonFinite == 0.0f;
     for (int i = 0; i < count; ++i)
     {
         auto out = s.out[static_cast<std::size_t>(i)];
