@@ -1,6 +1,8 @@
 // The audio block: read the published copies and settings once, choose where
-// time comes from, then work sample by sample so every event lands on its
-// exact sample; the MIDI output waits in midiOut for the driver.
+// time comes from, then take each sample where something may happen through
+// every step, so every event lands on its exact sample, and render the runs
+// between such samples in pieces (QuietRun.cpp). The MIDI output waits in
+// midiOut for the driver.
 #include "core/Block.h"
 #include "core/NoDenormals.h"
 #include "core/SettingTable.h"
