@@ -9,6 +9,7 @@
 #include "support/DawPlayHead.h"
 #include "support/GoldenDigest.h"
 #include "support/ProcessorTestAccess.h"
+#include "support/SongEvent.h"
 #include "support/StereoWav.h"
 #include "synth/Parameter.h"
 
@@ -641,17 +642,7 @@ void songPlayback(Session& s)
         }
         ASSERT_TRUE(p.writePattern());
     }
-    auto event = [](int position, double beat, kiv::song::EventType type, int part, int parameter, float value)
-    {
-        kiv::song::Event e;
-        e.position = static_cast<std::uint16_t>(position);
-        e.beat = beat;
-        e.type = type;
-        e.part = static_cast<std::int16_t>(part);
-        e.parameter = static_cast<std::int16_t>(parameter);
-        e.value = value;
-        return e;
-    };
+    const auto event = kiv::test::songEventAt;
     kiv::song::Song song;
     song.positions = { { 1, 0 }, { 2, 2 }, { 3, -3 } };
     song.addEvent(event(0, 1.5, kiv::song::EventType::Mute, 2, 0, 1.0f));

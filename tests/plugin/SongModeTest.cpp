@@ -6,6 +6,7 @@
 #include "plugin/KIVStudioProcessor.h"
 #include "support/ProcessorRig.h"
 #include "support/ProcessorTestAccess.h"
+#include "support/SongEvent.h"
 
 #include <vector>
 
@@ -109,14 +110,7 @@ Song songOf(std::initializer_list<kiv::song::Position> positions)
 
 Event eventAt(int position, double beat, EventType type, int part, int parameter, float value)
 {
-    Event e;
-    e.position = static_cast<std::uint16_t>(position);
-    e.beat = beat;
-    e.type = type;
-    e.part = static_cast<std::int16_t>(part);
-    e.parameter = static_cast<std::int16_t>(parameter);
-    e.value = value;
-    return e;
+    return kiv::test::songEventAt(position, beat, type, part, parameter, value);
 }
 } // namespace
 
