@@ -34,7 +34,7 @@ TSAN="$KIV_ROOT/build/thread-sanitize"
 kiv_configure "$TSAN" -DCMAKE_BUILD_TYPE=Debug -DKIV_WERROR=ON -DKIV_ENGINE_ONLY=OFF -DKIV_TSAN=ON -DKIV_BUILD_BENCH=OFF
 kiv_build "$TSAN" --target handoff_tests core_tests dsp_metronome_tests song_capture_tests song_render_tests plugin_tests integration_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$TSAN" --output-on-failure -j "$KIV_JOBS" --timeout 900 \
-    -L "handoff|dsp|song|plugin|integration" \
+    -L "handoff|core|dsp|song|plugin|integration" \
     -R "Published|SpscRing|LiveCaptureHandOff|SampleWorkers|Pipeline.ProcessingNeitherAllocatesNorLocks|Pipeline.LoadedDrumFolder|RenderWavs.ParallelFilesEqualSerialOnes|RenderWavs.CancelStopsWithinABlock|SharedStore|InstrumentThreads|BankCache.SimultaneousRequests|EditorLifecycle|EditorExport.Closing"
 
 echo "All tests passed."
