@@ -93,10 +93,23 @@ struct Distortion : KernelBase
 };
 
 // Holds each sample for a while (edit 1) on a coarse grid (edit 2).
+// Silent input makes the held sample +0 at the next new sample; from then on
+// only the count moves.
 struct Decimator : KernelBase
 {
+    static constexpr bool kCanIdle = true;
+    bool settled() const { return isPositiveZero(held); }
+
+    void idleFrame(float&)
+    {
+        if (counter >= hold)
+            counter = 0;
+        else
+            ++counter;
+    }
+
     Decimator(const EffectProcessor& unit, const Params& p)
-        : held(unit.crushHeld), counter(unit.crushCounter), hold(static_cast<int>(64.0f * p.e1 * p.e1)), e2(p.e2)
+        : held(unit.crushHeld), counter(unit.crushCounter), hold(decimatorHold(p.e1)), e2(p.e2)
     {
     }
 
