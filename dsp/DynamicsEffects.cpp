@@ -64,6 +64,14 @@ struct Compressor : KernelBase
         return { in.left * scale, in.right * scale };
     }
 
+    // The envelope is heard only above the threshold (0.05 at least); far
+    // below it, it is let go rather than left to release for seconds more.
+    void letFaintStateGo()
+    {
+        if (envelope < kFaintState)
+            envelope = 0.0f;
+    }
+
     void store(EffectProcessor& unit) const { unit.envelope = envelope; }
 
     float envelope;

@@ -12,6 +12,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #if defined(__SSE__) || defined(_M_X64)
@@ -50,12 +51,13 @@ bool stateIsZero(const EffectProcessor& unit)
 {
     const auto zero = [](Stereo s) { return std::bit_cast<std::uint64_t>(s) == 0; };
     return std::all_of(unit.delayLine.begin(), unit.delayLine.end(), zero) && zero(unit.filterLow)
-           && zero(unit.filterBand) && zero(unit.filterHigh) && zero(unit.phaserState);
+           && zero(unit.filterBand) && zero(unit.filterHigh) && zero(unit.phaserState) && zero(unit.crushHeld)
+           && std::bit_cast<std::uint32_t>(unit.envelope) == 0;
 }
 
-// Strong feedback and high resonance: the longest tails of each type.
 struct Case
 {
+    const char* name;
     EffectSettings fx;
     // Whether the unit sounds afterwards exactly as a fresh one (no sweep
     // phase that has moved on).
@@ -116,20 +118,20 @@ TEST_P(FaintTail, GoesIdleInBoundedTimeAndSoundsAsTheTailKept)
     EXPECT_LE(worst, 1.0e-6f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, FaintTail,
-                         ::testing::Values(Case { { 0, 127, 127 }, true }, // room, longest and most feedback
-                                           Case { { 0, 40, 127 }, true }, // room, short
-                                           Case { { 1, 60, 127 }, true }, // tempo ping-pong
-                                           Case { { 2, 127, 127 }, true }, // free ping-pong, 0.36 s at 0.9
-                                           Case { { 3, 50, 127 }, false }, // modulated delay
-                                           Case { { 5, 64, 127 }, false }, // chorus
-                                           Case { { 6, 64, 127 }, false }, // phaser
-                                           Case { { 8, 64, 64 }, true }, // vowel filter
-                                           Case { { 13, 127, 127 }, true }, // equaliser at full boost
-                                           Case { { 13, 0, 0 }, true }, // and full cut
-                                           Case { { 14, 0, 127 }, true }, // low-pass at 35 Hz, most resonance
-                                           Case { { 14, 100, 127 }, true }, // and high up
-                                           Case { { 15, 30, 127 }, true })); // high-pass
+// Strong feedback and high resonance: the longest tails of each type.
+const Case kCases[] = {
+    { "RoomLongest", { 0, 127, 127 }, true },    { "RoomShort", { 0, 40, 127 }, true },
+    { "TempoPingPong", { 1, 60, 127 }, true },   { "FreePingPongLongest", { 2, 127, 127 }, true },
+    { "ModulatedDelay", { 3, 50, 127 }, false }, { "Chorus", { 5, 64, 127 }, false },
+    { "Phaser", { 6, 64, 127 }, false },         { "Vowel", { 8, 64, 64 }, true },
+    { "PitchShifter", { 9, 100, 127 }, false },  { "Compressor", { 10, 127, 127 }, true },
+    { "Decimator", { 12, 90, 64 }, false },      { "EqualiserBoost", { 13, 127, 127 }, true },
+    { "EqualiserCut", { 13, 0, 0 }, true },      { "LowPassLowestMostResonant", { 14, 0, 127 }, true },
+    { "LowPassHigh", { 14, 100, 127 }, true },   { "HighPass", { 15, 30, 127 }, true },
+};
+
+INSTANTIATE_TEST_SUITE_P(Types, FaintTail, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 // A quiet input that is not silence keeps the tail: only exact silence lets
 // faint state go.
