@@ -189,25 +189,21 @@ void run(EffectProcessor& unit, Kernel kernel, const Stereo* input, Stereo* outp
             phase = std::fmod(phase, kTwoPiF);
         const Stereo written = line.data[line.write];
         quiet = written.left == 0.0f && written.right == 0.0f ? quiet + 1 : 0;
-        if (in.left == 0.0f && in.right == 0.0f)
+        // Silent input is +0 or -0 in both channels.
+        const bool silentIn =
+            ((std::bit_cast<std::uint32_t>(in.left) | std::bit_cast<std::uint32_t>(in.right)) << 1) == 0;
+        faint = silentIn && isFaint(written, kFaintLine) ? faint + 1 : 0;
+        if (silentIn && letGo) [[unlikely]]
         {
-            faint = isFaint(written, kFaintLine) ? faint + 1 : 0;
-            if (letGo)
+            kernel.letFaintStateGo();
+            // Only the frame that completes the count clears the line: no
+            // type writes more than its input and what it read from the
+            // line, so from then on silent input writes exact zeros.
+            if (faint == line.size)
             {
-                kernel.letFaintStateGo();
-                // Only the frame that completes the count clears the line: no
-                // type writes more than its input and what it read from the
-                // line, so from then on silent input writes exact zeros.
-                if (faint == line.size)
-                {
-                    std::fill(line.data, line.data + line.size, Stereo {});
-                    quiet = std::max(quiet, line.size);
-                }
+                std::fill(line.data, line.data + line.size, Stereo {});
+                quiet = std::max(quiet, line.size);
             }
-        }
-        else
-        {
-            faint = 0;
         }
         if (++line.write == line.size)
             line.write = 0;
