@@ -11,7 +11,9 @@ namespace kiv::dsp
 {
 
 // One effect unit. It runs one sample at a time on the audio thread; only prepare
-// allocates (the delay line). Until prepare it passes its input through.
+// allocates (the delay line). Until prepare it passes its input through. Once its
+// input is silent and its tail has faded below -120 dBFS it lets the tail go to
+// exact silence, so it idles from then on (see idle).
 class EffectProcessor
 {
 public:

@@ -42,9 +42,7 @@ std::vector<Stereo> burstResponse(EffectProcessor& unit, const EffectSettings& f
     return out;
 }
 
-// The audio block flushes denormals to zero, and only so does a feedback
-// tail ever end in exact silence (a smallest denormal times a gain above one
-// half rounds back to itself).
+// The audio block flushes denormals to zero, and so do these tests.
 struct FlushDenormals
 {
 #if defined(__SSE__) || defined(_M_X64)

@@ -29,8 +29,7 @@ using kiv::dsp::OutputFrame;
 using kiv::dsp::PartOutputAdapter;
 using kiv::dsp::Stereo;
 
-// The audio block runs with denormals flushed; only so do feedback tails end
-// in exact silence and the units go idle again after sound.
+// The audio block runs with denormals flushed, and so do these tests.
 struct FlushDenormals
 {
 #if defined(__SSE__) || defined(_M_X64)
