@@ -12,8 +12,6 @@ namespace kiv::dsp::span
 namespace
 {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
 float monoOf(Stereo in) { return (in.left + in.right) * 0.5f; }
 
 // Repeat length of the slice effect in sixteenth notes, by edit 1.
@@ -107,12 +105,7 @@ struct ModulatedDelay : KernelBase
     {
     }
 
-    void idleFrame(float& phase) const
-    {
-        phase += sweep;
-        if (phase >= kTwoPiF)
-            phase = std::fmod(phase, kTwoPiF);
-    }
+    void idleFrame(float& phase) const { sweepFrame(phase, sweep); }
 
     Stereo step(Line& line, float& phase, Stereo in) const
     {
@@ -181,6 +174,15 @@ struct SliceRepeat : KernelBase
 // A short swept delay with feedback; edit 1 at zero holds the sweep still.
 struct Chorus : KernelBase
 {
+    static constexpr bool kCanIdle = true;
+    bool settled() const { return true; }
+
+    void idleFrame(float& phase) const
+    {
+        if (moving)
+            sweepFrame(phase, speed);
+    }
+
     explicit Chorus(const Params& p)
         : rate(p.rate),
           centre(0.012 - 0.01 * p.e2),
@@ -188,7 +190,7 @@ struct Chorus : KernelBase
           feedback(0.1f + 0.35f * p.e2),
           wet(0.2f + 0.7f * p.e2),
           moving(p.b1 != 0),
-          speed(static_cast<float>(kTwoPi * (0.04 + 8.0 * p.e1 * p.e1) / p.rate))
+          speed(chorusSweepStep(p.e1, p.rate))
     {
     }
 

@@ -64,6 +64,14 @@ struct Compressor : KernelBase
         return { in.left * scale, in.right * scale };
     }
 
+    // The envelope is heard only above the threshold (0.05 at least); far
+    // below it, it is let go rather than left to release for seconds more.
+    void letFaintStateGo()
+    {
+        if (envelope < kFaintState)
+            envelope = 0.0f;
+    }
+
     void store(EffectProcessor& unit) const { unit.envelope = envelope; }
 
     float envelope;
@@ -93,10 +101,23 @@ struct Distortion : KernelBase
 };
 
 // Holds each sample for a while (edit 1) on a coarse grid (edit 2).
+// Silent input makes the held sample +0 at the next new sample; from then on
+// only the count moves.
 struct Decimator : KernelBase
 {
+    static constexpr bool kCanIdle = true;
+    bool settled() const { return isPositiveZero(held); }
+
+    void idleFrame(float&)
+    {
+        if (counter >= hold)
+            counter = 0;
+        else
+            ++counter;
+    }
+
     Decimator(const EffectProcessor& unit, const Params& p)
-        : held(unit.crushHeld), counter(unit.crushCounter), hold(static_cast<int>(64.0f * p.e1 * p.e1)), e2(p.e2)
+        : held(unit.crushHeld), counter(unit.crushCounter), hold(decimatorHold(p.e1)), e2(p.e2)
     {
     }
 

@@ -24,6 +24,7 @@ void EffectProcessor::prepare(double rate)
     delayLine.assign(static_cast<std::size_t>(std::ceil(4.0 * sampleRate)) + 8, Stereo {});
     clearState();
     quietFrames = delayLine.size();
+    faintFrames = delayLine.size();
 }
 
 void EffectProcessor::reset()
@@ -31,6 +32,7 @@ void EffectProcessor::reset()
     std::fill(delayLine.begin(), delayLine.end(), Stereo {});
     clearState();
     quietFrames = delayLine.size();
+    faintFrames = delayLine.size();
 }
 
 void EffectProcessor::clearState()
@@ -49,14 +51,49 @@ void EffectProcessor::clearState()
     lastType = 0;
 }
 
-void EffectProcessor::advanceSweep(std::uint64_t frames)
+void EffectProcessor::advanceIdle(const EffectSettings& settings, std::uint64_t frames)
 {
-    const float step = span::delaySweepStep(sampleRate);
-    for (std::uint64_t i = 0; i < frames; ++i)
+    const auto sweep = [&](float step)
     {
-        lfoPhase += step;
-        if (lfoPhase >= span::kTwoPiF)
-            lfoPhase = std::fmod(lfoPhase, span::kTwoPiF);
+        for (std::uint64_t i = 0; i < frames; ++i)
+            span::sweepFrame(lfoPhase, step);
+    };
+    const float e1 = editFraction(settings.edit1);
+    switch (settings.type)
+    {
+        case 3: sweep(span::delaySweepStep(sampleRate)); break;
+        // The chorus and phaser sweeps stand still at edit 1 zero.
+        case 5:
+            if (settings.edit1 != 0)
+                sweep(span::chorusSweepStep(e1, sampleRate));
+            break;
+        case 6:
+            if (settings.edit1 != 0)
+                sweep(span::phaserSweepStep(e1, sampleRate));
+            break;
+        case 7: sweep(span::ringCarrierStep(e1, sampleRate)); break;
+        case 9:
+        {
+            const float step = span::pitchTapStep(std::min(settings.edit1, kEditMax), sampleRate);
+            for (std::uint64_t i = 0; i < frames; ++i)
+                span::pitchTapFrame(lfoPhase, step);
+            break;
+        }
+        case 12:
+        {
+            // The count runs 0..hold and starts again; one above hold (left by
+            // a shorter hold) starts again at once.
+            const auto period = static_cast<std::uint64_t>(span::decimatorHold(e1)) + 1;
+            std::uint64_t remaining = frames;
+            if (crushCounter >= span::decimatorHold(e1))
+            {
+                crushCounter = 0;
+                --remaining;
+            }
+            crushCounter = static_cast<int>((static_cast<std::uint64_t>(crushCounter) + remaining % period) % period);
+            break;
+        }
+        default: break;
     }
 }
 
@@ -84,7 +121,7 @@ void EffectProcessor::processSpan(const Stereo* in, Stereo* out, int count, cons
             ++silent;
         if (silent > 0)
         {
-            passSilence(type, static_cast<std::uint64_t>(silent));
+            passSilence(settings, static_cast<std::uint64_t>(silent));
             std::fill(out, out + silent, Stereo {});
             in += silent;
             out += silent;

@@ -11,7 +11,9 @@ namespace kiv::dsp
 {
 
 // One effect unit. It runs one sample at a time on the audio thread; only prepare
-// allocates (the delay line). Until prepare it passes its input through.
+// allocates (the delay line). Until prepare it passes its input through. Once its
+// input is silent and its tail has faded below -120 dBFS it lets the tail go to
+// exact silence, so it idles from then on (see idle).
 class EffectProcessor
 {
 public:
@@ -35,7 +37,7 @@ public:
             computeSpan(&in, &out, 1, settings, tempo);
             return out;
         }
-        passSilence(settings.type);
+        passSilence(settings);
         return {};
     }
 
@@ -44,16 +46,17 @@ public:
     void processSpan(const Stereo* in, Stereo* out, int count, const EffectSettings& settings, double tempo);
 
     // The frames of an idle unit (idle for silent input) one after another:
-    // what that many calls of process with silence would do.
+    // what that many calls of process with silence and these settings would do.
     bool idleWithoutInput(std::uint8_t type) const { return ! delayLine.empty() && idle({}, type); }
-    void passSilence(std::uint8_t type, std::uint64_t frames)
+    void passSilence(const EffectSettings& settings, std::uint64_t frames)
     {
-        passSilence(type);
+        passSilence(settings);
         if (frames <= 1)
             return;
         quietFrames += frames - 1;
-        if (type == 3)
-            advanceSweep(frames - 1);
+        faintFrames += frames - 1;
+        if (movesInSilence(settings.type))
+            advanceIdle(settings, frames - 1);
         writeIndex = (writeIndex + (frames - 1) % delayLine.size()) % delayLine.size();
     }
 
@@ -77,17 +80,25 @@ public:
     // Consecutive samples after which the frame at the write position was
     // silent; from the line's length on, the whole line is silent.
     std::uint64_t quietFrames = 0;
+    // Consecutive frames of silent input after which the frame at the write
+    // position was below -120 dBFS; the line's length of them means the tail
+    // has ended, and the line is cleared to exact silence.
+    std::uint64_t faintFrames = 0;
+    // Keeps faint tails (line and states) instead of letting them go to zero:
+    // the unit as it sounded before, to compare against.
+    bool keepFaintTails = false;
 
 private:
     // True when the effect would compute exactly silence and change nothing
-    // but the write position: no input, a silent line, and a type whose other
-    // state is settled at +0 or never heard while silent. The room and the two
-    // ping-pong delays read and write only the line (their LFO phase is never
-    // heard); the modulated delay reads and writes only the line too, and its
-    // sweep moves on in passSilence exactly as a computed frame moves it; the vowel filter, compressor, distortion, equaliser and resonant
-    // filters keep only filter states or an envelope, which stay at +0 on +0
-    // input. Types with a running LFO or counter are left out: that state moves
-    // on in silence and is heard when sound returns.
+    // but its bookkeeping: no input, a silent line, and a type whose other
+    // state is settled at +0 or never heard while silent. The delays, chorus
+    // and pitch shifter read and write only the line; the ring modulator keeps
+    // nothing; the vowel filter, phaser, compressor, distortion, decimator,
+    // equaliser and resonant filters keep filter states, an envelope or a held
+    // sample, which stay at +0 on +0 input. Sweeps and the decimator's count
+    // move on in passSilence exactly as computed frames move them. Slice repeat
+    // is left out: its capture count needs the tempo, which the block skip
+    // does not have.
     bool idle(Stereo in, std::uint8_t type) const
     {
         if (! isPositiveZero(in) || quietFrames < delayLine.size())
@@ -98,11 +109,16 @@ private:
             case 1:
             case 2:
             case 3:
+            case 5:
+            case 7:
+            case 9:
             case 11: return true;
+            case 6: return isPositiveZero(phaserState);
             case 8:
             case 14:
             case 15: return isPositiveZero(filterLow) && isPositiveZero(filterBand);
             case 10: return isPositiveZero(envelope);
+            case 12: return isPositiveZero(crushHeld);
             case 13: return isPositiveZero(filterLow) && isPositiveZero(filterHigh);
             default: return false;
         }
@@ -111,25 +127,32 @@ private:
     // the skip would not reproduce.
     static bool isPositiveZero(float x) { return std::bit_cast<std::uint32_t>(x) == 0; }
     static bool isPositiveZero(Stereo s) { return isPositiveZero(s.left) && isPositiveZero(s.right); }
-    // What a frame of an idle unit changes: a new type's start, and the write
-    // position over a frame that stays silent.
-    void passSilence(std::uint8_t type)
+    // What a frame of an idle unit changes: a new type's start, a sweep or
+    // count that runs on, and the write position over a frame that stays silent.
+    void passSilence(const EffectSettings& settings)
     {
-        if (type != lastType)
+        if (settings.type != lastType)
         {
             lfoPhase = 0.0f;
             counter = 0;
-            lastType = type;
+            lastType = settings.type;
         }
-        if (type == 3)
-            advanceSweep(1);
+        if (movesInSilence(settings.type))
+            advanceIdle(settings, 1);
         ++quietFrames;
+        ++faintFrames;
         if (++writeIndex == delayLine.size())
             writeIndex = 0;
     }
-    // That sweep over frames silent frames: each frame's step and wrap in
-    // turn, as computed frames do them, so the phase heard afterwards is the same.
-    void advanceSweep(std::uint64_t frames);
+    // The idle types with a sweep or count that runs on in silence.
+    static bool movesInSilence(std::uint8_t type)
+    {
+        return type == 3 || type == 5 || type == 6 || type == 7 || type == 9 || type == 12;
+    }
+    // That sweep or count over frames silent frames: each frame's step and
+    // wrap in turn, as computed frames do them, so what is heard afterwards is
+    // the same.
+    void advanceIdle(const EffectSettings& settings, std::uint64_t frames);
 
     void clearState();
     // The frames through the kernel of the type, with the unit prepared.

@@ -7,6 +7,7 @@
 #include "dsp/EffectProcessor.h"
 #include "dsp/Stereo.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -16,11 +17,21 @@ namespace kiv::dsp::span
 {
 
 inline constexpr float kTwoPiF = 2.0f * std::numbers::pi_v<float>;
+inline constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// Below this level (-120 dBFS) a delay line holds nothing anyone hears: every
+// type reads it at a gain of at most one, so zeroing it moves no output further.
+inline constexpr float kFaintLine = 1.0e-6f;
+// Filter and phaser states ring and amplify (the shelves by up to four times),
+// so they are let go only well below that.
+inline constexpr float kFaintState = 1.0e-8f;
 
 inline float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
 inline bool isFinite(Stereo s) { return std::isfinite(s.left) && std::isfinite(s.right); }
 inline bool isPositiveZero(float x) { return std::bit_cast<std::uint32_t>(x) == 0; }
 inline bool isPositiveZero(Stereo s) { return isPositiveZero(s.left) && isPositiveZero(s.right); }
+
+inline bool isFaint(Stereo s, float level) { return std::fabs(s.left) < level && std::fabs(s.right) < level; }
 
 // A state that overflowed starts again from silence.
 inline void keepFinite(Stereo& s)
@@ -31,6 +42,50 @@ inline void keepFinite(Stereo& s)
 
 // Phase step of the modulated delay's sweep per frame.
 inline float delaySweepStep(double rate) { return static_cast<float>(2.0 * std::numbers::pi * 0.35 / rate); }
+
+// Phase steps per frame of the chorus and phaser sweeps and the ring
+// modulator's carrier, by edit 1 as 0..1.
+inline float chorusSweepStep(float e1, double rate)
+{
+    return static_cast<float>(kTwoPi * (0.04 + 8.0 * e1 * e1) / rate);
+}
+inline float phaserSweepStep(float e1, double rate)
+{
+    return static_cast<float>(kTwoPi * (0.03 + 8.0 * e1 * e1) / rate);
+}
+inline float ringCarrierStep(float e1, double rate)
+{
+    return static_cast<float>(kTwoPi * (5.0 + 6000.0 * e1 * e1) / rate);
+}
+
+// Frames the decimator holds each sample for, by edit 1 as 0..1.
+inline int decimatorHold(float e1) { return static_cast<int>(64.0f * e1 * e1); }
+
+// One frame of a sweep: its step and the wrap the frame loop applies.
+inline void sweepFrame(float& phase, float step)
+{
+    phase += step;
+    if (phase >= kTwoPiF)
+        phase = std::fmod(phase, kTwoPiF);
+}
+
+// Length of the pitch shifter's tap window in frames, and the taps' phase
+// step per frame that plays the input back at the pitch of edit 1 (0..127).
+inline double pitchWindow(double rate) { return 0.055 * rate; }
+inline float pitchTapStep(std::uint8_t b1, double rate)
+{
+    const double cents = b1 >= 65 ? (b1 - 64) * 2400.0 / 63.0 : -(64 - b1) * 2400.0 / 64.0;
+    const double q = std::exp2(cents / 1200.0);
+    return static_cast<float>(std::fabs(q - 1.0) / pitchWindow(rate));
+}
+
+// One frame of the pitch shifter's tap phase, which runs over 0..1.
+inline void pitchTapFrame(float& phase, float step)
+{
+    phase = phase - std::floor(phase) + step;
+    if (phase >= 1.0f)
+        phase -= 1.0f;
+}
 
 // The edits and tempo as every type reads them, fixed for a span.
 struct Params
@@ -84,23 +139,32 @@ struct Line
 //   void idleFrame(float& phase)    what a skipped frame does to the phase;
 //   Stereo step(Line&, float& phase, Stereo in)  one computed frame, its own
 //                                   state kept finite;
+//   void letFaintStateGo()          after a frame of silent input: its own
+//                                   output-producing state to +0 once all of
+//                                   it is faint (kFaintState);
 //   void store(EffectProcessor&) const  its state back into the unit.
 struct KernelBase
 {
     static constexpr bool kCanIdle = false;
     bool settled() const { return false; }
     void idleFrame(float&) const { }
+    void letFaintStateGo() { }
     void store(EffectProcessor&) const { }
 };
 
 // count frames through one kernel: for each, the idle skip when input, line
 // and state are silent, otherwise the computed frame with its guards, the phase
-// wrap and the silence count of the line.
+// wrap and the silence counts of the line. After silent input a faint kernel
+// state goes to zero, and so does the whole line once a line's length of
+// silent input has written only faint frames: the tail has ended, and the
+// unit can idle from then on.
 template <class Kernel>
 void run(EffectProcessor& unit, Kernel kernel, const Stereo* input, Stereo* output, int count)
 {
     Line line { unit.delayLine.data(), unit.delayLine.size(), unit.writeIndex };
     std::uint64_t quiet = unit.quietFrames;
+    std::uint64_t faint = unit.faintFrames;
+    const bool letGo = ! unit.keepFaintTails;
     float phase = unit.lfoPhase;
     for (int i = 0; i < count; ++i)
     {
@@ -111,6 +175,7 @@ void run(EffectProcessor& unit, Kernel kernel, const Stereo* input, Stereo* outp
             {
                 kernel.idleFrame(phase);
                 ++quiet;
+                ++faint;
                 if (++line.write == line.size)
                     line.write = 0;
                 output[i] = {};
@@ -124,6 +189,22 @@ void run(EffectProcessor& unit, Kernel kernel, const Stereo* input, Stereo* outp
             phase = std::fmod(phase, kTwoPiF);
         const Stereo written = line.data[line.write];
         quiet = written.left == 0.0f && written.right == 0.0f ? quiet + 1 : 0;
+        // Silent input is +0 or -0 in both channels.
+        const bool silentIn =
+            ((std::bit_cast<std::uint32_t>(in.left) | std::bit_cast<std::uint32_t>(in.right)) << 1) == 0;
+        faint = silentIn && isFaint(written, kFaintLine) ? faint + 1 : 0;
+        if (silentIn && letGo) [[unlikely]]
+        {
+            kernel.letFaintStateGo();
+            // Only the frame that completes the count clears the line: no
+            // type writes more than its input and what it read from the
+            // line, so from then on silent input writes exact zeros.
+            if (faint == line.size)
+            {
+                std::fill(line.data, line.data + line.size, Stereo {});
+                quiet = std::max(quiet, line.size);
+            }
+        }
         if (++line.write == line.size)
             line.write = 0;
         output[i] = out;
@@ -131,6 +212,7 @@ void run(EffectProcessor& unit, Kernel kernel, const Stereo* input, Stereo* outp
     kernel.store(unit);
     unit.writeIndex = line.write;
     unit.quietFrames = quiet;
+    unit.faintFrames = faint;
     unit.lfoPhase = phase;
 }
 

@@ -59,7 +59,7 @@ void EffectsOutput::silentFrames(int frames)
     if (frames <= 0)
         return;
     for (std::size_t u = 0; u < units.size(); ++u)
-        units[u].passSilence(settings[u].type, static_cast<std::uint64_t>(frames));
+        units[u].passSilence(settings[u], static_cast<std::uint64_t>(frames));
     clearBuses();
 }
 

@@ -54,6 +54,14 @@ struct FilterState
         span::keepFinite(high);
     }
 
+    // All three at +0 once none of them is heard any more.
+    void letFaintGo()
+    {
+        if (span::isFaint(low, span::kFaintState) && span::isFaint(band, span::kFaintState)
+            && span::isFaint(high, span::kFaintState))
+            low = band = high = {};
+    }
+
     void store(EffectProcessor& unit) const
     {
         unit.filterLow = low;
@@ -94,6 +102,7 @@ struct Vowel : span::KernelBase
         return { out, out };
     }
 
+    void letFaintStateGo() { s.letFaintGo(); }
     void store(EffectProcessor& unit) const { s.store(unit); }
 
     FilterState s;
@@ -129,6 +138,7 @@ struct Equaliser : span::KernelBase
         return out;
     }
 
+    void letFaintStateGo() { s.letFaintGo(); }
     void store(EffectProcessor& unit) const { s.store(unit); }
 
     FilterState s;
@@ -172,6 +182,7 @@ struct ResonantFilter : span::KernelBase
         return { left, right };
     }
 
+    void letFaintStateGo() { s.letFaintGo(); }
     void store(EffectProcessor& unit) const { s.store(unit); }
 
     FilterState s;

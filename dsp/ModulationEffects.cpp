@@ -11,8 +11,6 @@ namespace kiv::dsp::span
 namespace
 {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
 // Crossfade weight of a pitch-shifter tap: zero where the tap jumps back, one midway.
 float tapWeight(float phase) { return 1.0f - std::fabs(2.0f * phase - 1.0f); }
 
@@ -21,11 +19,23 @@ float fractionOf(float x) { return x - std::floor(x); }
 // A one-pole stage whose corner a sine sweeps; edit 1 at zero holds it still.
 struct Phaser : KernelBase
 {
+    static constexpr bool kCanIdle = true;
+    bool settled() const { return isPositiveZero(state); }
+
+    void idleFrame(float& phase) const
+    {
+        if (moving)
+            sweepFrame(phase, speed);
+    }
+
+    void letFaintStateGo()
+    {
+        if (isFaint(state, kFaintState))
+            state = {};
+    }
+
     Phaser(const EffectProcessor& unit, const Params& p)
-        : state(unit.phaserState),
-          e2(p.e2),
-          moving(p.b1 != 0),
-          speed(static_cast<float>(kTwoPi * (0.03 + 8.0 * p.e1 * p.e1) / p.rate))
+        : state(unit.phaserState), e2(p.e2), moving(p.b1 != 0), speed(phaserSweepStep(p.e1, p.rate))
     {
     }
 
@@ -50,12 +60,14 @@ struct Phaser : KernelBase
     float speed;
 };
 
+// Keeps no state but the carrier's phase: silence in gives silence out.
 struct RingModulator : KernelBase
 {
-    explicit RingModulator(const Params& p)
-        : speed(static_cast<float>(kTwoPi * (5.0 + 6000.0 * p.e1 * p.e1) / p.rate)), dry(1.0f - p.e2), e2(p.e2)
-    {
-    }
+    static constexpr bool kCanIdle = true;
+    bool settled() const { return true; }
+    void idleFrame(float& phase) const { sweepFrame(phase, speed); }
+
+    explicit RingModulator(const Params& p) : speed(ringCarrierStep(p.e1, p.rate)), dry(1.0f - p.e2), e2(p.e2) { }
 
     Stereo step(Line&, float& phase, Stereo in) const
     {
@@ -71,15 +83,16 @@ struct RingModulator : KernelBase
 
 // Two taps sweep across a window of W frames at the speed that plays the input back
 // at ratio q; each fades in and out with a triangle, so the jumps back are silent.
+// Reads and writes only the line, so a silent line stays silent.
 struct PitchShifter : KernelBase
 {
-    explicit PitchShifter(const Params& p) : dry(1.0f - p.e2), e2(p.e2)
+    static constexpr bool kCanIdle = true;
+    bool settled() const { return true; }
+    void idleFrame(float& phase) const { pitchTapFrame(phase, speed); }
+
+    explicit PitchShifter(const Params& p)
+        : window(pitchWindow(p.rate)), up(p.b1 >= 65), speed(pitchTapStep(p.b1, p.rate)), dry(1.0f - p.e2), e2(p.e2)
     {
-        const double cents = p.b1 >= 65 ? (p.b1 - 64) * 2400.0 / 63.0 : -(64 - p.b1) * 2400.0 / 64.0;
-        const double q = std::exp2(cents / 1200.0);
-        window = 0.055 * p.rate;
-        up = q > 1.0;
-        speed = static_cast<float>(std::fabs(q - 1.0) / window);
     }
 
     // Shifting up the delay shrinks as the phase rises, shifting down it grows.
@@ -97,9 +110,7 @@ struct PitchShifter : KernelBase
         const float mono = (in.left + in.right) * 0.5f;
         line.put({ mono, mono });
 
-        phase = p1 + speed;
-        if (phase >= 1.0f)
-            phase -= 1.0f;
+        pitchTapFrame(phase, speed);
 
         return { dry * in.left + e2 * (w1 * h1.left + w2 * h2.left),
                  dry * in.right + e2 * (w1 * h1.right + w2 * h2.right) };

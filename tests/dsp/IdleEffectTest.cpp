@@ -42,9 +42,7 @@ std::vector<Stereo> burstResponse(EffectProcessor& unit, const EffectSettings& f
     return out;
 }
 
-// The audio block flushes denormals to zero, and only so does a feedback
-// tail ever end in exact silence (a smallest denormal times a gain above one
-// half rounds back to itself).
+// The audio block flushes denormals to zero, and so do these tests.
 struct FlushDenormals
 {
 #if defined(__SSE__) || defined(_M_X64)
@@ -54,19 +52,13 @@ struct FlushDenormals
 #endif
 };
 
-// The types that skip: the room, the three delays, and the types whose
-// only state is a filter or an envelope (or none).
-constexpr int kSkippingTypes[] = { 0, 1, 2, 3, 8, 10, 11, 13, 14, 15 };
+// The types that skip: all but slice repeat and the pass-through types.
+constexpr int kSkippingTypes[] = { 0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
 
 bool skips(int type)
 {
     return std::find(std::begin(kSkippingTypes), std::end(kSkippingTypes), type) != std::end(kSkippingTypes);
 }
-
-// Of those, the filters never skip again once they have sounded: even with
-// denormals flushed, their states stop at the smallest normal numbers
-// instead of reaching zero. They skip only until they first hear something.
-bool settlesAfterSound(int type) { return skips(type) && type != 8 && type != 13 && type != 14 && type != 15; }
 
 // The types that skip.
 class IdleEffect : public ::testing::TestWithParam<int>
@@ -92,7 +84,7 @@ TEST_P(IdleEffect, SkippedSilenceSoundsLikeComputedSilence)
         idled.process({}, fx, 133.0);
     if (idled.idleWithoutInput(fx.type))
     {
-        idled.passSilence(fx.type, 2 * idled.delayFrames() + 17);
+        idled.passSilence(fx, 2 * idled.delayFrames() + 17);
         frames += 2 * idled.delayFrames() + 17;
     }
     for (std::uint64_t i = 0; i < frames; ++i)
@@ -116,11 +108,13 @@ TEST_P(IdleEffectReport, ReportsIdleOnlyOnceTheWholeLineIsSilent)
     EffectProcessor unit = preparedUnit(8000.0);
     EXPECT_EQ(unit.idleWithoutInput(fx.type), skips(GetParam()));
     burstResponse(unit, fx, 100);
-    // Only the stateless distortion is settled again this soon.
-    EXPECT_EQ(unit.idleWithoutInput(fx.type), GetParam() == 11);
+    // Only the types that keep nothing, and the phaser, whose state has
+    // faded and been let go, are settled again this soon (the decimator holds
+    // the -0 of the burst's right channel).
+    EXPECT_EQ(unit.idleWithoutInput(fx.type), GetParam() == 6 || GetParam() == 7 || GetParam() == 11);
 
-    // Feedback keeps the tail going until it flushes to zero; whenever the
-    // unit claims to idle, the line really is silent.
+    // Feedback keeps the tail going until it fades and is let go; whenever
+    // the unit claims to idle, the line really is silent.
     bool seen = false;
     for (std::size_t i = 0; i < 12 * unit.delayFrames() && ! seen; ++i)
     {
@@ -131,7 +125,7 @@ TEST_P(IdleEffectReport, ReportsIdleOnlyOnceTheWholeLineIsSilent)
             EXPECT_TRUE(lineIsSilent(unit)) << i;
         }
     }
-    EXPECT_EQ(seen, settlesAfterSound(GetParam()));
+    EXPECT_EQ(seen, skips(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, IdleEffect, ::testing::ValuesIn(kSkippingTypes));
@@ -146,7 +140,7 @@ bool stateIsSilent(const EffectProcessor& unit)
 {
     const auto zero = [](Stereo s) { return sameBits(s, Stereo {}); };
     return lineIsSilent(unit) && zero(unit.filterLow) && zero(unit.filterBand) && zero(unit.filterHigh)
-           && sameBits(unit.envelope, 0.0f);
+           && zero(unit.phaserState) && zero(unit.crushHeld) && sameBits(unit.envelope, 0.0f);
 }
 
 // Silence, a burst, silence long enough for the tail to end, a burst again: a
@@ -190,11 +184,11 @@ TEST_P(IdleEffect, SkipsOnlySettledStateAndSoundsLikeTheFullPath)
     run(200, true);
     idleFrames = 0;
     run(12 * line, false);
-    EXPECT_EQ(idleFrames > 0, settlesAfterSound(GetParam()));
+    EXPECT_GT(idleFrames, 0u);
     // Whole blocks skipped at once, then the full path over the same frames.
     if (skipping.idleWithoutInput(fx.type))
     {
-        skipping.passSilence(fx.type, line + 333);
+        skipping.passSilence(fx, line + 333);
         for (std::uint64_t i = 0; i < line + 333; ++i)
         {
             computed.quietFrames = 0;
@@ -207,6 +201,9 @@ TEST_P(IdleEffect, SkipsOnlySettledStateAndSoundsLikeTheFullPath)
     EXPECT_TRUE(sameBits(skipping.filterBand, computed.filterBand));
     EXPECT_TRUE(sameBits(skipping.filterHigh, computed.filterHigh));
     EXPECT_TRUE(sameBits(skipping.envelope, computed.envelope));
+    EXPECT_TRUE(sameBits(skipping.phaserState, computed.phaserState));
+    EXPECT_TRUE(sameBits(skipping.crushHeld, computed.crushHeld));
+    EXPECT_EQ(skipping.crushCounter, computed.crushCounter);
     // The ping-pong delays move a phase nobody hears; the others keep theirs exact.
     if (fx.type != 1 && fx.type != 2)
     {
@@ -225,19 +222,47 @@ TEST(IdleEffect, NegativeZeroInputTakesTheFullPath)
     EXPECT_FALSE(std::signbit(unit.process({}, { 11, 40, 90 }, 120.0).left));
 }
 
-TEST(IdleEffect, SkippingFramesAtOnceEqualsSkippingThemOneByOne)
+// The bookkeeping of a whole skipped block against the frames computed one
+// by one: the types whose sweep or count runs on in silence, with edits that
+// move it fast or hold it still, from a phase or count left mid-way.
+TEST(IdleEffect, SkippingFramesAtOnceEqualsComputingThem)
 {
-    EffectProcessor skipped = preparedUnit(8000.0);
-    EffectProcessor computed = preparedUnit(8000.0);
-    skipped.counter = computed.counter = 9;
-    const auto frames = skipped.delayFrames() + 40;
-    skipped.passSilence(2, frames);
-    for (std::uint64_t i = 0; i < frames; ++i)
-        computed.process({}, { 2, 10, 10 }, 120.0);
-    EXPECT_EQ(skipped.lastType, computed.lastType);
-    EXPECT_EQ(skipped.counter, computed.counter);
-    EXPECT_EQ(skipped.writeIndex, computed.writeIndex);
-    EXPECT_EQ(skipped.quietFrames, computed.quietFrames);
+    const EffectSettings cases[] = { { 2, 10, 10 },  { 3, 40, 90 },  { 5, 0, 60 },  { 5, 127, 60 }, { 6, 0, 30 },
+                                     { 6, 100, 30 }, { 7, 127, 64 }, { 7, 1, 64 },  { 9, 0, 90 },   { 9, 127, 90 },
+                                     { 9, 64, 90 },  { 12, 0, 50 },  { 12, 90, 50 } };
+    for (const EffectSettings& fx : cases)
+    {
+        for (const int startCount : { 0, 70 })
+        {
+            EffectProcessor skipped = preparedUnit(8000.0);
+            EffectProcessor computed = preparedUnit(8000.0);
+            skipped.process({}, fx, 120.0);
+            computed.process({}, fx, 120.0);
+            skipped.counter = computed.counter = 9;
+            skipped.crushCounter = computed.crushCounter = startCount;
+            skipped.lfoPhase = computed.lfoPhase = fx.type == 9 ? 0.7f : 6.2f;
+            ASSERT_TRUE(skipped.idleWithoutInput(fx.type)) << int(fx.type);
+            const auto frames = skipped.delayFrames() + 40;
+            skipped.passSilence(fx, frames);
+            for (std::uint64_t i = 0; i < frames; ++i)
+            {
+                computed.quietFrames = 0;
+                computed.process({}, fx, 120.0);
+            }
+            SCOPED_TRACE(testing::Message()
+                         << "type " << int(fx.type) << " edit " << int(fx.edit1) << " count " << startCount);
+            EXPECT_EQ(skipped.lastType, computed.lastType);
+            EXPECT_EQ(skipped.counter, computed.counter);
+            EXPECT_EQ(skipped.crushCounter, computed.crushCounter);
+            EXPECT_EQ(skipped.writeIndex, computed.writeIndex);
+            EXPECT_EQ(skipped.faintFrames, computed.faintFrames);
+            if (fx.type != 2)
+            {
+                EXPECT_TRUE(sameBits(skipped.lfoPhase, computed.lfoPhase))
+                    << skipped.lfoPhase << " vs " << computed.lfoPhase;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -29,8 +29,7 @@ using kiv::dsp::OutputFrame;
 using kiv::dsp::PartOutputAdapter;
 using kiv::dsp::Stereo;
 
-// The audio block runs with denormals flushed; only so do feedback tails end
-// in exact silence and the units go idle again after sound.
+// The audio block runs with denormals flushed, and so do these tests.
 struct FlushDenormals
 {
 #if defined(__SSE__) || defined(_M_X64)
@@ -66,8 +65,8 @@ std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
                          std::pair { a.phaserState, b.phaserState } })
         if (! sameFrame(x, y))
             return differs("a filter or held state");
-    if (a.lastType != b.lastType || a.quietFrames != b.quietFrames)
-        return differs("lastType or quietFrames");
+    if (a.lastType != b.lastType || a.quietFrames != b.quietFrames || a.faintFrames != b.faintFrames)
+        return differs("lastType or a silence count");
     if (a.delayLine.size() != b.delayLine.size()
         || std::memcmp(a.delayLine.data(), b.delayLine.data(), a.delayLine.size() * sizeof(Stereo)) != 0)
         return differs("the delay line");
