@@ -187,6 +187,51 @@ void BM_StoppedAndSilent(benchmark::State& state)
 }
 BENCHMARK(BM_StoppedAndSilent);
 
+// The ten seconds after a stop: the groove played into the room and a delay,
+// whose tails ring on and then go quiet; per sample of those ten seconds.
+void BM_TenSecondsAfterAStopWithEffectTails(benchmark::State& state)
+{
+    KIVStudioProcessor p;
+    loadFactoryKit(p);
+    p.prepareToPlay(kRate, kBlock);
+    auto& settings = p.settings;
+    settings.send[0] = true; // the kick into the room
+    settings.select[0] = 0;
+    settings.fxEdit2[0] = 90;
+    settings.send[9] = true; // S1 into a free delay
+    settings.select[9] = 1;
+    settings.fxType[1] = 2;
+    settings.fxEdit1[1] = 60;
+    settings.fxEdit2[1] = 90;
+    juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), kBlock);
+    juce::MidiBuffer midi;
+    midi.ensureSize(1 << 16);
+    const int blocks = static_cast<int>(10.0 * kRate / kBlock);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        p.status.running = true;
+        for (int b = 0; b < static_cast<int>(2.0 * kRate / kBlock); ++b)
+        {
+            buffer.clear();
+            midi.clear();
+            p.processBlock(buffer, midi);
+        }
+        p.status.running = false;
+        state.ResumeTiming();
+        for (int b = 0; b < blocks; ++b)
+        {
+            buffer.clear();
+            midi.clear();
+            p.processBlock(buffer, midi);
+            benchmark::DoNotOptimize(buffer.getReadPointer(0));
+        }
+    }
+    state.counters["ns_per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * blocks * kBlock,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TenSecondsAfterAStopWithEffectTails)->Unit(benchmark::kMillisecond);
+
 // The commonest idle case in a project: the host reports its transport,
 // stopped, to an instance with a kit loaded and nothing sounding.
 void BM_HostStoppedAndSilent(benchmark::State& state)
