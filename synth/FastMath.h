@@ -25,14 +25,29 @@ inline double nearestInteger(double x)
     return (x + shifter) - shifter;
 }
 
-// c[0] + x c[1] + x^2 c[2] + ..., by Horner's rule from the highest term.
-template <std::size_t N>
-inline double horner(double x, const std::array<double, N>& c)
+// c[0] + x c[1] + x^2 c[2] + ..., by Estrin's scheme: the lower half of the terms plus
+// x^half times the upper half, each half split the same way, so that the chain of
+// dependent operations grows with log2(N) rather than N.
+template <std::size_t First, std::size_t Count, std::size_t N>
+inline double estrinPart(const std::array<double, N>& c, const std::array<double, 4>& powers)
 {
-    double sum = c[N - 1];
-    for (std::size_t i = N - 1; i-- > 0;)
-        sum = sum * x + c[i];
-    return sum;
+    static_assert(Count >= 1 && Count <= 16);
+    if constexpr (Count == 1)
+        return c[First];
+    else
+    {
+        constexpr std::size_t level = Count > 8 ? 3 : Count > 4 ? 2 : Count > 2 ? 1 : 0;
+        constexpr std::size_t half = std::size_t { 1 } << level;
+        return estrinPart<First, half>(c, powers) + powers[level] * estrinPart<First + half, Count - half>(c, powers);
+    }
+}
+
+template <std::size_t N>
+inline double estrin(double x, const std::array<double, N>& c)
+{
+    const double x2 = x * x;
+    const double x4 = x2 * x2;
+    return estrinPart<0, N>(c, { x, x2, x4, x4 * x4 });
 }
 
 // 2^k for a k in the normal exponent range, built from its bits.
@@ -41,22 +56,22 @@ inline double powerOfTwo(int k) { return std::bit_cast<double>(static_cast<std::
 // sin(r + t) and cos(r + t) for |r| <= pi/4 and a tail t far below an ulp of r. The
 // polynomials are near-minimax fits of (sin r - r) / r^3 and (cos r - 1 + r^2/2) / r^4 in
 // z = r^2; the leading terms are added last so that they round once.
-inline double sinKernel(double r, double t)
+inline double sinKernel(double r, double t, double zPolynomial)
 {
     const double z = r * r;
     constexpr std::array<double, 7> c { -0x1.5555555555555p-3, 0x1.1111111111110p-7,   -0x1.a01a01a019938p-13,
                                         0x1.71de3a546095bp-19, -0x1.ae645412c560cp-26, 0x1.61217f0b800d5p-33,
                                         -0x1.ab17d404de5b3p-41 };
-    const double p = horner(z, c);
+    const double p = estrin(zPolynomial, c);
     return r + (r * z * p + t * (1.0 - 0.5 * z));
 }
 
-inline double cosKernel(double r, double t)
+inline double cosKernel(double r, double t, double zPolynomial)
 {
     const double z = r * r;
     constexpr std::array<double, 6> c { 0x1.5555555555555p-5,   -0x1.6c16c16c16967p-10, 0x1.a01a019f4eb01p-16,
                                         -0x1.27e4fa17da09ep-22, 0x1.1eeb68e93b64cp-29,  -0x1.907da367a37cbp-37 };
-    const double q = horner(z, c);
+    const double q = estrin(zPolynomial, c);
     // 1 - z/2 rounds; what it loses is added back with the small terms.
     const double half = 0.5 * z;
     const double w = 1.0 - half;
@@ -108,7 +123,7 @@ inline double expReduced(double u)
         0x1.6c16c16c162d6p-10, 0x1.a01a01abe62ddp-13, 0x1.a01a01a6d7808p-16, 0x1.71de02375656cp-19,
         0x1.27e4db67b4303p-22, 0x1.af4ddd84882fep-26, 0x1.1f72fc730b4ffp-29,
     };
-    const double e = horner(r, c);
+    const double e = estrin(r, c);
     return (1.0 + (r + r * r * e)) * powerOfTwo(static_cast<int>(k));
 }
 } // namespace detail
@@ -134,13 +149,16 @@ inline double sinTwoPi(double phase)
     const double q = fLow * twoPiHigh + f * twoPiLow;
     const double r = p + q;
     const double t = (p - r) + q;
+    // The polynomials start from the plainly rounded product, which is ready sooner.
+    const double rough = f * (2.0 * std::numbers::pi);
+    const double z = rough * rough;
     double y;
     switch (static_cast<std::int64_t>(k) & 3)
     {
-        case 0: y = detail::sinKernel(r, t); break;
-        case 1: y = detail::cosKernel(r, t); break;
-        case 2: y = -detail::sinKernel(r, t); break;
-        default: y = -detail::cosKernel(r, t); break;
+        case 0: y = detail::sinKernel(r, t, z); break;
+        case 1: y = detail::cosKernel(r, t, z); break;
+        case 2: y = -detail::sinKernel(r, t, z); break;
+        default: y = -detail::cosKernel(r, t, z); break;
     }
     // Worked out on |phase| and signed after, so that sin(-p) is exactly -sin(p).
     return std::copysign(1.0, phase) * y;
@@ -154,10 +172,10 @@ inline double sin(double x)
     double y;
     switch (a.quadrant)
     {
-        case 0: y = detail::sinKernel(a.r, a.t); break;
-        case 1: y = detail::cosKernel(a.r, a.t); break;
-        case 2: y = -detail::sinKernel(a.r, a.t); break;
-        default: y = -detail::cosKernel(a.r, a.t); break;
+        case 0: y = detail::sinKernel(a.r, a.t, a.r * a.r); break;
+        case 1: y = detail::cosKernel(a.r, a.t, a.r * a.r); break;
+        case 2: y = -detail::sinKernel(a.r, a.t, a.r * a.r); break;
+        default: y = -detail::cosKernel(a.r, a.t, a.r * a.r); break;
     }
     return std::copysign(1.0, x) * y;
 }
@@ -167,8 +185,8 @@ inline double tan(double x)
     if (! (std::abs(x) < detail::reductionLimit))
         return std::tan(x);
     const detail::Reduced a = detail::reduceHalfPi(std::abs(x));
-    const double s = detail::sinKernel(a.r, a.t);
-    const double c = detail::cosKernel(a.r, a.t);
+    const double s = detail::sinKernel(a.r, a.t, a.r * a.r);
+    const double c = detail::cosKernel(a.r, a.t, a.r * a.r);
     return std::copysign(1.0, x) * ((a.quadrant & 1) == 0 ? s / c : -c / s);
 }
 
@@ -187,7 +205,7 @@ inline double tanh(double x)
             -0x1.226e32fa05e46p-7,  0x1.d6d33b41ea835p-9,  -0x1.7d97f0c0e2c2ep-10, 0x1.34c6edd26d9b3p-11,
             -0x1.ec1fac7d36cd7p-13, 0x1.652f20224cf39p-14, -0x1.5a32383cb11eep-16,
         };
-        const double p = detail::horner(g, c);
+        const double p = detail::estrin(g, c);
         y = a + a * g * p;
     }
     else if (a < 22.0)
