@@ -180,16 +180,6 @@ inline double sin(double x)
     return std::copysign(1.0, x) * y;
 }
 
-inline double tan(double x)
-{
-    if (! (std::abs(x) < detail::reductionLimit))
-        return std::tan(x);
-    const detail::Reduced a = detail::reduceHalfPi(std::abs(x));
-    const double s = detail::sinKernel(a.r, a.t, a.r * a.r);
-    const double c = detail::cosKernel(a.r, a.t, a.r * a.r);
-    return std::copysign(1.0, x) * ((a.quadrant & 1) == 0 ? s / c : -c / s);
-}
-
 // tanh as an odd near-minimax polynomial below ln(3)/2 (where tanh is 1/2) and as
 // 1 - 2 / (e^2|x| + 1) above it, where that difference no longer cancels. Past 22 the
 // result rounds to 1; NaN stays NaN and the infinities give +-1, as std::tanh does.

@@ -88,7 +88,7 @@ double Voice::filterGain(double cutoff) const
 {
     const double g = clampUnit(cutoff / 127.0);
     const double fc = std::min(30.0 * std::exp2(9.0 * g), 0.43 * sampleRate);
-    return fastmath::tan(std::numbers::pi * fc / sampleRate);
+    return std::tan(std::numbers::pi * fc / sampleRate);
 }
 
 void Voice::refreshDerived()

@@ -68,10 +68,9 @@ struct Sweep
     double maxUlps;
 };
 
-TEST(SynthFastMath, StaysWithinAboutTwoUlpsOverDenseSweeps)
+TEST(SynthFastMath, StaysWithinTwoUlpsOverDenseSweeps)
 {
     const auto sinl = [](double x) { return std::sin(static_cast<long double>(x)); };
-    const auto tanl = [](double x) { return std::tan(static_cast<long double>(x)); };
     const auto tanhl = [](double x) { return std::tanh(static_cast<long double>(x)); };
     const Sweep sweeps[] = {
         { "sinTwoPi, one turn each way", fastmath::sinTwoPi, sinTwoPiReference, -1.0, 1.0, 2.0 },
@@ -79,9 +78,6 @@ TEST(SynthFastMath, StaysWithinAboutTwoUlpsOverDenseSweeps)
         { "sinTwoPi, far phases", fastmath::sinTwoPi, sinTwoPiReference, -1.0e9, 1.0e9, 2.0 },
         { "sin, shapes' range", fastmath::sin, sinl, -40.0, 40.0, 2.0 },
         { "sin, far", fastmath::sin, sinl, -1.0e5, 1.0e5, 2.0 },
-        // A quotient of two results, each within an ulp: a little over two at worst.
-        { "tan, filter range", fastmath::tan, tanl, 0.0, 1.36, 2.5 },
-        { "tan, both sides", fastmath::tan, tanl, -10.0, 10.0, 2.5 },
         { "tanh, polynomial", fastmath::tanh, tanhl, -0.6, 0.6, 2.0 },
         { "tanh, saturating", fastmath::tanh, tanhl, -30.0, 30.0, 2.0 },
     };
@@ -112,7 +108,6 @@ TEST(SynthFastMath, TinyArgumentsAndZerosKeepTheirSign)
         EXPECT_EQ(std::signbit(fastmath::tanh(x)), std::signbit(x)) << x;
         EXPECT_EQ(fastmath::sin(x), std::sin(x)) << x;
         EXPECT_EQ(std::signbit(fastmath::sin(x)), std::signbit(x)) << x;
-        EXPECT_EQ(fastmath::tan(x), std::tan(x)) << x;
     }
     EXPECT_EQ(fastmath::sinTwoPi(0.0), 0.0);
     EXPECT_EQ(fastmath::sinTwoPi(0.25), 1.0);
@@ -136,7 +131,6 @@ TEST(SynthFastMath, NonFiniteAndHugeArgumentsBehaveAsTheStandardOnes)
     for (const double x : { inf, -inf, nan })
     {
         EXPECT_TRUE(std::isnan(fastmath::sin(x))) << x;
-        EXPECT_TRUE(std::isnan(fastmath::tan(x))) << x;
         EXPECT_TRUE(std::isnan(fastmath::sinTwoPi(x))) << x;
     }
     EXPECT_EQ(fastmath::sin(1.0e30), std::sin(1.0e30));
