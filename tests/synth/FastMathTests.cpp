@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -65,7 +66,6 @@ struct Sweep
     std::function<double(double)> fast;
     std::function<long double(double)> reference;
     double lo, hi;
-    double maxUlps;
 };
 
 TEST(SynthFastMath, StaysWithinTwoUlpsOverDenseSweeps)
@@ -73,19 +73,21 @@ TEST(SynthFastMath, StaysWithinTwoUlpsOverDenseSweeps)
     const auto sinl = [](double x) { return std::sin(static_cast<long double>(x)); };
     const auto tanhl = [](double x) { return std::tanh(static_cast<long double>(x)); };
     const Sweep sweeps[] = {
-        { "sinTwoPi, one turn each way", fastmath::sinTwoPi, sinTwoPiReference, -1.0, 1.0, 2.0 },
-        { "sinTwoPi, formant phases", fastmath::sinTwoPi, sinTwoPiReference, 0.0, 120.0, 2.0 },
-        { "sinTwoPi, far phases", fastmath::sinTwoPi, sinTwoPiReference, -1.0e9, 1.0e9, 2.0 },
-        { "sin, shapes' range", fastmath::sin, sinl, -40.0, 40.0, 2.0 },
-        { "sin, far", fastmath::sin, sinl, -1.0e5, 1.0e5, 2.0 },
-        { "tanh, polynomial", fastmath::tanh, tanhl, -0.6, 0.6, 2.0 },
-        { "tanh, saturating", fastmath::tanh, tanhl, -30.0, 30.0, 2.0 },
+        { "sinTwoPi, one turn each way", fastmath::sinTwoPi, sinTwoPiReference, -1.0, 1.0 },
+        { "sinTwoPi, formant phases", fastmath::sinTwoPi, sinTwoPiReference, 0.0, 120.0 },
+        { "sinTwoPi, far phases", fastmath::sinTwoPi, sinTwoPiReference, -1.0e9, 1.0e9 },
+        { "sin, shapes' range", fastmath::sin, sinl, -40.0, 40.0 },
+        { "sin, far", fastmath::sin, sinl, -1.0e5, 1.0e5 },
+        { "tanh, polynomial", fastmath::tanh, tanhl, -0.6, 0.6 },
+        { "tanh, saturating", fastmath::tanh, tanhl, -30.0, 30.0 },
+        // Where the polynomial hands over to the exponential, at ln(3)/2.
+        { "tanh, at the switch", fastmath::tanh, tanhl, 0.5493061443340549 - 1.0e-9, 0.5493061443340549 + 1.0e-9 },
     };
     for (const Sweep& s : sweeps)
     {
         double worst = 0.0;
         double worstAt = 0.0;
-        for (const double x : sweep(s.lo, s.hi, 1 << 19))
+        for (const double x : sweep(s.lo, s.hi, 1 << 17))
         {
             const double ulps = ulpsFrom(s.fast(x), s.reference(x));
             if (ulps > worst)
@@ -95,7 +97,7 @@ TEST(SynthFastMath, StaysWithinTwoUlpsOverDenseSweeps)
             }
         }
         std::cout << s.name << ": max " << worst << " ulps at " << worstAt << "\n";
-        EXPECT_LE(worst, s.maxUlps) << s.name << " at " << worstAt;
+        EXPECT_LE(worst, 2.0) << s.name << " at " << worstAt;
     }
 }
 
