@@ -1,4 +1,5 @@
 #include "synth/ChordTable.h"
+#include "synth/FastMath.h"
 #include "synth/Patch.h"
 #include "synth/PcmWave.h"
 #include "synth/Voice.h"
@@ -130,7 +131,7 @@ double Voice::oscillator(double f, int e1, int e2, double input)
             const double saw = sawShape(advance(0, f));
             const double triangle = triangleShape(advance(1, f * r.signedRatio));
             const double x = (saw + triangle) * 0.5 * (10.0 * q + 1.0);
-            return (w & 1) == 0 ? std::tanh(x) : std::sin(x);
+            return (w & 1) == 0 ? fastmath::tanh(x) : fastmath::sin(x);
         }
         case 9:
         {
@@ -171,7 +172,7 @@ double Voice::oscillator(double f, int e1, int e2, double input)
         {
             const double x = pcmSample(f);
             const double b = std::clamp(e2 / 127.0, 0.0, 1.0);
-            return std::tanh(std::sin(std::numbers::pi * x * (5.0 * b + 1.0)) * b + x * (12.0 * q + 1.0));
+            return fastmath::tanh(fastmath::sin(std::numbers::pi * x * (5.0 * b + 1.0)) * b + x * (12.0 * q + 1.0));
         }
         case 15: return delay.process(input, f * r.upwardRatio, q, sampleRate);
         default: return 0.0;

@@ -1,5 +1,6 @@
 #include "synth/VoiceSpan.h"
 
+#include "synth/FastMath.h"
 #include "synth/VoiceSpanOscillator.h"
 
 #include <algorithm>
@@ -175,7 +176,7 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
             gain = lastGain;
         }
         const double filtered = s.filter.process(osc, gain, d.damping, filterType);
-        double y = std::tanh(filtered * d.driveScale) * d.driveNormal;
+        double y = fastmath::tanh(filtered * d.driveScale) * d.driveNormal;
 
         s.time += dt;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "synth/FastMath.h"
 #include "synth/PcmWave.h"
 #include "synth/VoiceSpan.h"
 #include "synth/Waveforms.h"
@@ -238,7 +239,7 @@ struct VoiceSpan::Oscillator
             const double saw = sawShape(advance(ph[0], increment[0]));
             const double triangle = triangleShape(advance(ph[1], increment[1]));
             const double x = (saw + triangle) * 0.5 * (10.0 * q + 1.0);
-            return (wave & 1) == 0 ? std::tanh(x) : std::sin(x);
+            return (wave & 1) == 0 ? fastmath::tanh(x) : fastmath::sin(x);
         }
         if constexpr (M == 9)
         {
@@ -273,7 +274,8 @@ struct VoiceSpan::Oscillator
         if constexpr (M == 14)
         {
             const double x = pcmSample(s);
-            return std::tanh(std::sin(std::numbers::pi * x * (5.0 * fold + 1.0)) * fold + x * (12.0 * q + 1.0));
+            return fastmath::tanh(fastmath::sin(std::numbers::pi * x * (5.0 * fold + 1.0)) * fold
+                                  + x * (12.0 * q + 1.0));
         }
         if constexpr (M == 15)
             return delay.processDelayed(input, combDelay, q);

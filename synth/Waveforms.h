@@ -1,5 +1,6 @@
 #pragma once
 
+#include "synth/FastMath.h"
 #include "synth/Random.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ inline double wrapPhase(double phase) { return phase - std::floor(phase); }
 inline double sawShape(double phase) { return 2.0 * phase - 1.0; }
 inline double squareShape(double phase) { return phase < 0.5 ? 1.0 : -1.0; }
 inline double triangleShape(double phase) { return 1.0 - 4.0 * std::abs(phase - 0.5); }
-inline double sineShape(double phase) { return std::sin(2.0 * std::numbers::pi * phase); }
+inline double sineShape(double phase) { return fastmath::sinTwoPi(phase); }
 
 // Plain shape by number: 0 saw, 1 square, 2 triangle, 3 sine, 4 (and above) noise.
 inline double plainShape(int shape, double phase, Random& random)
@@ -59,8 +60,8 @@ inline double waveform(int shape, int amount, double phase, Random& random)
         case 3:
         {
             const double theta = 2.0 * std::numbers::pi * phase;
-            const double sine = std::sin(theta);
-            return c * std::sin(2.0 * c * sine + theta) + (1.0 - c) * sine;
+            const double sine = fastmath::sinTwoPi(phase);
+            return c * fastmath::sin(2.0 * c * sine + theta) + (1.0 - c) * sine;
         }
         default: return random.next();
     }
