@@ -4,7 +4,7 @@
 // between such samples in pieces (QuietRun.cpp). The MIDI output waits in
 // midiOut for the driver.
 #include "core/Block.h"
-#include "core/NoDenormals.h"
+#include "dsp/NoDenormals.h"
 #include "core/SettingTable.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@ namespace kiv::core
 
 void Instrument::process(const BlockContext& context, const AudioChannels& channels, MidiInput& midi)
 {
-    const ScopedNoDenormals noDenormals;
+    const dsp::ScopedNoDenormals noDenormals;
     midiOut.clear();
 
     Block block;

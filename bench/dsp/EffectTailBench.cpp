@@ -1,5 +1,6 @@
 // How soon effect units go idle after a burst, and what the effects cost a
 // stopped instrument right after it played: idle units skip whole blocks.
+#include "dsp/NoDenormals.h"
 #include "dsp/EffectProcessor.h"
 #include "dsp/EffectsOutput.h"
 
@@ -8,10 +9,6 @@
 #include <array>
 #include <random>
 #include <vector>
-
-#if defined(__SSE__) || defined(_M_X64)
-#include <xmmintrin.h>
-#endif
 
 namespace
 {
@@ -22,15 +19,8 @@ constexpr int kBurstFrames = 4800;
 // Longest silence looked at: two minutes.
 constexpr std::uint64_t kMaxSilentFrames = static_cast<std::uint64_t>(120.0 * kRate);
 
-// The audio block runs with denormals flushed; so does the benchmark.
-struct FlushDenormals
-{
-#if defined(__SSE__) || defined(_M_X64)
-    FlushDenormals() : saved(_mm_getcsr()) { _mm_setcsr(saved | 0x8040u); }
-    ~FlushDenormals() { _mm_setcsr(saved); }
-    unsigned int saved;
-#endif
-};
+// The audio block runs with denormals flushed, and so does this.
+using FlushDenormals = kiv::dsp::ScopedNoDenormals;
 
 std::vector<kiv::dsp::Stereo> burst()
 {

@@ -3,6 +3,7 @@
 // and that nobody can hear the difference.
 #include "EffectTestSignals.h"
 
+#include "dsp/NoDenormals.h"
 #include "dsp/EffectProcessor.h"
 #include "dsp/EffectTail.h"
 
@@ -15,10 +16,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE__) || defined(_M_X64)
-#include <xmmintrin.h>
-#endif
-
 namespace
 {
 
@@ -30,14 +27,8 @@ using kiv::dsp::test::preparedUnit;
 constexpr double kRate = 8000.0;
 constexpr double kTempo = 133.0;
 
-struct FlushDenormals
-{
-#if defined(__SSE__) || defined(_M_X64)
-    FlushDenormals() : saved(_mm_getcsr()) { _mm_setcsr(saved | 0x8040u); }
-    ~FlushDenormals() { _mm_setcsr(saved); }
-    unsigned int saved;
-#endif
-};
+// The audio block runs with denormals flushed, and so does this.
+using FlushDenormals = kiv::dsp::ScopedNoDenormals;
 
 Stereo burstFrame(std::size_t i)
 {

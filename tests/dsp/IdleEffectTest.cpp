@@ -2,6 +2,7 @@
 // computation; these tests pin that the skip is invisible.
 #include "EffectTestSignals.h"
 
+#include "dsp/NoDenormals.h"
 #include "dsp/EffectProcessor.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,6 @@
 #include <cstdint>
 #include <iterator>
 #include <vector>
-
-#if defined(__SSE__) || defined(_M_X64)
-#include <xmmintrin.h>
-#endif
 
 namespace
 {
@@ -42,15 +39,8 @@ std::vector<Stereo> burstResponse(EffectProcessor& unit, const EffectSettings& f
     return out;
 }
 
-// The audio block flushes denormals to zero, and so do these tests.
-struct FlushDenormals
-{
-#if defined(__SSE__) || defined(_M_X64)
-    FlushDenormals() : saved(_mm_getcsr()) { _mm_setcsr(saved | 0x8040u); }
-    ~FlushDenormals() { _mm_setcsr(saved); }
-    unsigned int saved;
-#endif
-};
+// The audio block runs with denormals flushed, and so does this.
+using FlushDenormals = kiv::dsp::ScopedNoDenormals;
 
 // The types that skip: all but slice repeat and the pass-through types.
 constexpr int kSkippingTypes[] = { 0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };

@@ -1,5 +1,6 @@
 // The span forms of the effect units and the part mixer against the per-sample
 // calls they replace: every frame and every state bit must come out the same.
+#include "dsp/NoDenormals.h"
 #include "dsp/EffectProcessor.h"
 #include "dsp/EffectsOutput.h"
 #include "dsp/PartOutputAdapter.h"
@@ -16,10 +17,6 @@
 #include <tuple>
 #include <vector>
 
-#if defined(__SSE__) || defined(_M_X64)
-#include <xmmintrin.h>
-#endif
-
 namespace
 {
 
@@ -29,15 +26,8 @@ using kiv::dsp::OutputFrame;
 using kiv::dsp::PartOutputAdapter;
 using kiv::dsp::Stereo;
 
-// The audio block runs with denormals flushed, and so do these tests.
-struct FlushDenormals
-{
-#if defined(__SSE__) || defined(_M_X64)
-    FlushDenormals() : saved(_mm_getcsr()) { _mm_setcsr(saved | 0x8040u); }
-    ~FlushDenormals() { _mm_setcsr(saved); }
-    unsigned int saved;
-#endif
-};
+// The audio block runs with denormals flushed, and so does this.
+using FlushDenormals = kiv::dsp::ScopedNoDenormals;
 
 std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 

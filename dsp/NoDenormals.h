@@ -6,7 +6,7 @@
 #include <xmmintrin.h>
 #endif
 
-namespace kiv::core
+namespace kiv::dsp
 {
 // Flushes denormal floats to zero for one block, as every audio host expects:
 // decaying tails would otherwise cost many times their normal price.
@@ -40,4 +40,4 @@ public:
 private:
     std::uint64_t saved = 0;
 };
-} // namespace kiv::core
+} // namespace kiv::dsp
