@@ -240,5 +240,7 @@ private:
     bool quietBlock = false;
     // Off only in tests, which compare quiet runs with sample-by-sample rendering.
     bool quietRuns = true;
+    // Samples rendered in runs so far, for the tests that keep runs happening.
+    std::uint64_t samplesInRuns = 0;
 };
 } // namespace kiv::core

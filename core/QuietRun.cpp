@@ -110,6 +110,7 @@ int Instrument::renderQuietRun(Block& block, int n, int limit)
     block.clockTick = false;
     runtime.triggeredThisSample = -1;
 
+    samplesInRuns += static_cast<std::uint64_t>(run);
     for (int done = 0; done < run;)
     {
         const int count = std::min(run - done, RunScratch::kFrames);

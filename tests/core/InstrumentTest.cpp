@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreRig.h"
+#include "support/InstrumentTestAccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,5 +160,44 @@ TEST(MidiOut, MessagesComeBackInOrderWithTheirOffsets)
             seen.push_back({ data[0] + size * 1000, offset });
         });
     EXPECT_EQ(seen, (std::vector<std::pair<int, int>> { { 0x90 + 3000, 5 }, { 0xf8 + 1000, 7 } }));
+}
+} // namespace
+
+namespace
+{
+// Most samples of a playing groove lie between events and are rendered in
+// runs; a step that keeps every sample on the full path (as the metronome's
+// arming once did) would only show as lost speed, so its share is checked.
+TEST(InstrumentRuns, MostSamplesOfAPlayingGrooveAreRenderedInRuns)
+{
+    struct Case
+    {
+        const char* name;
+        bool host;
+        int metronome;
+        bool recording;
+    };
+    for (const auto& c : { Case { "own clock", false, 0, false }, Case { "own clock, metronome on", false, 1, false },
+                           Case { "recording", false, 2, true }, Case { "host transport", true, 0, false } })
+    {
+        CoreRig rig;
+        rig.stepsOn(0, { 0, 4, 8, 12 });
+        rig.stepsOn(2, { 0, 2, 4, 6, 8, 10, 12, 14 });
+        rig.stepsOn(9, { 0, 3, 7, 10 });
+        rig.instrument.settings.metronomeMode = c.metronome;
+        rig.instrument.status.recording = c.recording;
+        if (c.host)
+        {
+            rig.host = { .present = true, .playing = true, .bpm = 120.0 };
+        }
+        else
+        {
+            rig.instrument.status.running = true;
+        }
+        while (rig.position < 96000)
+            rig.block(512);
+        const auto inRuns = InstrumentTestAccess::samplesInRuns(rig.instrument);
+        EXPECT_GT(static_cast<double>(inRuns) / static_cast<double>(rig.position), 0.9) << c.name;
+    }
 }
 } // namespace

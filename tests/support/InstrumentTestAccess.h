@@ -23,6 +23,7 @@ public:
 
     // Renders every sample through every step, for comparison with quiet runs.
     static void setQuietRuns(Instrument& i, bool on) { i.quietRuns = on; }
+    static std::uint64_t samplesInRuns(const Instrument& i) { return i.samplesInRuns; }
 
     static void applyMotion(Instrument& i, const kiv::seq::Event& e) { i.applyMotion(e); }
     static void advanceRamps(Instrument& i, int samples)
