@@ -108,20 +108,22 @@ void Instrument::renderRunSound(Block& block, int n, int count)
         nonFinite += (o.main.left + o.main.right + o.individual.left + o.individual.right) * 0.0f;
     }
     const bool finite = ! block.outputSilenced && nonFinite == 0.0f;
-    for (int i = 0; i < count; ++i)
+    if (! finite)
+        for (int i = 0; i < count; ++i)
+            guardOutput(block, s.out[static_cast<std::size_t>(i)], n + i);
+    // One channel at a time, so each copy is a plain loop.
+    const auto copy = [&](int c, auto pick)
     {
-        auto out = s.out[static_cast<std::size_t>(i)];
-        if (! finite)
-            guardOutput(block, out, n + i);
-        if (channels > 0)
-            channel[0][n + i] = out.main.left;
-        if (channels > 1)
-            channel[1][n + i] = out.main.right;
-        if (channels >= 4)
-        {
-            channel[2][n + i] = out.individual.left;
-            channel[3][n + i] = out.individual.right;
-        }
+        if (channels > c)
+            for (int i = 0; i < count; ++i)
+                channel[c][n + i] = pick(s.out[static_cast<std::size_t>(i)]);
+    };
+    copy(0, [](const auto& o) { return o.main.left; });
+    copy(1, [](const auto& o) { return o.main.right; });
+    if (channels >= 4)
+    {
+        copy(2, [](const auto& o) { return o.individual.left; });
+        copy(3, [](const auto& o) { return o.individual.right; });
     }
     block.sample = n + count - 1;
 }
