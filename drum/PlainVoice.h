@@ -93,6 +93,12 @@ inline void frame(const DrumVoice& voice, std::int64_t age, dsp::Stereo& out) no
 }
 
 #if defined(__SSE2__)
+// Two neighbouring floats into the low half; the load asks for no alignment.
+inline __m128 twoFloats(const float* at) noexcept
+{
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i_u*>(at)));
+}
+
 // Ages age..age+count-1, all before lastFrameAge, two at a time. Each lane does
 // frame()'s operations in frame()'s order; the last odd one goes through frame().
 template <bool holdLevel>
@@ -127,10 +133,10 @@ inline void pairs(const DrumVoice& voice, std::int64_t age, int count, dsp::Ster
         // Each frame and the next, left and right, as two float pairs per age.
         const auto i0 = static_cast<std::size_t>(_mm_cvtsi128_si32(whole));
         const auto i1 = static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1)));
-        const __m128 l0 = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(left + i0)));
-        const __m128 r0 = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(right + i0)));
-        const __m128 l1 = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(left + i1)));
-        const __m128 r1 = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(right + i1)));
+        const __m128 l0 = twoFloats(left + i0);
+        const __m128 r0 = twoFloats(right + i0);
+        const __m128 l1 = twoFloats(left + i1);
+        const __m128 r1 = twoFloats(right + i1);
         const __m128 u0 = _mm_unpacklo_ps(l0, r0); // L[i0] R[i0] L[i0+1] R[i0+1]
         const __m128 u1 = _mm_unpacklo_ps(l1, r1);
         const __m128 here = _mm_movelh_ps(u0, u1);
