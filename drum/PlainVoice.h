@@ -11,12 +11,17 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KIV_DRUM_AVX2_RUNS 1
+#endif
 
 // A voice without modulation depth plays straight from its sample, so where it
 // reads and how loud it is follow from its age alone: position = age * increment
 // and elapsed = age * secondsPerSample, with no running sums. That lets a run
-// of such a voice be worked out two samples at a time, and the sample on which
-// it ends be known from the start.
+// of such a voice be worked out several samples at a time (two with SSE2, four
+// where the processor has AVX2), and the sample on which it ends be known from
+// the start.
 //
 // Engine::renderVoice plays one age with frame(), and the span render plays a
 // run with play(), which gives the same bits as frame() age by age: the tests
@@ -152,6 +157,74 @@ inline void pairs(const DrumVoice& voice, std::int64_t age, int count, dsp::Ster
 }
 #endif
 
+#if defined(KIV_DRUM_AVX2_RUNS)
+// Each of four values twice, for left and right.
+__attribute__((target("avx2"))) inline __m256 twice(__m128 v) noexcept
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_unpacklo_ps(v, v)), _mm_unpackhi_ps(v, v), 1);
+}
+
+// As pairs(), four ages at a time in 256-bit registers, for processors that
+// have AVX2. Every lane does the operations of pairs() in the same order, and
+// the target has no fused multiply-add for the compiler to fuse them into, so
+// the bits are the same.
+template <bool holdLevel>
+__attribute__((target("avx2"))) inline void quads(const DrumVoice& voice, std::int64_t age, int count,
+                                                  dsp::Stereo* out) noexcept
+{
+    const float* left = voice.sample->left.data();
+    const float* right = voice.sample->right.data();
+    const __m256d increment = _mm256_set1_pd(voice.increment);
+    const __m256d step = _mm256_set1_pd(voice.envelopeStep);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d four = _mm256_set1_pd(4.0);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256 gains = _mm256_setr_ps(voice.gainLeft, voice.gainRight, voice.gainLeft, voice.gainRight,
+                                        voice.gainLeft, voice.gainRight, voice.gainLeft, voice.gainRight);
+    __m256d ages = _mm256_setr_pd(double(age), double(age + 1), double(age + 2), double(age + 3));
+    int k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m256d position = _mm256_mul_pd(ages, increment);
+        const __m128i whole = _mm256_cvttpd_epi32(position);
+        const __m256 f = twice(_mm256_cvtpd_ps(_mm256_sub_pd(position, _mm256_cvtepi32_pd(whole))));
+
+        __m256 g = gains;
+        if constexpr (! holdLevel)
+        {
+            const __m256d fall = _mm256_max_pd(_mm256_sub_pd(one, _mm256_mul_pd(ages, step)), zero);
+            g = _mm256_mul_ps(gains, twice(_mm256_cvtpd_ps(fall)));
+        }
+
+        const std::size_t i0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(whole));
+        const std::size_t i1 = static_cast<std::uint32_t>(_mm_extract_epi32(whole, 1));
+        const std::size_t i2 = static_cast<std::uint32_t>(_mm_extract_epi32(whole, 2));
+        const std::size_t i3 = static_cast<std::uint32_t>(_mm_extract_epi32(whole, 3));
+        const __m128 u0 = _mm_unpacklo_ps(twoFloats(left + i0), twoFloats(right + i0));
+        const __m128 u1 = _mm_unpacklo_ps(twoFloats(left + i1), twoFloats(right + i1));
+        const __m128 u2 = _mm_unpacklo_ps(twoFloats(left + i2), twoFloats(right + i2));
+        const __m128 u3 = _mm_unpacklo_ps(twoFloats(left + i3), twoFloats(right + i3));
+        const __m256 here =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_movelh_ps(u0, u1)), _mm_movelh_ps(u2, u3), 1);
+        const __m256 next =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_movehl_ps(u1, u0)), _mm_movehl_ps(u3, u2), 1);
+        const __m256 value = _mm256_add_ps(here, _mm256_mul_ps(_mm256_sub_ps(next, here), f));
+
+        float* o = &out[k].left;
+        _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), _mm256_mul_ps(value, g)));
+        ages = _mm256_add_pd(ages, four);
+    }
+    pairs<holdLevel>(voice, age + k, count - k, out + k);
+}
+
+// Read once at start-up, before any audio runs.
+inline const bool haveAvx2 = []() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 // Adds the voice's output to frames begin..end-1, stopping early where it
 // ends; returns the frame it stopped at and moves the voice's age on.
 inline int play(DrumVoice& voice, int begin, int end, dsp::Stereo* out) noexcept
@@ -160,11 +233,15 @@ inline int play(DrumVoice& voice, int begin, int end, dsp::Stereo* out) noexcept
     const int stop = begin + int(std::min<std::int64_t>(end - begin, std::max<std::int64_t>(voice.endAge - age, 0)));
     const int interpolated =
         begin + int(std::min<std::int64_t>(stop - begin, std::max<std::int64_t>(voice.lastFrameAge - age, 0)));
-#if defined(__SSE2__)
-    if (voice.ampEg)
-        pairs<true>(voice, age, interpolated - begin, out + begin);
+#if defined(KIV_DRUM_AVX2_RUNS)
+    const int count = interpolated - begin;
+    if (haveAvx2)
+        voice.ampEg ? quads<true>(voice, age, count, out + begin) : quads<false>(voice, age, count, out + begin);
     else
-        pairs<false>(voice, age, interpolated - begin, out + begin);
+        voice.ampEg ? pairs<true>(voice, age, count, out + begin) : pairs<false>(voice, age, count, out + begin);
+#elif defined(__SSE2__)
+    const int count = interpolated - begin;
+    voice.ampEg ? pairs<true>(voice, age, count, out + begin) : pairs<false>(voice, age, count, out + begin);
 #else
     for (int k = begin; k < interpolated; ++k)
         frame(voice, age + (k - begin), out[k]);

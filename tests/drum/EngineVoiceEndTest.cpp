@@ -3,14 +3,19 @@
 // is the one the old running sums of position and time stopped on.
 #include "drum/Engine.h"
 #include "drum/PitchCurve.h"
+#include "drum/PlainVoice.h"
 
 #include "drum/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace kiv::drum
 {
@@ -111,5 +116,60 @@ TEST(EngineVoiceEnd, AnEnvelopeOnTheSampleGridEndsOnIt)
     engine.trigger(bank.get(), 0, hit(1, 127), false, 0);
     EXPECT_EQ(spanLength(engine, bank.get()), 8 * 44100);
 }
+#if defined(KIV_DRUM_AVX2_RUNS)
+// The span render picks its four-at-a-time runs where the processor has AVX2
+// and the two-at-a-time ones elsewhere: both must give the per-sample bits.
+TEST(PlainVoiceRuns, FourAtATimeGiveTheBitsOfTwoAtATimeAndOfOneAtATime)
+{
+    if (! plain::haveAvx2)
+        GTEST_SKIP() << "no AVX2 here";
+    Sample sample;
+    std::mt19937 noise(3);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    for (int i = 0; i < 5000; ++i)
+    {
+        sample.left.push_back(value(noise));
+        sample.right.push_back(value(noise));
+    }
+    sample.sampleRate = 44100.0;
+    for (double increment : { 1.0, 0.91875, 1.0594630943592953, 0.25, 3.7 })
+        for (bool held : { true, false })
+            for (std::int64_t age : { 0, 1, 517 })
+            {
+                SCOPED_TRACE(::testing::Message() << "increment " << increment << ", held " << held << ", age " << age);
+                DrumVoice voice;
+                voice.sample = &sample;
+                voice.increment = increment;
+                voice.egTime = 0.05;
+                voice.level = 0.8f;
+                voice.panLeft = 0.6f;
+                voice.panRight = 0.8f;
+                voice.ampEg = held;
+                plain::start(voice, 1.0 / 48000.0);
+                const int count = int(std::min<std::int64_t>(PartSpan::maxFrames - 1, voice.lastFrameAge - age));
+                ASSERT_GT(count, 8);
+                std::vector<dsp::Stereo> one(std::size_t(count), dsp::Stereo { 0.25f, -0.5f });
+                std::vector<dsp::Stereo> two = one;
+                std::vector<dsp::Stereo> four = one;
+                for (int k = 0; k < count; ++k)
+                    plain::frame(voice, age + k, one[std::size_t(k)]);
+                if (held)
+                {
+                    plain::pairs<true>(voice, age, count, two.data());
+                    plain::quads<true>(voice, age, count, four.data());
+                }
+                else
+                {
+                    plain::pairs<false>(voice, age, count, two.data());
+                    plain::quads<false>(voice, age, count, four.data());
+                }
+                for (std::size_t k = 0; k < one.size(); ++k)
+                {
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(two[k]), std::bit_cast<std::uint64_t>(one[k])) << k;
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(four[k]), std::bit_cast<std::uint64_t>(one[k])) << k;
+                }
+            }
+}
+#endif
 } // namespace
 } // namespace kiv::drum
