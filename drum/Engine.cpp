@@ -2,6 +2,7 @@
 
 #include "drum/Modulation.h"
 #include "drum/PitchCurve.h"
+#include "drum/PlainVoice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +84,8 @@ DrumVoice& Engine::voiceToStart() noexcept
     {
         if (voice.sample == nullptr)
             return voice;
-        if (voice.elapsed > oldest->elapsed)
+        // Every voice counts the same samples, so the age orders them as the time since the hit.
+        if (voice.age > oldest->age)
             oldest = &voice;
     }
     return *oldest;
@@ -124,6 +126,8 @@ void Engine::addVoice(const Bank* bank, int part, const Parameters& parameters, 
     voice.panLeft = float(std::cos(angle));
     voice.panRight = float(std::sin(angle));
     voice.rateFactor = modulationRateFactor(voice.modSpeed, voice.modBpmSync);
+    if (voice.modDepth == 0)
+        plain::start(voice, secondsPerSample);
 }
 
 void Engine::scheduleRoll(int part, const Parameters& parameters, bool accent, int accentAmount, int rollCount,

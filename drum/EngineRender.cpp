@@ -1,6 +1,7 @@
 #include "drum/Engine.h"
 
 #include "drum/Modulation.h"
+#include "drum/PlainVoice.h"
 
 #include <algorithm>
 #include <bit>
@@ -53,10 +54,25 @@ inline void readBetweenFrames(const Sample& sample, double position, double& lef
 }
 } // namespace
 
-// The span render plays voices with the same arithmetic in drum/VoicePlayback.h:
-// a change here must be made there too.
+// The span render plays voices with the same arithmetic, in drum/PlainVoice.h
+// and drum/VoicePlayback.h: a change here must be made there too.
 bool Engine::renderVoice(DrumVoice& voice, dsp::Stereo& frame) noexcept
 {
+    // Without modulation depth the modulation value is zero, and the level,
+    // pan and pitch it would move stay as set (each would be multiplied by
+    // exactly one): the hit plays straight from the sample, as its age says.
+    if (voice.modDepth == 0)
+    {
+        if (plain::ended(voice))
+        {
+            voice.sample = nullptr;
+            return false;
+        }
+        plain::frame(voice, voice.age, frame);
+        ++voice.age;
+        return true;
+    }
+
     const Sample& sample = *voice.sample;
     const std::size_t frames = sample.left.size();
     // The envelope time ends every hit, whatever ampEg says.
@@ -64,23 +80,6 @@ bool Engine::renderVoice(DrumVoice& voice, dsp::Stereo& frame) noexcept
     {
         voice.sample = nullptr;
         return false;
-    }
-
-    // Without modulation depth the modulation value is zero, and the level,
-    // pan and pitch it would move stay as set (each would be multiplied by
-    // exactly one): the hit plays straight from the sample.
-    if (voice.modDepth == 0)
-    {
-        double gain = voice.ampEg ? 1.0 : std::max(0.0, 1.0 - voice.elapsed / voice.egTime);
-        gain *= voice.level;
-        double left = 0.0;
-        double right = 0.0;
-        readBetweenFrames(sample, voice.position, left, right);
-        frame.left += float(double(voice.panLeft) * left * gain);
-        frame.right += float(double(voice.panRight) * right * gain);
-        voice.position += voice.increment;
-        voice.elapsed += secondsPerSample;
-        return true;
     }
 
     const double m = modulationValue(voice);
@@ -111,10 +110,8 @@ bool Engine::renderVoice(DrumVoice& voice, dsp::Stereo& frame) noexcept
     const bool pitchMod = voice.modDest == moddest::pitch && m != 0.0;
     voice.position += voice.increment * (pitchMod ? std::exp2(m / 12.0) : 1.0);
     voice.elapsed += secondsPerSample;
+    ++voice.age;
 
-    // Without depth the phase and held value are never heard, so they need not move.
-    if (voice.modDepth == 0)
-        return true;
     const double hz = voice.modBpmSync ? currentTempo * voice.rateFactor : voice.rateFactor;
     voice.modPhase += hz * secondsPerSample;
     if (voice.modPhase >= 1.0)

@@ -2,6 +2,7 @@
 
 #include "drum/DrumVoice.h"
 #include "drum/Modulation.h"
+#include "drum/PlainVoice.h"
 #include "dsp/Stereo.h"
 
 #include <algorithm>
@@ -12,8 +13,9 @@
 #include <limits>
 #include <numbers>
 
-// One voice over a run of output frames, for the span render. The arithmetic
-// is Engine::renderVoice's, step for step in the same order, so a run gives
+// One modulated voice over a run of output frames, for the span render (plain
+// voices play through drum/PlainVoice.h). The arithmetic is
+// Engine::renderVoice's, step for step in the same order, so a run gives
 // the bits that as many per-sample calls give; the span tests compare the two
 // on every frame, so a change to one must be made to the other. Within a run
 // the tempo and the rate hold, so the voice's state and the sample's data sit
@@ -78,34 +80,9 @@ struct RunSource
 };
 
 // The voice has ended and would write nothing on its next sample.
-inline bool ended(const DrumVoice& voice) noexcept { return RunSource(voice).ended(voice.position, voice.elapsed); }
-
-// A voice without modulation depth: the modulation value is zero, and the
-// level, pan and pitch it would move stay as set (each would be multiplied by
-// exactly one), so the hit plays straight from the sample. Adds its output to
-// frames begin..end-1, stopping early where it ends; returns the frame it
-// stopped at.
-template <bool holdLevel>
-int playPlain(DrumVoice& voice, int begin, int end, double secondsPerSample, dsp::Stereo* out) noexcept
+inline bool ended(const DrumVoice& voice) noexcept
 {
-    const RunSource source(voice);
-    double position = voice.position;
-    double elapsed = voice.elapsed;
-    int k = begin;
-    for (; k < end && ! source.ended(position, elapsed); ++k)
-    {
-        const double gain = source.gain(holdLevel, elapsed);
-        double left = 0.0;
-        double right = 0.0;
-        source.read(position, left, right);
-        out[k].left += float(source.panLeft * left * gain);
-        out[k].right += float(source.panRight * right * gain);
-        position += source.increment;
-        elapsed += secondsPerSample;
-    }
-    voice.position = position;
-    voice.elapsed = elapsed;
-    return k;
+    return voice.modDepth == 0 ? plain::ended(voice) : RunSource(voice).ended(voice.position, voice.elapsed);
 }
 
 // The modulation shape at the voice's phase, -1..1 before depth; 0 for a shape
@@ -123,7 +100,9 @@ inline double modulationShape(int type, double phase, double hold, double elapse
     }
 }
 
-// As playPlain for a voice with modulation depth, modulating what dest names
+// A voice with modulation depth over frames begin..end-1, adding its output
+// and stopping early where it ends; returns the frame it stopped at. It
+// modulates what dest names
 // (moddest::pitch, level or pan; any other value moves nothing). The square and
 // sample-and-hold shapes hold one value for many samples, so the pitch factor
 // and pan gains of the last value are kept and reused while it repeats.
@@ -203,6 +182,7 @@ int playModulated(DrumVoice& voice, int begin, int end, double secondsPerSample,
     voice.elapsed = elapsed;
     voice.modPhase = phase;
     voice.modHold = hold;
+    voice.age += k - begin;
     return k;
 }
 
@@ -212,8 +192,7 @@ int playModulated(DrumVoice& voice, int begin, int end, double secondsPerSample,
 inline int play(DrumVoice& voice, int begin, int end, double secondsPerSample, double tempo, dsp::Stereo* out) noexcept
 {
     if (voice.modDepth == 0)
-        return voice.ampEg ? playPlain<true>(voice, begin, end, secondsPerSample, out)
-                           : playPlain<false>(voice, begin, end, secondsPerSample, out);
+        return plain::play(voice, begin, end, out);
     switch (voice.modDest)
     {
         case moddest::pitch: return playModulated<moddest::pitch>(voice, begin, end, secondsPerSample, tempo, out);

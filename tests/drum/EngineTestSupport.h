@@ -39,6 +39,8 @@ public:
             if (x.part != y.part || x.modType != y.modType || x.modDest != y.modDest || x.modDepth != y.modDepth
                 || x.modSpeed != y.modSpeed || x.modBpmSync != y.modBpmSync || x.ampEg != y.ampEg)
                 return at + "settings";
+            if (x.age != y.age)
+                return at + "age";
             if (! same(x.position, y.position))
                 return at + "position";
             if (! same(x.elapsed, y.elapsed))
@@ -47,7 +49,9 @@ public:
                 return at + "modulation";
             if (! same(x.increment, y.increment) || ! same(x.egTime, y.egTime) || ! same(x.level, y.level)
                 || ! same(x.pan, y.pan) || ! same(x.panLeft, y.panLeft) || ! same(x.panRight, y.panRight)
-                || ! same(x.rateFactor, y.rateFactor))
+                || ! same(x.rateFactor, y.rateFactor) || x.lastFrameAge != y.lastFrameAge || x.endAge != y.endAge
+                || ! same(x.envelopeStep, y.envelopeStep) || ! same(x.gainLeft, y.gainLeft)
+                || ! same(x.gainRight, y.gainRight))
                 return at + "start values";
         }
         for (std::size_t r = 0; r < a.rolls.size(); ++r)
