@@ -105,7 +105,7 @@ void Voice::refreshDerived()
     d.staticFilterGain = filterGain(std::clamp(patch.cutoff, 0, 127));
     d.damping = 2.0 - 1.9 * clampUnit(patch.resonance / 127.0);
     d.driveScale = 1.0 + 12.0 * clampUnit(patch.drive / 127.0);
-    d.driveNormal = 1.0 / fastmath::tanh(d.driveScale);
+    d.driveNormal = 1.0 / fastmath::tanhLean(d.driveScale);
     d.levelGain = clampUnit(patch.level / 127.0) * 0.4;
     d.pan = std::clamp(patch.pan / 63.0, -1.0, 1.0);
     d.envelopeOnCutoff = patch.ampEgDecay && patch.egIntensity != 0;
@@ -285,7 +285,7 @@ dsp::Stereo Voice::render(float inputSample)
         gain = filterGain(envelopeOffset + cut);
     }
     const double filtered = filterState.process(osc, gain, d.damping, patch.filter);
-    double y = fastmath::tanh(filtered * d.driveScale) * d.driveNormal;
+    double y = fastmath::tanhLean(filtered * d.driveScale) * d.driveNormal;
 
     time += dt;
 

@@ -176,7 +176,7 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
             gain = lastGain;
         }
         const double filtered = s.filter.process(osc, gain, d.damping, filterType);
-        double y = fastmath::tanh(filtered * d.driveScale) * d.driveNormal;
+        double y = fastmath::tanhLean(filtered * d.driveScale) * d.driveNormal;
 
         s.time += dt;
 

@@ -32,7 +32,8 @@ struct VoiceSpan::Oscillator
     int combDelay = 2;
     double formant1 = 0.0;
     double formant2 = 0.0;
-    double formantBase = 0.0;
+    double formantRatio1 = 0.0;
+    double formantRatio2 = 0.0;
     double holdPeriod = 0.0;
     double noiseBlend = 0.0;
     double fold = 0.0;
@@ -138,7 +139,11 @@ struct VoiceSpan::Oscillator
         if constexpr (M == 10 || M == 13 || M == 15)
             combDelay = CombDelay::delayFor(f * r.upwardRatio, sampleRate);
         if constexpr (M == 11)
-            formantBase = std::max(f, 50.0);
+        {
+            const double base = std::max(f, 50.0);
+            formantRatio1 = formant1 / base;
+            formantRatio2 = formant2 / base;
+        }
         if constexpr (M == 13 || M == 14)
         {
             if (pcmData != nullptr)
@@ -256,7 +261,7 @@ struct VoiceSpan::Oscillator
         if constexpr (M == 11)
         {
             const double p = advance(ph[0], increment[0]);
-            return 0.5 * (sineShape(p * formant1 / formantBase) + sineShape(p * formant2 / formantBase));
+            return 0.5 * (sineShape(p * formantRatio1) + sineShape(p * formantRatio2));
         }
         if constexpr (M == 12)
         {
