@@ -60,9 +60,27 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
     int lastEdit1 = std::numeric_limits<int>::min();
     int lastEdit2 = 0;
 
+    // The oscillator's samples (and the envelope's) rendered ahead, for one stretch.
+    constexpr bool mayFillAhead = Moves == Motion::None && Oscillator<M>::fillsAhead;
+    const bool ahead = mayFillAhead && oscillator.noiseFree();
+    std::array<double, Oscillator<M>::aheadLength> oscAhead;
+    std::array<double, Oscillator<M>::aheadLength> envAhead;
+    int aheadStart = 0;
+    int aheadEnd = 0;
+
     for (int i = 0; i < count; ++i)
     {
-        const double env = decay ? std::exp(-s.time / tau) : 0.0;
+        if constexpr (mayFillAhead)
+            if (ahead && i == aheadEnd)
+            {
+                const int n = std::min(Oscillator<M>::aheadLength, count - i);
+                oscillator.fill(s, v.delay, oscAhead.data(), soundingSamples(v, s, n, envAhead.data()));
+                aheadStart = i;
+                aheadEnd = i + n;
+            }
+        double env = 0.0;
+        if (decay)
+            env = ahead ? envAhead[static_cast<std::size_t>(i - aheadStart)] : std::exp(-s.time / tau);
         if (decay)
             s.amp = env;
         else if (! gate)
@@ -162,7 +180,11 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
                 oscillator.pitch(pitch);
             }
         }
-        const double osc = oscillator.tick(s, v.delay, in);
+        double osc;
+        if constexpr (mayFillAhead)
+            osc = ahead ? oscAhead[static_cast<std::size_t>(i - aheadStart)] : oscillator.tick(s, v.delay, in);
+        else
+            osc = oscillator.tick(s, v.delay, in);
 
         double gain = d.staticFilterGain;
         if (cutoffMoved)
@@ -189,6 +211,28 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
     }
     store(v, s);
     return count;
+}
+
+int VoiceSpan::soundingSamples(const Voice& v, const State& s, int n, double* env)
+{
+    const Voice::Derived& d = v.derived;
+    const bool decay = v.patch.ampEgDecay;
+    double amp = s.amp;
+    double time = s.time;
+    for (int i = 0; i < n; ++i)
+    {
+        if (decay)
+        {
+            env[i] = std::exp(-time / d.tau);
+            amp = env[i];
+        }
+        else if (! v.gate)
+            amp *= d.releaseFactor;
+        if (amp < Voice::silenceThreshold)
+            return i;
+        time += d.dt;
+    }
+    return n;
 }
 
 // Modes without a loop of their own go through render.

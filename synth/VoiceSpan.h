@@ -73,5 +73,10 @@ struct VoiceSpan
     static int run(Voice& v, const float* input, dsp::Stereo* out, int count);
 
     static int perSample(Voice& v, const float* input, dsp::Stereo* out, int count);
+
+    // How many of the next n samples sound, from the amplitude alone (which does not
+    // depend on the oscillator), with the decaying envelope of each (and of the one that
+    // falls silent) put in env.
+    static int soundingSamples(const Voice& v, const State& s, int n, double* env);
 };
 } // namespace kiv::synth

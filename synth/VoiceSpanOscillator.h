@@ -83,6 +83,86 @@ struct VoiceSpan::Oscillator
 
     double step(double f) const { return std::clamp(f / sampleRate, 0.0, 0.49); }
 
+    // Modes whose oscillator can render a stretch of samples ahead of the rest of the
+    // voice, in loops of one kind of operation that GCC vectorises. The filter and drive
+    // then read them back. This needs a pitch that holds still, and no noise, whose draws
+    // would otherwise come out of order with the modulation's.
+    static constexpr bool fillsAhead = M == 2 || M == 3 || M == 9 || M == 10 || M == 11;
+    static constexpr int aheadLength = 256;
+    bool noiseFree() const { return M != 10 || shape != 4; }
+
+    // Reads a phase at each of n samples, moving it on by the increment after each read.
+    static void phaseRun(double& phase, double increment, double* read, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            read[i] = advance(phase, increment);
+    }
+
+    // Sets (or adds to) out[i] the plain shape of read[i], for a shape without noise.
+    template <bool Add>
+    static void shapeRun(int form, const double* read, double* out, int n)
+    {
+        const auto apply = [&](auto shapeOf)
+        {
+            for (int i = 0; i < n; ++i)
+                out[i] = Add ? out[i] + shapeOf(read[i]) : shapeOf(read[i]);
+        };
+        switch (form)
+        {
+            case 1: apply(squareShape); break;
+            case 2: apply(triangleShape); break;
+            case 3: apply(sineShape); break;
+            default: apply(sawShape); break;
+        }
+    }
+
+    // n samples of tick into out, with the same operations in the same order per sample:
+    // each partner's phase run first, then its shape over the run, summed in tick's order.
+    void fill(State& s, CombDelay& delay, double* out, int n)
+    {
+        static_assert(fillsAhead);
+        auto& ph = s.phases;
+        std::array<double, aheadLength> read;
+        if constexpr (M == 2 || M == 3)
+        {
+            const std::size_t partners = M == 2 ? 4 : static_cast<std::size_t>(voices);
+            std::fill(out, out + n, 0.0);
+            for (std::size_t k = 0; k < partners; ++k)
+            {
+                phaseRun(ph[k], increment[k], read.data(), n);
+                shapeRun<true>(shape, read.data(), out, n);
+            }
+            for (int i = 0; i < n; ++i)
+                out[i] = M == 2 ? out[i] * 0.25 : out[i] / voices;
+        }
+        if constexpr (M == 9)
+        {
+            for (std::size_t k = 0; k < 3; ++k)
+            {
+                phaseRun(ph[k], increment[k], read.data(), n);
+                if (k == 0)
+                    shapeRun<false>(shape, read.data(), out, n);
+                else
+                    shapeRun<true>(shape, read.data(), out, n);
+            }
+            for (int i = 0; i < n; ++i)
+                out[i] = out[i] / 3.0;
+        }
+        if constexpr (M == 10)
+        {
+            phaseRun(ph[0], increment[0], read.data(), n);
+            shapeRun<false>(shape, read.data(), out, n);
+            for (int i = 0; i < n; ++i)
+                out[i] = delay.processDelayed(out[i], combDelay, q);
+        }
+        if constexpr (M == 11)
+        {
+            phaseRun(ph[0], increment[0], read.data(), n);
+            for (int i = 0; i < n; ++i)
+                out[i] = 0.5 * (sineShape(read[i] * formantRatio1) + sineShape(read[i] * formantRatio2));
+        }
+    }
+
     // What follows from the edits: once per span unless the modulation moves them.
     void edits(Voice& v, int e1, int e2)
     {
