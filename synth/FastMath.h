@@ -216,7 +216,7 @@ inline double tanh(double x)
 // phase is taken to its nearest whole turn (exactly: x = phase - k is exact), then folded
 // onto 0..1/4 turn, since sin(2 pi a) = sin(2 pi (1/2 - a)); t P(t^2) is a minimax fit of
 // sin(2 pi t) there, to a relative error of 2.2e-11.
-inline double sinTwoPiLean(double phase)
+[[gnu::always_inline]] inline double sinTwoPiLean(double phase)
 {
     const double x = phase - detail::nearestInteger(phase);
     const double a = std::abs(x);
@@ -230,7 +230,7 @@ inline double sinTwoPiLean(double phase)
 // tanh as x P(x^2) / Q(x^2), a minimax fit of relative error 7.5e-11 on |x| <= 12, with x
 // clamped there first: tanh(12) is 1 - 7.6e-11, so past the clamp the error stays below
 // 1.6e-10. NaN stays NaN.
-inline double tanhLean(double x)
+[[gnu::always_inline]] inline double tanhLean(double x)
 {
     constexpr double limit = 12.0;
     const double c = std::min(std::max(x, -limit), limit);

@@ -28,6 +28,7 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
     const bool modulating = patch.modDepth != 0;
     const int modType = patch.modType;
     const double modStep = d.modRate * dt;
+    const bool stepBelowOne = modStep >= 0.0 && modStep < 1.0 && v.modPhase >= 0.0 && v.modPhase < 1.0;
     const bool modulated = d.modulated;
     const int modDest = patch.modDest;
     const double depth = std::clamp(patch.modDepth, -63, 63);
@@ -49,11 +50,11 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
         oscillator.pitch(std::min(maxFrequency, s.frequency));
 
     // What was last worked out from a value that moves, kept while the value holds still
-    // (modulation in steps, a glide that has arrived): the filter gain skips exp2 and tan,
+    // (modulation in steps, a glide that has arrived): the filter skips exp2, tan and its division,
     // the pitch factor exp2, the oscillator its divisions.
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
     double lastCutoff = none;
-    double lastGain = 0.0;
+    StateVariableFilter::Coefficients lastFilter = d.staticFilter;
     double lastAmount = none;
     double lastFactor = 1.0;
     double lastPitch = none;
@@ -68,8 +69,37 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
     int aheadStart = 0;
     int aheadEnd = 0;
 
+    // The filtered samples, each with its gain (and pan when that moves), driven and
+    // panned in one pass per stretch: tanh's division and polynomials then run two
+    // samples at a time, off the loop that carries the filter's state.
+    std::array<double, stretch> filteredRun;
+    std::array<double, stretch> gainRun;
+    std::array<double, stretch> panRun;
+    int runStart = 0;
+    const auto drive = [&](int end) __attribute__((always_inline))
+    {
+        dsp::Stereo* const to = out + runStart;
+        const int n = end - runStart;
+        for (int j = 0; j < n; ++j)
+        {
+            double y = fastmath::tanhLean(filteredRun[static_cast<std::size_t>(j)] * d.driveScale) * d.driveNormal;
+            y *= gainRun[static_cast<std::size_t>(j)];
+            if (panMoves)
+            {
+                const double panPos = panRun[static_cast<std::size_t>(j)];
+                to[j] = { static_cast<float>(y * std::sqrt((1.0 - panPos) * 0.5)),
+                          static_cast<float>(y * std::sqrt((1.0 + panPos) * 0.5)) };
+            }
+            else
+                to[j] = { static_cast<float>(y * leftGain), static_cast<float>(y * rightGain) };
+        }
+        runStart = end;
+    };
+
     for (int i = 0; i < count; ++i)
     {
+        if (i - runStart == stretch)
+            drive(i);
         if constexpr (mayFillAhead)
             if (ahead && i == aheadEnd)
             {
@@ -87,6 +117,7 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
             s.amp *= d.releaseFactor;
         if (s.amp < Voice::silenceThreshold)
         {
+            drive(i);
             store(v, s);
             v.active = false;
             std::fill(out + i, out + count, dsp::Stereo {});
@@ -102,7 +133,12 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
         {
             const double p = s.modPhase;
             const double next = p + modStep;
-            s.modPhase = next - std::floor(next);
+            // With the phase in 0..1 and a step below one, floor(next) is 0 or 1: the same
+            // difference without floor's conversions on the chain from sample to sample.
+            if (stepBelowOne)
+                s.modPhase = next >= 1.0 ? next - 1.0 : next;
+            else
+                s.modPhase = next - std::floor(next);
             switch (modType)
             {
                 case 0: m = 2.0 * p - 1.0; break;
@@ -186,29 +222,25 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
         else
             osc = oscillator.tick(s, v.delay, in);
 
-        double gain = d.staticFilterGain;
+        const StateVariableFilter::Coefficients* filter = &d.staticFilter;
         if (cutoffMoved)
         {
             const double moved = (decay ? env * egIntensity : 0.0) + cut;
             if (! (moved == lastCutoff))
             {
                 lastCutoff = moved;
-                lastGain = v.filterGain(moved);
+                lastFilter = StateVariableFilter::coefficients(v.filterGain(moved), d.damping);
             }
-            gain = lastGain;
+            filter = &lastFilter;
         }
-        const double filtered = s.filter.process(osc, gain, d.damping, filterType);
-        double y = fastmath::tanhLean(filtered * d.driveScale) * d.driveNormal;
+        const auto at = static_cast<std::size_t>(i - runStart);
+        filteredRun[at] = s.filter.process(osc, *filter, filterType);
+        gainRun[at] = lvl * s.amp * d.levelGain;
+        panRun[at] = panPos;
 
         s.time += dt;
-
-        y *= lvl * s.amp * d.levelGain;
-        if (panMoves)
-            out[i] = { static_cast<float>(y * std::sqrt((1.0 - panPos) * 0.5)),
-                       static_cast<float>(y * std::sqrt((1.0 + panPos) * 0.5)) };
-        else
-            out[i] = { static_cast<float>(y * leftGain), static_cast<float>(y * rightGain) };
     }
+    drive(count);
     store(v, s);
     return count;
 }

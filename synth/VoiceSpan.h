@@ -57,6 +57,9 @@ struct VoiceSpan
         return read;
     }
 
+    // The longest stretch a span loop works on in one piece (in buffers on the stack).
+    static constexpr int stretch = 256;
+
     template <int M>
     struct Oscillator;
 

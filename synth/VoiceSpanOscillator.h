@@ -88,7 +88,7 @@ struct VoiceSpan::Oscillator
     // then read them back. This needs a pitch that holds still, and no noise, whose draws
     // would otherwise come out of order with the modulation's.
     static constexpr bool fillsAhead = M == 2 || M == 3 || M == 9 || M == 10 || M == 11;
-    static constexpr int aheadLength = 256;
+    static constexpr int aheadLength = stretch;
     bool noiseFree() const { return M != 10 || shape != 4; }
 
     // Reads a phase at each of n samples, moving it on by the increment after each read.
@@ -96,6 +96,32 @@ struct VoiceSpan::Oscillator
     {
         for (int i = 0; i < n; ++i)
             read[i] = advance(phase, increment);
+    }
+
+    // The same for the first K partners at once, whose chains of additions from sample to
+    // sample then overlap rather than follow one another.
+    template <std::size_t K>
+    void phaseRuns(State& s, std::array<std::array<double, aheadLength>, 6>& read, int n) const
+    {
+        std::array<double, K> phase;
+        for (std::size_t k = 0; k < K; ++k)
+            phase[k] = s.phases[k];
+        for (int i = 0; i < n; ++i)
+            for (std::size_t k = 0; k < K; ++k)
+                read[k][static_cast<std::size_t>(i)] = advance(phase[k], increment[k]);
+        for (std::size_t k = 0; k < K; ++k)
+            s.phases[k] = phase[k];
+    }
+
+    void phaseRuns(State& s, std::array<std::array<double, aheadLength>, 6>& read, int n, std::size_t partners) const
+    {
+        switch (partners)
+        {
+            case 3: phaseRuns<3>(s, read, n); break;
+            case 4: phaseRuns<4>(s, read, n); break;
+            case 5: phaseRuns<5>(s, read, n); break;
+            default: phaseRuns<6>(s, read, n); break;
+        }
     }
 
     // Sets (or adds to) out[i] the plain shape of read[i], for a shape without noise.
@@ -122,34 +148,30 @@ struct VoiceSpan::Oscillator
     {
         static_assert(fillsAhead);
         auto& ph = s.phases;
-        std::array<double, aheadLength> read;
         if constexpr (M == 2 || M == 3)
         {
+            std::array<std::array<double, aheadLength>, 6> reads;
             const std::size_t partners = M == 2 ? 4 : static_cast<std::size_t>(voices);
+            phaseRuns(s, reads, n, partners);
             std::fill(out, out + n, 0.0);
             for (std::size_t k = 0; k < partners; ++k)
-            {
-                phaseRun(ph[k], increment[k], read.data(), n);
-                shapeRun<true>(shape, read.data(), out, n);
-            }
+                shapeRun<true>(shape, reads[k].data(), out, n);
             for (int i = 0; i < n; ++i)
                 out[i] = M == 2 ? out[i] * 0.25 : out[i] / voices;
         }
         if constexpr (M == 9)
         {
-            for (std::size_t k = 0; k < 3; ++k)
-            {
-                phaseRun(ph[k], increment[k], read.data(), n);
-                if (k == 0)
-                    shapeRun<false>(shape, read.data(), out, n);
-                else
-                    shapeRun<true>(shape, read.data(), out, n);
-            }
+            std::array<std::array<double, aheadLength>, 6> reads;
+            phaseRuns<3>(s, reads, n);
+            shapeRun<false>(shape, reads[0].data(), out, n);
+            shapeRun<true>(shape, reads[1].data(), out, n);
+            shapeRun<true>(shape, reads[2].data(), out, n);
             for (int i = 0; i < n; ++i)
                 out[i] = out[i] / 3.0;
         }
         if constexpr (M == 10)
         {
+            std::array<double, aheadLength> read;
             phaseRun(ph[0], increment[0], read.data(), n);
             shapeRun<false>(shape, read.data(), out, n);
             for (int i = 0; i < n; ++i)
@@ -157,6 +179,7 @@ struct VoiceSpan::Oscillator
         }
         if constexpr (M == 11)
         {
+            std::array<double, aheadLength> read;
             phaseRun(ph[0], increment[0], read.data(), n);
             for (int i = 0; i < n; ++i)
                 out[i] = 0.5 * (sineShape(read[i] * formantRatio1) + sineShape(read[i] * formantRatio2));
