@@ -69,6 +69,13 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
     int aheadStart = 0;
     int aheadEnd = 0;
 
+    // The cutoff moved by a plain modulation shape (no noise, no envelope, the filter's
+    // envelope off) follows from the modulation phase alone, so it too is worked out ahead
+    // for each stretch, in loops apart from the one that carries the filter. NaN marks a
+    // sample whose modulation is 0, which keeps the patch's cutoff.
+    const bool cutoffAhead = ahead && modDest == 5 && modulated && modType <= 2 && stepBelowOne && ! d.envelopeOnCutoff;
+    std::array<double, stretch> cutoffRun;
+
     // The filtered samples, each with its gain (and pan when that moves), driven and
     // panned in one pass per stretch: tanh's division and polynomials then run two
     // samples at a time, off the loop that carries the filter's state.
@@ -79,20 +86,23 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
     const auto drive = [&](int end) __attribute__((always_inline))
     {
         dsp::Stereo* const to = out + runStart;
-        const int n = end - runStart;
-        for (int j = 0; j < n; ++j)
-        {
-            double y = fastmath::tanhLean(filteredRun[static_cast<std::size_t>(j)] * d.driveScale) * d.driveNormal;
-            y *= gainRun[static_cast<std::size_t>(j)];
-            if (panMoves)
+        const auto n = static_cast<std::size_t>(end - runStart);
+        const double driveScale = d.driveScale;
+        const double driveNormal = d.driveNormal;
+        // Two loops, so that the common one (the pan holding still) has no branch inside.
+        if (panMoves)
+            for (std::size_t j = 0; j < n; ++j)
             {
-                const double panPos = panRun[static_cast<std::size_t>(j)];
-                to[j] = { static_cast<float>(y * std::sqrt((1.0 - panPos) * 0.5)),
-                          static_cast<float>(y * std::sqrt((1.0 + panPos) * 0.5)) };
+                const double y = fastmath::tanhLean(filteredRun[j] * driveScale) * driveNormal * gainRun[j];
+                to[j] = { static_cast<float>(y * std::sqrt((1.0 - panRun[j]) * 0.5)),
+                          static_cast<float>(y * std::sqrt((1.0 + panRun[j]) * 0.5)) };
             }
-            else
+        else
+            for (std::size_t j = 0; j < n; ++j)
+            {
+                const double y = fastmath::tanhLean(filteredRun[j] * driveScale) * driveNormal * gainRun[j];
                 to[j] = { static_cast<float>(y * leftGain), static_cast<float>(y * rightGain) };
-        }
+            }
         runStart = end;
     };
 
@@ -105,6 +115,8 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
             {
                 const int n = std::min(Oscillator<M>::aheadLength, count - i);
                 oscillator.fill(s, v.delay, oscAhead.data(), soundingSamples(v, s, n, envAhead.data()));
+                if (cutoffAhead)
+                    movedCutoffs(s.modPhase, modStep, modType, depth, cutoff, cutoffRun.data(), n);
                 aheadStart = i;
                 aheadEnd = i + n;
             }
@@ -129,7 +141,13 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
                 s.frequency += (target - s.frequency) * d.glideCoefficient;
 
         double m = 0.0;
-        if (modulating)
+        if (cutoffAhead)
+        {
+            // Only the phase is carried on; the cutoff it gives was worked out ahead.
+            const double next = s.modPhase + modStep;
+            s.modPhase = next >= 1.0 ? next - 1.0 : next;
+        }
+        else if (modulating)
         {
             const double p = s.modPhase;
             const double next = p + modStep;
@@ -169,24 +187,25 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
         bool cutoffMoved = d.envelopeOnCutoff;
         if (modulated && m != 0.0)
         {
-            const double amount = m * depth / 63.0;
-            const double offset = std::trunc(m * depth * 2.0);
+            // Each worked out only where it is used.
+            const auto amount = [&] { return m * depth / 63.0; };
+            const auto offset = [&] { return std::trunc(m * depth * 2.0); };
             switch (modDest)
             {
                 case 0:
-                    if (! (amount == lastAmount))
+                    if (! (amount() == lastAmount))
                     {
-                        lastAmount = amount;
-                        lastFactor = std::exp2(2.0 * amount);
+                        lastAmount = amount();
+                        lastFactor = std::exp2(2.0 * lastAmount);
                     }
                     f *= lastFactor;
                     break;
-                case 1: lvl = std::clamp(1.0 + amount, 0.0, 2.0); break;
-                case 2: panPos = std::clamp(panPos + amount, -1.0, 1.0); break;
-                case 3: e1 = static_cast<int>(std::clamp(e1 + offset, double(d.edit1Min), double(d.edit1Max))); break;
-                case 4: e2 = static_cast<int>(std::clamp(e2 + offset, double(d.edit2Min), double(d.edit2Max))); break;
+                case 1: lvl = std::clamp(1.0 + amount(), 0.0, 2.0); break;
+                case 2: panPos = std::clamp(panPos + amount(), -1.0, 1.0); break;
+                case 3: e1 = static_cast<int>(std::clamp(e1 + offset(), double(d.edit1Min), double(d.edit1Max))); break;
+                case 4: e2 = static_cast<int>(std::clamp(e2 + offset(), double(d.edit2Min), double(d.edit2Max))); break;
                 case 5:
-                    cut = static_cast<int>(std::clamp(cut + offset, 0.0, 127.0));
+                    cut = static_cast<int>(std::clamp(cut + offset(), 0.0, 127.0));
                     cutoffMoved = true;
                     break;
                 default: break;
@@ -223,7 +242,20 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
             osc = oscillator.tick(s, v.delay, in);
 
         const StateVariableFilter::Coefficients* filter = &d.staticFilter;
-        if (cutoffMoved)
+        if (cutoffAhead)
+        {
+            const double moved = cutoffRun[static_cast<std::size_t>(i - aheadStart)];
+            if (! std::isnan(moved))
+            {
+                if (! (moved == lastCutoff))
+                {
+                    lastCutoff = moved;
+                    lastFilter = StateVariableFilter::coefficients(v.filterGain(moved), d.damping);
+                }
+                filter = &lastFilter;
+            }
+        }
+        else if (cutoffMoved)
         {
             const double moved = (decay ? env * egIntensity : 0.0) + cut;
             if (! (moved == lastCutoff))
@@ -243,6 +275,35 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
     drive(count);
     store(v, s);
     return count;
+}
+
+void VoiceSpan::movedCutoffs(double phase, double step, int shape, double depth, int cutoff, double* moved, int n)
+{
+    std::array<double, stretch> phases;
+    for (int i = 0; i < n; ++i)
+    {
+        phases[static_cast<std::size_t>(i)] = phase;
+        const double next = phase + step;
+        phase = next >= 1.0 ? next - 1.0 : next;
+    }
+    const auto apply = [&](auto shapeOf)
+    {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+        {
+            const double m = shapeOf(phases[i]);
+            // An offset below 127 in size: truncating to int is std::trunc, and the sum in
+            // ints is the sum in doubles the per-sample path clamps.
+            const int offset = static_cast<int>(m * depth * 2.0);
+            const int cut = std::clamp(cutoff + offset, 0, 127);
+            moved[i] = m != 0.0 ? static_cast<double>(cut) : std::numeric_limits<double>::quiet_NaN();
+        }
+    };
+    switch (shape)
+    {
+        case 0: apply([](double p) { return 2.0 * p - 1.0; }); break;
+        case 1: apply([](double p) { return p < 0.5 ? 1.0 : -1.0; }); break;
+        default: apply([](double p) { return 1.0 - 4.0 * std::abs(p - 0.5); }); break;
+    }
 }
 
 int VoiceSpan::soundingSamples(const Voice& v, const State& s, int n, double* env)

@@ -81,5 +81,9 @@ struct VoiceSpan
     // depend on the oscillator), with the decaying envelope of each (and of the one that
     // falls silent) put in env.
     static int soundingSamples(const Voice& v, const State& s, int n, double* env);
+
+    // The cutoff of each of the next n samples under a plain modulation shape (0 saw,
+    // 1 square, 2 triangle) from the given phase and step; NaN where the modulation is 0.
+    static void movedCutoffs(double phase, double step, int shape, double depth, int cutoff, double* moved, int n);
 };
 } // namespace kiv::synth
