@@ -74,6 +74,7 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
     // for each stretch, in loops apart from the one that carries the filter. NaN marks a
     // sample whose modulation is 0, which keeps the patch's cutoff.
     const bool cutoffAhead = ahead && modDest == 5 && modulated && modType <= 2 && stepBelowOne && ! d.envelopeOnCutoff;
+    std::array<double, stretch> modPhaseRun;
     std::array<double, stretch> cutoffRun;
 
     // The filtered samples, each with its gain (and pan when that moves), driven and
@@ -114,9 +115,12 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
             if (ahead && i == aheadEnd)
             {
                 const int n = std::min(Oscillator<M>::aheadLength, count - i);
-                oscillator.fill(s, v.delay, oscAhead.data(), soundingSamples(v, s, n, envAhead.data()));
+                // Only the samples that sound are rendered, and only their cutoffs read.
+                const int sounding = soundingSamples(v, s, n, envAhead.data());
+                oscillator.fill(s, v.delay, oscAhead.data(), sounding, modStep,
+                                cutoffAhead ? modPhaseRun.data() : nullptr);
                 if (cutoffAhead)
-                    movedCutoffs(s.modPhase, modStep, modType, depth, cutoff, cutoffRun.data(), n);
+                    movedCutoffs(modPhaseRun.data(), modType, depth, cutoff, cutoffRun.data(), sounding);
                 aheadStart = i;
                 aheadEnd = i + n;
             }
@@ -277,15 +281,8 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
     return count;
 }
 
-void VoiceSpan::movedCutoffs(double phase, double step, int shape, double depth, int cutoff, double* moved, int n)
+void VoiceSpan::movedCutoffs(const double* phases, int shape, double depth, int cutoff, double* moved, int n)
 {
-    std::array<double, stretch> phases;
-    for (int i = 0; i < n; ++i)
-    {
-        phases[static_cast<std::size_t>(i)] = phase;
-        const double next = phase + step;
-        phase = next >= 1.0 ? next - 1.0 : next;
-    }
     const auto apply = [&](auto shapeOf)
     {
         for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
@@ -310,6 +307,9 @@ int VoiceSpan::soundingSamples(const Voice& v, const State& s, int n, double* en
 {
     const Voice::Derived& d = v.derived;
     const bool decay = v.patch.ampEgDecay;
+    // A held note without the decaying envelope keeps its amplitude.
+    if (! decay && v.gate)
+        return s.amp < Voice::silenceThreshold ? 0 : n;
     double amp = s.amp;
     double time = s.time;
     for (int i = 0; i < n; ++i)

@@ -82,8 +82,8 @@ struct VoiceSpan
     // falls silent) put in env.
     static int soundingSamples(const Voice& v, const State& s, int n, double* env);
 
-    // The cutoff of each of the next n samples under a plain modulation shape (0 saw,
-    // 1 square, 2 triangle) from the given phase and step; NaN where the modulation is 0.
-    static void movedCutoffs(double phase, double step, int shape, double depth, int cutoff, double* moved, int n);
+    // The cutoff of each of n samples under a plain modulation shape (0 saw, 1 square,
+    // 2 triangle) from the modulation phase of each; NaN where the modulation is 0.
+    static void movedCutoffs(const double* phases, int shape, double depth, int cutoff, double* moved, int n);
 };
 } // namespace kiv::synth

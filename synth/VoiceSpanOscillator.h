@@ -91,36 +91,46 @@ struct VoiceSpan::Oscillator
     static constexpr int aheadLength = stretch;
     bool noiseFree() const { return M != 10 || shape != 4; }
 
-    // Reads a phase at each of n samples, moving it on by the increment after each read.
-    static void phaseRun(double& phase, double increment, double* read, int n)
-    {
-        for (int i = 0; i < n; ++i)
-            read[i] = advance(phase, increment);
-    }
+    using Reads = std::array<std::array<double, aheadLength>, 6>;
 
-    // The same for the first K partners at once, whose chains of additions from sample to
-    // sample then overlap rather than follow one another.
+    // Reads the first K partners' phases at each of n samples, moving each on by its
+    // increment after each read; all in one loop, so that their chains of additions from
+    // sample to sample overlap rather than follow one another. Given modReads, the
+    // modulation phase (which moves on in the same way) rides along, read but not kept:
+    // the span loop carries it itself.
     template <std::size_t K>
-    void phaseRuns(State& s, std::array<std::array<double, aheadLength>, 6>& read, int n) const
+    void phaseRuns(State& s, Reads& read, int n, double modStep, double* modReads) const
     {
         std::array<double, K> phase;
         for (std::size_t k = 0; k < K; ++k)
             phase[k] = s.phases[k];
-        for (int i = 0; i < n; ++i)
+        double modPhase = s.modPhase;
+        const auto step = [&](int i)
+        {
             for (std::size_t k = 0; k < K; ++k)
                 read[k][static_cast<std::size_t>(i)] = advance(phase[k], increment[k]);
+        };
+        if (modReads != nullptr)
+            for (int i = 0; i < n; ++i)
+            {
+                step(i);
+                modReads[i] = advance(modPhase, modStep);
+            }
+        else
+            for (int i = 0; i < n; ++i)
+                step(i);
         for (std::size_t k = 0; k < K; ++k)
             s.phases[k] = phase[k];
     }
 
-    void phaseRuns(State& s, std::array<std::array<double, aheadLength>, 6>& read, int n, std::size_t partners) const
+    void phaseRuns(State& s, Reads& read, int n, std::size_t partners, double modStep, double* modReads) const
     {
         switch (partners)
         {
-            case 3: phaseRuns<3>(s, read, n); break;
-            case 4: phaseRuns<4>(s, read, n); break;
-            case 5: phaseRuns<5>(s, read, n); break;
-            default: phaseRuns<6>(s, read, n); break;
+            case 3: phaseRuns<3>(s, read, n, modStep, modReads); break;
+            case 4: phaseRuns<4>(s, read, n, modStep, modReads); break;
+            case 5: phaseRuns<5>(s, read, n, modStep, modReads); break;
+            default: phaseRuns<6>(s, read, n, modStep, modReads); break;
         }
     }
 
@@ -144,15 +154,14 @@ struct VoiceSpan::Oscillator
 
     // n samples of tick into out, with the same operations in the same order per sample:
     // each partner's phase run first, then its shape over the run, summed in tick's order.
-    void fill(State& s, CombDelay& delay, double* out, int n)
+    void fill(State& s, CombDelay& delay, double* out, int n, double modStep, double* modReads)
     {
         static_assert(fillsAhead);
-        auto& ph = s.phases;
+        Reads reads;
         if constexpr (M == 2 || M == 3)
         {
-            std::array<std::array<double, aheadLength>, 6> reads;
             const std::size_t partners = M == 2 ? 4 : static_cast<std::size_t>(voices);
-            phaseRuns(s, reads, n, partners);
+            phaseRuns(s, reads, n, partners, modStep, modReads);
             std::fill(out, out + n, 0.0);
             for (std::size_t k = 0; k < partners; ++k)
                 shapeRun<true>(shape, reads[k].data(), out, n);
@@ -161,8 +170,7 @@ struct VoiceSpan::Oscillator
         }
         if constexpr (M == 9)
         {
-            std::array<std::array<double, aheadLength>, 6> reads;
-            phaseRuns<3>(s, reads, n);
+            phaseRuns<3>(s, reads, n, modStep, modReads);
             shapeRun<false>(shape, reads[0].data(), out, n);
             shapeRun<true>(shape, reads[1].data(), out, n);
             shapeRun<true>(shape, reads[2].data(), out, n);
@@ -171,17 +179,16 @@ struct VoiceSpan::Oscillator
         }
         if constexpr (M == 10)
         {
-            std::array<double, aheadLength> read;
-            phaseRun(ph[0], increment[0], read.data(), n);
-            shapeRun<false>(shape, read.data(), out, n);
+            phaseRuns<1>(s, reads, n, modStep, modReads);
+            shapeRun<false>(shape, reads[0].data(), out, n);
             for (int i = 0; i < n; ++i)
                 out[i] = delay.processDelayed(out[i], combDelay, q);
         }
         if constexpr (M == 11)
         {
-            std::array<double, aheadLength> read;
-            phaseRun(ph[0], increment[0], read.data(), n);
-            for (int i = 0; i < n; ++i)
+            phaseRuns<1>(s, reads, n, modStep, modReads);
+            const auto& read = reads[0];
+            for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
                 out[i] = 0.5 * (sineShape(read[i] * formantRatio1) + sineShape(read[i] * formantRatio2));
         }
     }
