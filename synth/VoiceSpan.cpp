@@ -82,7 +82,7 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
     // samples at a time, off the loop that carries the filter's state.
     std::array<double, stretch> filteredRun;
     std::array<double, stretch> gainRun;
-    std::array<double, stretch> panRun;
+    std::array<double, stretch> panRun {}; // read only when the pan moves
     int runStart = 0;
     const auto drive = [&](int end) __attribute__((always_inline))
     {
@@ -106,6 +106,69 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
             }
         runStart = end;
     };
+
+    // With the oscillator and the cutoff worked out ahead, no decaying envelope and no
+    // other modulation, only the filter carries from one sample to the next what the
+    // sound depends on: each stretch then runs in passes, the filter's in runs of one
+    // cutoff with its coefficients held in registers.
+    if constexpr (mayFillAhead)
+        if (ahead && ! decay && (cutoffAhead || ! modulating))
+        {
+            for (int i = 0; i < count;)
+            {
+                const int n = std::min(stretch, count - i);
+                const int sounding = soundingSamples(v, s, n, envAhead.data());
+                oscillator.fill(s, v.delay, oscAhead.data(), sounding, modStep,
+                                cutoffAhead ? modPhaseRun.data() : nullptr);
+                if (cutoffAhead)
+                    movedCutoffs(modPhaseRun.data(), modType, depth, cutoff, cutoffRun.data(), sounding);
+
+                const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+                for (std::size_t j = 0; j < static_cast<std::size_t>(sounding);)
+                {
+                    const double moved = cutoffAhead ? cutoffRun[j] : none;
+                    if (! std::isnan(moved) && ! (moved == lastCutoff))
+                    {
+                        lastCutoff = moved;
+                        lastFilter = StateVariableFilter::coefficients(v.filterGain(moved), d.damping);
+                    }
+                    const StateVariableFilter::Coefficients c = std::isnan(moved) ? d.staticFilter : lastFilter;
+                    std::size_t end = j + 1;
+                    while (end < static_cast<std::size_t>(sounding) && (! cutoffAhead || same(cutoffRun[end], moved)))
+                        ++end;
+                    for (; j < end; ++j)
+                        filteredRun[j] = s.filter.process(oscAhead[j], c, filterType);
+                }
+
+                for (std::size_t j = 0; j < static_cast<std::size_t>(sounding); ++j)
+                {
+                    if (! gate)
+                        s.amp *= d.releaseFactor;
+                    gainRun[j] = 1.0 * s.amp * d.levelGain;
+                    s.time += dt;
+                    if (cutoffAhead)
+                    {
+                        const double next = s.modPhase + modStep;
+                        s.modPhase = next >= 1.0 ? next - 1.0 : next;
+                    }
+                }
+                runStart = i;
+                drive(i + sounding);
+                if (sounding < n)
+                {
+                    // The sample that falls silent moves the amplitude on, as the full loop does.
+                    if (! gate)
+                        s.amp *= d.releaseFactor;
+                    store(v, s);
+                    v.active = false;
+                    std::fill(out + i + sounding, out + count, dsp::Stereo {});
+                    return i + sounding + 1;
+                }
+                i += n;
+            }
+            store(v, s);
+            return count;
+        }
 
     for (int i = 0; i < count; ++i)
     {
