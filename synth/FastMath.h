@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -205,5 +206,44 @@ inline double tanh(double x)
     else
         y = 1.0;
     return std::copysign(y, x);
+}
+// Lean forms for the voices' oscillators and drive stage, whose samples end as floats:
+// errors near 1e-10 of the value (their tests bound them over the whole input range)
+// instead of an ulp, in exchange for no branches, no table and a short polynomial, so that
+// they inline and GCC can run several of them side by side in SSE2 registers.
+
+// sin(2 pi phase) for |phase| < 2^50 (the voices' phases stay below a hundred turns). The
+// phase is taken to its nearest whole turn (exactly: x = phase - k is exact), then folded
+// onto 0..1/4 turn, since sin(2 pi a) = sin(2 pi (1/2 - a)); t P(t^2) is a minimax fit of
+// sin(2 pi t) there, to a relative error of 2.2e-11.
+[[gnu::always_inline]] inline double sinTwoPiLean(double phase)
+{
+    const double x = phase - detail::nearestInteger(phase);
+    const double a = std::abs(x);
+    const double t = std::min(a, 0.5 - a);
+    const double u = t * t;
+    constexpr std::array<double, 6> c { 0x1.921fb5441e49dp+2,  -0x1.4abbce4f1a2dp+5, 0x1.466bbfc24f84fp+6,
+                                        -0x1.32d11201b145fp+6, 0x1.500ff7f202ad4p+5, -0x1.cc345a5f3853p+3 };
+    return std::copysign(t * detail::estrin(u, c), x);
+}
+
+// tanh as x P(x^2) / Q(x^2), a minimax fit of relative error 7.5e-11 on |x| <= 12, with x
+// clamped there first: tanh(12) is 1 - 7.6e-11, so past the clamp the error stays below
+// 1.6e-10. NaN stays NaN.
+[[gnu::always_inline]] inline double tanhLean(double x)
+{
+    constexpr double limit = 12.0;
+    const double c = std::min(std::max(x, -limit), limit);
+    const double u = c * c;
+    constexpr std::array<double, 7> p { 0x1.ffffffff5b0dep-1,  0x1.22cd4ab54ce76p-3,  0x1.2b0b37f82c38fp-8,
+                                        0x1.8341ea938f137p-15, 0x1.2ba43a4835f9ep-23, 0x1.2ac4a3e2c7324p-34,
+                                        -0x1.c1f0c9a500f24p-47 };
+    constexpr std::array<double, 6> q { 0x1p+0,
+                                        0x1.e6bbfaa30baep-2,
+                                        0x1.e624d4df4dda5p-6,
+                                        0x1.14eafde752b64p-11,
+                                        0x1.92d05ca487186p-19,
+                                        0x1.24b4c1640e31fp-28 };
+    return c * detail::estrin(u, p) / detail::estrin(u, q);
 }
 } // namespace kiv::synth::fastmath

@@ -102,10 +102,10 @@ void Voice::refreshDerived()
     d.glideCoefficient = std::min(1.0, dt / glideSeconds);
     const double speed = clampUnit(patch.modSpeed / 127.0);
     d.modRate = patch.modBpmSync ? (tempo / 60.0) * std::exp2(9.0 * speed - 3.0) : 0.05 * std::exp2(10.0 * speed);
-    d.staticFilterGain = filterGain(std::clamp(patch.cutoff, 0, 127));
     d.damping = 2.0 - 1.9 * clampUnit(patch.resonance / 127.0);
+    d.staticFilter = StateVariableFilter::coefficients(filterGain(std::clamp(patch.cutoff, 0, 127)), d.damping);
     d.driveScale = 1.0 + 12.0 * clampUnit(patch.drive / 127.0);
-    d.driveNormal = 1.0 / fastmath::tanh(d.driveScale);
+    d.driveNormal = 1.0 / fastmath::tanhLean(d.driveScale);
     d.levelGain = clampUnit(patch.level / 127.0) * 0.4;
     d.pan = std::clamp(patch.pan / 63.0, -1.0, 1.0);
     d.envelopeOnCutoff = patch.ampEgDecay && patch.egIntensity != 0;
@@ -278,14 +278,15 @@ dsp::Stereo Voice::render(float inputSample)
 
     const double osc = oscillator(std::min(0.45 * sampleRate, f), e1, e2, input);
 
-    double gain = d.staticFilterGain;
+    double filtered;
     if (cutoffMoved)
     {
         const double envelopeOffset = patch.ampEgDecay ? env * patch.egIntensity : 0.0;
-        gain = filterGain(envelopeOffset + cut);
+        filtered = filterState.process(osc, filterGain(envelopeOffset + cut), d.damping, patch.filter);
     }
-    const double filtered = filterState.process(osc, gain, d.damping, patch.filter);
-    double y = fastmath::tanh(filtered * d.driveScale) * d.driveNormal;
+    else
+        filtered = filterState.process(osc, d.staticFilter, patch.filter);
+    double y = fastmath::tanhLean(filtered * d.driveScale) * d.driveNormal;
 
     time += dt;
 

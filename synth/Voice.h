@@ -93,7 +93,7 @@ private:
         double releaseFactor = 0.0;
         double glideCoefficient = 0.0;
         double modRate = 0.0;
-        double staticFilterGain = 0.0;
+        StateVariableFilter::Coefficients staticFilter = StateVariableFilter::coefficients(0.0, 2.0);
         double damping = 2.0;
         double driveScale = 1.0;
         double driveNormal = 1.0;

@@ -152,7 +152,8 @@ double Voice::oscillator(double f, int e1, int e2, double input)
             const double f2 = 1300.0 + 12.0 * e1 + 5.0 * e2;
             const double base = std::max(f, 50.0);
             const double p = advance(0, f);
-            return 0.5 * (sineShape(p * f1 / base) + sineShape(p * f2 / base));
+            // The ratios are what the span form works out once per pitch.
+            return 0.5 * (sineShape(p * (f1 / base)) + sineShape(p * (f2 / base)));
         }
         case 12:
         {

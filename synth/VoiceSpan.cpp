@@ -28,6 +28,7 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
     const bool modulating = patch.modDepth != 0;
     const int modType = patch.modType;
     const double modStep = d.modRate * dt;
+    const bool stepBelowOne = modStep >= 0.0 && modStep < 1.0 && v.modPhase >= 0.0 && v.modPhase < 1.0;
     const bool modulated = d.modulated;
     const int modDest = patch.modDest;
     const double depth = std::clamp(patch.modDepth, -63, 63);
@@ -49,26 +50,153 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
         oscillator.pitch(std::min(maxFrequency, s.frequency));
 
     // What was last worked out from a value that moves, kept while the value holds still
-    // (modulation in steps, a glide that has arrived): the filter gain skips exp2 and tan,
+    // (modulation in steps, a glide that has arrived): the filter skips exp2, tan and its division,
     // the pitch factor exp2, the oscillator its divisions.
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
     double lastCutoff = none;
-    double lastGain = 0.0;
+    StateVariableFilter::Coefficients lastFilter = d.staticFilter;
     double lastAmount = none;
     double lastFactor = 1.0;
     double lastPitch = none;
     int lastEdit1 = std::numeric_limits<int>::min();
     int lastEdit2 = 0;
 
+    // The oscillator's samples (and the envelope's) rendered ahead, for one stretch.
+    constexpr bool mayFillAhead = Moves == Motion::None && Oscillator<M>::fillsAhead;
+    const bool ahead = mayFillAhead && oscillator.noiseFree();
+    std::array<double, Oscillator<M>::aheadLength> oscAhead;
+    std::array<double, Oscillator<M>::aheadLength> envAhead;
+    int aheadStart = 0;
+    int aheadEnd = 0;
+
+    // The cutoff moved by a plain modulation shape (no noise, no envelope, the filter's
+    // envelope off) follows from the modulation phase alone, so it too is worked out ahead
+    // for each stretch, in loops apart from the one that carries the filter. NaN marks a
+    // sample whose modulation is 0, which keeps the patch's cutoff.
+    const bool cutoffAhead = ahead && modDest == 5 && modulated && modType <= 2 && stepBelowOne && ! d.envelopeOnCutoff;
+    std::array<double, stretch> modPhaseRun;
+    std::array<double, stretch> cutoffRun;
+
+    // The filtered samples, each with its gain (and pan when that moves), driven and
+    // panned in one pass per stretch: tanh's division and polynomials then run two
+    // samples at a time, off the loop that carries the filter's state.
+    std::array<double, stretch> filteredRun;
+    std::array<double, stretch> gainRun;
+    std::array<double, stretch> panRun {}; // read only when the pan moves
+    int runStart = 0;
+    const auto drive = [&](int end) __attribute__((always_inline))
+    {
+        dsp::Stereo* const to = out + runStart;
+        const auto n = static_cast<std::size_t>(end - runStart);
+        const double driveScale = d.driveScale;
+        const double driveNormal = d.driveNormal;
+        // Two loops, so that the common one (the pan holding still) has no branch inside.
+        if (panMoves)
+            for (std::size_t j = 0; j < n; ++j)
+            {
+                const double y = fastmath::tanhLean(filteredRun[j] * driveScale) * driveNormal * gainRun[j];
+                to[j] = { static_cast<float>(y * std::sqrt((1.0 - panRun[j]) * 0.5)),
+                          static_cast<float>(y * std::sqrt((1.0 + panRun[j]) * 0.5)) };
+            }
+        else
+            for (std::size_t j = 0; j < n; ++j)
+            {
+                const double y = fastmath::tanhLean(filteredRun[j] * driveScale) * driveNormal * gainRun[j];
+                to[j] = { static_cast<float>(y * leftGain), static_cast<float>(y * rightGain) };
+            }
+        runStart = end;
+    };
+
+    // With the oscillator and the cutoff worked out ahead, no decaying envelope and no
+    // other modulation, only the filter carries from one sample to the next what the
+    // sound depends on: each stretch then runs in passes, the filter's in runs of one
+    // cutoff with its coefficients held in registers.
+    if constexpr (mayFillAhead)
+        if (ahead && ! decay && (cutoffAhead || ! modulating))
+        {
+            for (int i = 0; i < count;)
+            {
+                const int n = std::min(stretch, count - i);
+                const int sounding = soundingSamples(v, s, n, envAhead.data());
+                oscillator.fill(s, v.delay, oscAhead.data(), sounding, modStep,
+                                cutoffAhead ? modPhaseRun.data() : nullptr);
+                if (cutoffAhead)
+                    movedCutoffs(modPhaseRun.data(), modType, depth, cutoff, cutoffRun.data(), sounding);
+
+                const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+                for (std::size_t j = 0; j < static_cast<std::size_t>(sounding);)
+                {
+                    const double moved = cutoffAhead ? cutoffRun[j] : none;
+                    if (! std::isnan(moved) && ! (moved == lastCutoff))
+                    {
+                        lastCutoff = moved;
+                        lastFilter = StateVariableFilter::coefficients(v.filterGain(moved), d.damping);
+                    }
+                    const StateVariableFilter::Coefficients c = std::isnan(moved) ? d.staticFilter : lastFilter;
+                    std::size_t end = j + 1;
+                    while (end < static_cast<std::size_t>(sounding) && (! cutoffAhead || same(cutoffRun[end], moved)))
+                        ++end;
+                    for (; j < end; ++j)
+                        filteredRun[j] = s.filter.process(oscAhead[j], c, filterType);
+                }
+
+                for (std::size_t j = 0; j < static_cast<std::size_t>(sounding); ++j)
+                {
+                    if (! gate)
+                        s.amp *= d.releaseFactor;
+                    gainRun[j] = 1.0 * s.amp * d.levelGain;
+                    s.time += dt;
+                    if (cutoffAhead)
+                    {
+                        const double next = s.modPhase + modStep;
+                        s.modPhase = next >= 1.0 ? next - 1.0 : next;
+                    }
+                }
+                runStart = i;
+                drive(i + sounding);
+                if (sounding < n)
+                {
+                    // The sample that falls silent moves the amplitude on, as the full loop does.
+                    if (! gate)
+                        s.amp *= d.releaseFactor;
+                    store(v, s);
+                    v.active = false;
+                    std::fill(out + i + sounding, out + count, dsp::Stereo {});
+                    return i + sounding + 1;
+                }
+                i += n;
+            }
+            store(v, s);
+            return count;
+        }
+
     for (int i = 0; i < count; ++i)
     {
-        const double env = decay ? std::exp(-s.time / tau) : 0.0;
+        if (i - runStart == stretch)
+            drive(i);
+        if constexpr (mayFillAhead)
+            if (ahead && i == aheadEnd)
+            {
+                const int n = std::min(Oscillator<M>::aheadLength, count - i);
+                // Only the samples that sound are rendered, and only their cutoffs read.
+                const int sounding = soundingSamples(v, s, n, envAhead.data());
+                oscillator.fill(s, v.delay, oscAhead.data(), sounding, modStep,
+                                cutoffAhead ? modPhaseRun.data() : nullptr);
+                if (cutoffAhead)
+                    movedCutoffs(modPhaseRun.data(), modType, depth, cutoff, cutoffRun.data(), sounding);
+                aheadStart = i;
+                aheadEnd = i + n;
+            }
+        double env = 0.0;
+        if (decay)
+            env = ahead ? envAhead[static_cast<std::size_t>(i - aheadStart)] : std::exp(-s.time / tau);
         if (decay)
             s.amp = env;
         else if (! gate)
             s.amp *= d.releaseFactor;
         if (s.amp < Voice::silenceThreshold)
         {
+            drive(i);
             store(v, s);
             v.active = false;
             std::fill(out + i, out + count, dsp::Stereo {});
@@ -80,11 +208,22 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
                 s.frequency += (target - s.frequency) * d.glideCoefficient;
 
         double m = 0.0;
-        if (modulating)
+        if (cutoffAhead)
+        {
+            // Only the phase is carried on; the cutoff it gives was worked out ahead.
+            const double next = s.modPhase + modStep;
+            s.modPhase = next >= 1.0 ? next - 1.0 : next;
+        }
+        else if (modulating)
         {
             const double p = s.modPhase;
             const double next = p + modStep;
-            s.modPhase = next - std::floor(next);
+            // With the phase in 0..1 and a step below one, floor(next) is 0 or 1: the same
+            // difference without floor's conversions on the chain from sample to sample.
+            if (stepBelowOne)
+                s.modPhase = next >= 1.0 ? next - 1.0 : next;
+            else
+                s.modPhase = next - std::floor(next);
             switch (modType)
             {
                 case 0: m = 2.0 * p - 1.0; break;
@@ -115,24 +254,25 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
         bool cutoffMoved = d.envelopeOnCutoff;
         if (modulated && m != 0.0)
         {
-            const double amount = m * depth / 63.0;
-            const double offset = std::trunc(m * depth * 2.0);
+            // Each worked out only where it is used.
+            const auto amount = [&] { return m * depth / 63.0; };
+            const auto offset = [&] { return std::trunc(m * depth * 2.0); };
             switch (modDest)
             {
                 case 0:
-                    if (! (amount == lastAmount))
+                    if (! (amount() == lastAmount))
                     {
-                        lastAmount = amount;
-                        lastFactor = std::exp2(2.0 * amount);
+                        lastAmount = amount();
+                        lastFactor = std::exp2(2.0 * lastAmount);
                     }
                     f *= lastFactor;
                     break;
-                case 1: lvl = std::clamp(1.0 + amount, 0.0, 2.0); break;
-                case 2: panPos = std::clamp(panPos + amount, -1.0, 1.0); break;
-                case 3: e1 = static_cast<int>(std::clamp(e1 + offset, double(d.edit1Min), double(d.edit1Max))); break;
-                case 4: e2 = static_cast<int>(std::clamp(e2 + offset, double(d.edit2Min), double(d.edit2Max))); break;
+                case 1: lvl = std::clamp(1.0 + amount(), 0.0, 2.0); break;
+                case 2: panPos = std::clamp(panPos + amount(), -1.0, 1.0); break;
+                case 3: e1 = static_cast<int>(std::clamp(e1 + offset(), double(d.edit1Min), double(d.edit1Max))); break;
+                case 4: e2 = static_cast<int>(std::clamp(e2 + offset(), double(d.edit2Min), double(d.edit2Max))); break;
                 case 5:
-                    cut = static_cast<int>(std::clamp(cut + offset, 0.0, 127.0));
+                    cut = static_cast<int>(std::clamp(cut + offset(), 0.0, 127.0));
                     cutoffMoved = true;
                     break;
                 default: break;
@@ -162,31 +302,44 @@ int VoiceSpan::run(Voice& v, const float* input, dsp::Stereo* out, int count)
                 oscillator.pitch(pitch);
             }
         }
-        const double osc = oscillator.tick(s, v.delay, in);
+        double osc;
+        if constexpr (mayFillAhead)
+            osc = ahead ? oscAhead[static_cast<std::size_t>(i - aheadStart)] : oscillator.tick(s, v.delay, in);
+        else
+            osc = oscillator.tick(s, v.delay, in);
 
-        double gain = d.staticFilterGain;
-        if (cutoffMoved)
+        const StateVariableFilter::Coefficients* filter = &d.staticFilter;
+        if (cutoffAhead)
+        {
+            const double moved = cutoffRun[static_cast<std::size_t>(i - aheadStart)];
+            if (! std::isnan(moved))
+            {
+                if (! (moved == lastCutoff))
+                {
+                    lastCutoff = moved;
+                    lastFilter = StateVariableFilter::coefficients(v.filterGain(moved), d.damping);
+                }
+                filter = &lastFilter;
+            }
+        }
+        else if (cutoffMoved)
         {
             const double moved = (decay ? env * egIntensity : 0.0) + cut;
             if (! (moved == lastCutoff))
             {
                 lastCutoff = moved;
-                lastGain = v.filterGain(moved);
+                lastFilter = StateVariableFilter::coefficients(v.filterGain(moved), d.damping);
             }
-            gain = lastGain;
+            filter = &lastFilter;
         }
-        const double filtered = s.filter.process(osc, gain, d.damping, filterType);
-        double y = fastmath::tanh(filtered * d.driveScale) * d.driveNormal;
+        const auto at = static_cast<std::size_t>(i - runStart);
+        filteredRun[at] = s.filter.process(osc, *filter, filterType);
+        gainRun[at] = lvl * s.amp * d.levelGain;
+        panRun[at] = panPos;
 
         s.time += dt;
-
-        y *= lvl * s.amp * d.levelGain;
-        if (panMoves)
-            out[i] = { static_cast<float>(y * std::sqrt((1.0 - panPos) * 0.5)),
-                       static_cast<float>(y * std::sqrt((1.0 + panPos) * 0.5)) };
-        else
-            out[i] = { static_cast<float>(y * leftGain), static_cast<float>(y * rightGain) };
     }
+    drive(count);
     store(v, s);
     return count;
 }

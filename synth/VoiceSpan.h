@@ -57,6 +57,9 @@ struct VoiceSpan
         return read;
     }
 
+    // The longest stretch a span loop works on in one piece (in buffers on the stack).
+    static constexpr int stretch = 256;
+
     template <int M>
     struct Oscillator;
 
@@ -73,5 +76,14 @@ struct VoiceSpan
     static int run(Voice& v, const float* input, dsp::Stereo* out, int count);
 
     static int perSample(Voice& v, const float* input, dsp::Stereo* out, int count);
+
+    // How many of the next n samples sound, from the amplitude alone (which does not
+    // depend on the oscillator), with the decaying envelope of each (and of the one that
+    // falls silent) put in env.
+    static int soundingSamples(const Voice& v, const State& s, int n, double* env);
+
+    // The cutoff of each of n samples under a plain modulation shape (0 saw, 1 square,
+    // 2 triangle) from the modulation phase of each; NaN where the modulation is 0.
+    static void movedCutoffs(const double* phases, int shape, double depth, int cutoff, double* moved, int n);
 };
 } // namespace kiv::synth

@@ -32,7 +32,8 @@ struct VoiceSpan::Oscillator
     int combDelay = 2;
     double formant1 = 0.0;
     double formant2 = 0.0;
-    double formantBase = 0.0;
+    double formantRatio1 = 0.0;
+    double formantRatio2 = 0.0;
     double holdPeriod = 0.0;
     double noiseBlend = 0.0;
     double fold = 0.0;
@@ -81,6 +82,116 @@ struct VoiceSpan::Oscillator
     }
 
     double step(double f) const { return std::clamp(f / sampleRate, 0.0, 0.49); }
+
+    // Modes whose oscillator can render a stretch of samples ahead of the rest of the
+    // voice, in loops of one kind of operation that GCC vectorises. The filter and drive
+    // then read them back. This needs a pitch that holds still, and no noise, whose draws
+    // would otherwise come out of order with the modulation's.
+    static constexpr bool fillsAhead = M == 2 || M == 3 || M == 9 || M == 10 || M == 11;
+    static constexpr int aheadLength = stretch;
+    bool noiseFree() const { return M != 10 || shape != 4; }
+
+    using Reads = std::array<std::array<double, aheadLength>, 6>;
+
+    // Reads the first K partners' phases at each of n samples, moving each on by its
+    // increment after each read; all in one loop, so that their chains of additions from
+    // sample to sample overlap rather than follow one another. Given modReads, the
+    // modulation phase (which moves on in the same way) rides along, read but not kept:
+    // the span loop carries it itself.
+    template <std::size_t K>
+    void phaseRuns(State& s, Reads& read, int n, double modStep, double* modReads) const
+    {
+        std::array<double, K> phase;
+        for (std::size_t k = 0; k < K; ++k)
+            phase[k] = s.phases[k];
+        double modPhase = s.modPhase;
+        const auto step = [&](int i)
+        {
+            for (std::size_t k = 0; k < K; ++k)
+                read[k][static_cast<std::size_t>(i)] = advance(phase[k], increment[k]);
+        };
+        if (modReads != nullptr)
+            for (int i = 0; i < n; ++i)
+            {
+                step(i);
+                modReads[i] = advance(modPhase, modStep);
+            }
+        else
+            for (int i = 0; i < n; ++i)
+                step(i);
+        for (std::size_t k = 0; k < K; ++k)
+            s.phases[k] = phase[k];
+    }
+
+    void phaseRuns(State& s, Reads& read, int n, std::size_t partners, double modStep, double* modReads) const
+    {
+        switch (partners)
+        {
+            case 3: phaseRuns<3>(s, read, n, modStep, modReads); break;
+            case 4: phaseRuns<4>(s, read, n, modStep, modReads); break;
+            case 5: phaseRuns<5>(s, read, n, modStep, modReads); break;
+            default: phaseRuns<6>(s, read, n, modStep, modReads); break;
+        }
+    }
+
+    // Sets (or adds to) out[i] the plain shape of read[i], for a shape without noise.
+    template <bool Add>
+    static void shapeRun(int form, const double* read, double* out, int n)
+    {
+        const auto apply = [&](auto shapeOf)
+        {
+            for (int i = 0; i < n; ++i)
+                out[i] = Add ? out[i] + shapeOf(read[i]) : shapeOf(read[i]);
+        };
+        switch (form)
+        {
+            case 1: apply(squareShape); break;
+            case 2: apply(triangleShape); break;
+            case 3: apply(sineShape); break;
+            default: apply(sawShape); break;
+        }
+    }
+
+    // n samples of tick into out, with the same operations in the same order per sample:
+    // each partner's phase run first, then its shape over the run, summed in tick's order.
+    void fill(State& s, CombDelay& delay, double* out, int n, double modStep, double* modReads)
+    {
+        static_assert(fillsAhead);
+        Reads reads;
+        if constexpr (M == 2 || M == 3)
+        {
+            const std::size_t partners = M == 2 ? 4 : static_cast<std::size_t>(voices);
+            phaseRuns(s, reads, n, partners, modStep, modReads);
+            std::fill(out, out + n, 0.0);
+            for (std::size_t k = 0; k < partners; ++k)
+                shapeRun<true>(shape, reads[k].data(), out, n);
+            for (int i = 0; i < n; ++i)
+                out[i] = M == 2 ? out[i] * 0.25 : out[i] / voices;
+        }
+        if constexpr (M == 9)
+        {
+            phaseRuns<3>(s, reads, n, modStep, modReads);
+            shapeRun<false>(shape, reads[0].data(), out, n);
+            shapeRun<true>(shape, reads[1].data(), out, n);
+            shapeRun<true>(shape, reads[2].data(), out, n);
+            for (int i = 0; i < n; ++i)
+                out[i] = out[i] / 3.0;
+        }
+        if constexpr (M == 10)
+        {
+            phaseRuns<1>(s, reads, n, modStep, modReads);
+            shapeRun<false>(shape, reads[0].data(), out, n);
+            for (int i = 0; i < n; ++i)
+                out[i] = delay.processDelayed(out[i], combDelay, q);
+        }
+        if constexpr (M == 11)
+        {
+            phaseRuns<1>(s, reads, n, modStep, modReads);
+            const auto& read = reads[0];
+            for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+                out[i] = 0.5 * (sineShape(read[i] * formantRatio1) + sineShape(read[i] * formantRatio2));
+        }
+    }
 
     // What follows from the edits: once per span unless the modulation moves them.
     void edits(Voice& v, int e1, int e2)
@@ -138,7 +249,11 @@ struct VoiceSpan::Oscillator
         if constexpr (M == 10 || M == 13 || M == 15)
             combDelay = CombDelay::delayFor(f * r.upwardRatio, sampleRate);
         if constexpr (M == 11)
-            formantBase = std::max(f, 50.0);
+        {
+            const double base = std::max(f, 50.0);
+            formantRatio1 = formant1 / base;
+            formantRatio2 = formant2 / base;
+        }
         if constexpr (M == 13 || M == 14)
         {
             if (pcmData != nullptr)
@@ -256,7 +371,7 @@ struct VoiceSpan::Oscillator
         if constexpr (M == 11)
         {
             const double p = advance(ph[0], increment[0]);
-            return 0.5 * (sineShape(p * formant1 / formantBase) + sineShape(p * formant2 / formantBase));
+            return 0.5 * (sineShape(p * formantRatio1) + sineShape(p * formantRatio2));
         }
         if constexpr (M == 12)
         {

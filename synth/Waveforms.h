@@ -18,7 +18,8 @@ inline double wrapPhase(double phase) { return phase - std::floor(phase); }
 inline double sawShape(double phase) { return 2.0 * phase - 1.0; }
 inline double squareShape(double phase) { return phase < 0.5 ? 1.0 : -1.0; }
 inline double triangleShape(double phase) { return 1.0 - 4.0 * std::abs(phase - 0.5); }
-inline double sineShape(double phase) { return fastmath::sinTwoPi(phase); }
+// The lean sine is far finer than the float samples it ends in.
+inline double sineShape(double phase) { return fastmath::sinTwoPiLean(phase); }
 
 // Plain shape by number: 0 saw, 1 square, 2 triangle, 3 sine, 4 (and above) noise.
 inline double plainShape(int shape, double phase, Random& random)
@@ -60,7 +61,7 @@ inline double waveform(int shape, int amount, double phase, Random& random)
         case 3:
         {
             const double theta = 2.0 * std::numbers::pi * phase;
-            const double sine = fastmath::sinTwoPi(phase);
+            const double sine = sineShape(phase);
             return c * fastmath::sin(2.0 * c * sine + theta) + (1.0 - c) * sine;
         }
         default: return random.next();

@@ -74,6 +74,8 @@ void stdTanh(benchmark::State& state)
     sweep(state, driven(), [](double x) { return std::tanh(x); });
 }
 void fastTanh(benchmark::State& state) { sweep(state, driven(), fastmath::tanh); }
+void leanSinOfPhase(benchmark::State& state) { sweep(state, phases(), fastmath::sinTwoPiLean); }
+void leanTanh(benchmark::State& state) { sweep(state, driven(), fastmath::tanhLean); }
 
 BENCHMARK(stdSinOfPhase);
 BENCHMARK(fastSinOfPhase);
@@ -81,4 +83,6 @@ BENCHMARK(stdSin);
 BENCHMARK(fastSin);
 BENCHMARK(stdTanh);
 BENCHMARK(fastTanh);
+BENCHMARK(leanSinOfPhase);
+BENCHMARK(leanTanh);
 } // namespace

@@ -75,6 +75,10 @@ const Row rows[] = {
     { "pan-mod", false, 20, 50, 0, 127, 0, 127, false, 0, 64, 10, 0, 2, 100, -63, true, -63, WaveChoice::Looped },
     { "cutoff-steps", true, 110, 90, 0, 50, 110, 10, false, 0, 64, 0, 1, 5, 60, 63, false, 0, WaveChoice::Looped },
     { "mod-elsewhere", true, 50, 30, 0, 100, 20, 0, false, 0, 64, 0, 3, 9, 120, 40, false, 0, WaveChoice::Looped },
+    // The cutoff under a triangle and a saw with the filter's envelope off: the span loops
+    // work these cutoffs out ahead of the filter.
+    { "cutoff-triangle", true, 90, 10, 0, 70, 60, 50, false, 40, 64, 40, 2, 5, 30, 30, false, 0, WaveChoice::Looped },
+    { "cutoff-saw", false, 20, 40, 1, 100, 30, 20, false, 0, 64, 0, 0, 5, 110, -45, false, 0, WaveChoice::Looped },
 };
 
 const SpanWave& loopedWave()
