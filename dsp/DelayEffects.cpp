@@ -38,23 +38,28 @@ struct Room : KernelBase
     static constexpr bool kCanIdle = true;
     bool settled() const { return true; }
 
-    explicit Room(const Params& p)
-        : d1((0.031 + 0.023 * p.e1) * p.rate), d2((0.043 + 0.061 * p.e1) * p.rate), g(0.35f + 0.55f * p.e1), e2(p.e2)
+    // The taps hold for the span, so they are split into whole frames and a
+    // fraction once here rather than every frame.
+    Room(const EffectProcessor& unit, const Params& p)
+        : t1(tapOf((0.031 + 0.023 * p.e1) * p.rate, unit.delayFrames())),
+          t2(tapOf((0.043 + 0.061 * p.e1) * p.rate, unit.delayFrames())),
+          g(0.35f + 0.55f * p.e1),
+          e2(p.e2)
     {
     }
 
     Stereo step(Line& line, float&, Stereo in) const
     {
-        const Stereo r1 = line.read(d1);
-        const Stereo r2 = line.read(d2);
+        const Stereo r1 = line.read(t1);
+        const Stereo r2 = line.read(t2);
         const Stereo a { (r1.left + r2.right) * 0.5f, (r1.right + r2.left) * 0.5f };
         const float mono = monoOf(in);
         line.put({ mono + g * a.left, mono + g * a.right });
         return { in.left + e2 * a.left, in.right + e2 * a.right };
     }
 
-    double d1;
-    double d2;
+    Tap t1;
+    Tap t2;
     float g;
     float e2;
 };
@@ -66,8 +71,9 @@ struct PingPong : KernelBase
     static constexpr bool kCanIdle = true;
     bool settled() const { return true; }
 
-    PingPong(std::uint8_t type, const Params& p)
-        : delay(type == 2 ? (0.001 + 0.36 * p.e1) * p.rate : delayNoteBeats(p.e1) * 60.0 * p.rate / p.bpm),
+    PingPong(const EffectProcessor& unit, std::uint8_t type, const Params& p)
+        : tap(tapOf(type == 2 ? (0.001 + 0.36 * p.e1) * p.rate : delayNoteBeats(p.e1) * 60.0 * p.rate / p.bpm,
+                    unit.delayFrames())),
           f(0.05f + 0.85f * p.e2),
           e2(p.e2),
           sweep(delaySweepStep(p.rate))
@@ -76,14 +82,14 @@ struct PingPong : KernelBase
 
     Stereo step(Line& line, float& phase, Stereo in) const
     {
-        const Stereo r = line.read(delay);
+        const Stereo r = line.read(tap);
         const Stereo x { r.right, r.left };
         line.put({ in.left + f * x.left, in.right + f * x.right });
         phase += sweep;
         return { in.left + e2 * x.left, in.right + e2 * x.right };
     }
 
-    double delay;
+    Tap tap;
     float f;
     float e2;
     float sweep;
@@ -172,31 +178,58 @@ struct SliceRepeat : KernelBase
 };
 
 // A short swept delay with feedback; edit 1 at zero holds the sweep still.
+// The sweep's sines for a chunk are worked out before its frames: the phase
+// moves the same way whatever the input, and each frame would otherwise wait
+// on its own sine, which is most of the frame's time.
 struct Chorus : KernelBase
 {
     static constexpr bool kCanIdle = true;
     bool settled() const { return true; }
 
-    void idleFrame(float& phase) const
+    // Frames whose sines are worked out at a time.
+    static constexpr int kChunk = 256;
+
+    void idleFrame(float& phase)
     {
+        ++next;
         if (moving)
             sweepFrame(phase, speed);
     }
 
-    explicit Chorus(const Params& p)
+    Chorus(const Params& p, const double* sineTable)
         : rate(p.rate),
           centre(0.012 - 0.01 * p.e2),
           depth(0.006 - 0.005 * p.e2),
           feedback(0.1f + 0.35f * p.e2),
           wet(0.2f + 0.7f * p.e2),
           moving(p.b1 != 0),
-          speed(chorusSweepStep(p.e1, p.rate))
+          speed(chorusSweepStep(p.e1, p.rate)),
+          sines(sineTable)
     {
     }
 
-    Stereo step(Line& line, float& phase, Stereo in) const
+    // The sines of count frames from phase, each frame's step and wrap as
+    // the frame loop takes them.
+    void sweepAhead(float phase, double* out, int count) const
     {
-        const Stereo r = line.read(rate * (centre + depth * std::sin(static_cast<double>(phase))));
+        const float phase0 = phase;
+        for (int i = 0; i < count; ++i)
+        {
+            out[i] = static_cast<double>(phase);
+            if (moving)
+                sweepFrame(phase, speed);
+        }
+        // Only the first phase can lie outside the sweep's range: each
+        // step after it wraps.
+        for (int i = 0; i < count; ++i)
+            out[i] = sweepSinNear(out[i]);
+        if (count > 0)
+            out[0] = sweepSin(static_cast<double>(phase0));
+    }
+
+    Stereo step(Line& line, float& phase, Stereo in)
+    {
+        const Stereo r = line.read(rate * (centre + depth * sines[next++]));
         line.put({ in.left + feedback * r.left, in.right + feedback * r.right });
         if (moving)
             phase += speed;
@@ -210,7 +243,21 @@ struct Chorus : KernelBase
     float wet;
     bool moving;
     float speed;
+    const double* sines;
+    int next = 0;
 };
+
+void runChorus(EffectProcessor& unit, const Params& p, const Stereo* in, Stereo* out, int count)
+{
+    double sines[Chorus::kChunk];
+    for (int from = 0; from < count; from += Chorus::kChunk)
+    {
+        const int n = std::min(Chorus::kChunk, count - from);
+        const Chorus chorus(p, sines);
+        chorus.sweepAhead(unit.lfoPhase, sines, n);
+        run(unit, chorus, in + from, out + from, n);
+    }
+}
 
 } // namespace
 
@@ -218,12 +265,12 @@ void runDelayEffect(EffectProcessor& unit, std::uint8_t type, const Params& p, c
 {
     switch (type)
     {
-        case 0: run(unit, Room(p), in, out, count); break;
+        case 0: run(unit, Room(unit, p), in, out, count); break;
         case 1:
-        case 2: run(unit, PingPong(type, p), in, out, count); break;
+        case 2: run(unit, PingPong(unit, type, p), in, out, count); break;
         case 3: run(unit, ModulatedDelay(p), in, out, count); break;
         case 4: run(unit, SliceRepeat(unit, p), in, out, count); break;
-        default: run(unit, Chorus(p), in, out, count); break;
+        default: runChorus(unit, p, in, out, count); break;
     }
 }
 

@@ -40,6 +40,34 @@ inline void keepFinite(Stereo& s)
         s = {};
 }
 
+// sin x for a sweep's phase (|x| < 64: 0..2pi, or a step past it), to within
+// 1e-15 of the library's value: the call to the library costs more than the
+// rest of a chorus frame. x = n pi + r with |r| <= pi/2, so sin x is sin r
+// with the sign of n, and the odd series of sin r up to r^19 is off by under
+// 3e-16 there. No branch, so a loop over many phases can run several at once.
+inline double sweepSinNear(double x)
+{
+    constexpr double kInversePi = 1.0 / std::numbers::pi;
+    const auto n = static_cast<int>(x * kInversePi + (x >= 0.0 ? 0.5 : -0.5));
+    const double r = x - static_cast<double>(n) * std::numbers::pi;
+    const double r2 = r * r;
+    // 1/(2k+1)! with alternating signs, Horner from the highest term.
+    double p = 1.0 / 121645100408832000.0;
+    p = p * r2 - 1.0 / 355687428096000.0;
+    p = p * r2 + 1.0 / 1307674368000.0;
+    p = p * r2 - 1.0 / 6227020800.0;
+    p = p * r2 + 1.0 / 39916800.0;
+    p = p * r2 - 1.0 / 362880.0;
+    p = p * r2 + 1.0 / 5040.0;
+    p = p * r2 - 1.0 / 120.0;
+    p = p * r2 + 1.0 / 6.0;
+    return (r - r * r2 * p) * static_cast<double>(1 - 2 * (n & 1));
+}
+
+// The same for any x; far outside the sweeps' range the reduction above
+// would lose its accuracy, so the library takes those.
+inline double sweepSin(double x) { return std::fabs(x) < 64.0 ? sweepSinNear(x) : std::sin(x); }
+
 // Phase step of the modulated delay's sweep per frame.
 inline float delaySweepStep(double rate) { return static_cast<float>(2.0 * std::numbers::pi * 0.35 / rate); }
 
@@ -98,6 +126,28 @@ struct Params
     double rate = 44100.0;
 };
 
+// A read position on the line: whole frames back and the fraction between
+// that frame and the one before it.
+struct Tap
+{
+    std::uint64_t back;
+    float fraction;
+};
+
+// D frames back on a line of N frames, clamped to 1..N-3. The whole part
+// goes through a signed conversion: D is positive, so it is the same number,
+// but the unsigned one costs a branch and several instructions each way.
+inline Tap tapOf(double delay, std::uint64_t size)
+{
+    const double longest = static_cast<double>(size - 3);
+    if (! (delay >= 1.0))
+        delay = 1.0;
+    else if (delay > longest)
+        delay = longest;
+    const auto k = static_cast<std::int64_t>(delay);
+    return { static_cast<std::uint64_t>(k), static_cast<float>(delay - static_cast<double>(k)) };
+}
+
 // The delay line with its write position held in a local.
 struct Line
 {
@@ -105,25 +155,23 @@ struct Line
     std::uint64_t size;
     std::uint64_t write;
 
-    // Read D frames back (clamped to 1..N-3), linearly interpolated.
-    Stereo read(double delay) const
+    // The frame at a tap, linearly interpolated. A type whose delay holds
+    // over a span takes its taps once and reads them each frame.
+    Stereo read(Tap tap) const
     {
-        const double longest = static_cast<double>(size - 3);
-        if (! (delay >= 1.0))
-            delay = 1.0;
-        else if (delay > longest)
-            delay = longest;
-        const auto k = static_cast<std::uint64_t>(delay);
-        const float t = static_cast<float>(delay - static_cast<double>(k));
-        // k lies in 1..n-3, so one wrap at most each; no division per read.
-        std::uint64_t i1 = write + size - k;
+        // The tap lies 1..n-3 back, so one wrap at most each; no division per read.
+        std::uint64_t i1 = write + size - tap.back;
         if (i1 >= size)
             i1 -= size;
         const std::uint64_t i2 = i1 == 0 ? size - 1 : i1 - 1;
         const Stereo a = data[i1];
         const Stereo b = data[i2];
+        const float t = tap.fraction;
         return { (1.0f - t) * a.left + t * b.left, (1.0f - t) * a.right + t * b.right };
     }
+
+    // Read D frames back (clamped to 1..N-3), linearly interpolated.
+    Stereo read(double delay) const { return read(tapOf(delay, size)); }
 
     // Writes the frame at the write position, as silence when it overflowed.
     void put(Stereo frame)
