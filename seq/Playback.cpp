@@ -464,23 +464,33 @@ int Playback::passQuietSamples(const Store& store, int limit, double sampleRate,
                        && course.tempoOverride == tempoOverride && course.sampleRate == sampleRate;
     if (! known || stepStart)
         return 0;
+    // The phase is summed in a local: as a member it would go through memory
+    // on every sample, and the sum is the whole of the work here.
+    double at = phase;
+    const double perSample = course.phasePerSample;
+    const double dueAt = course.earliestHit;
     int passed = 0;
+    bool stepEnds = false;
     while (passed < limit)
     {
-        if (! (phase + kHitTolerance < course.earliestHit))
+        if (! (at + kHitTolerance < dueAt))
             break;
         if (course.gatesHeld && ! countDownGatesUnlessOneEnds(course.quartersPerSample))
             break;
-        // As render(1) would: the wrap flag tells of the last sample passed.
-        wrapped = false;
-        phase += course.phasePerSample;
+        at += perSample;
         ++passed;
-        if (phase >= kStepEnd)
+        if (at >= kStepEnd)
         {
-            enterNextStep(store, course.steps);
+            stepEnds = true;
             break;
         }
     }
+    phase = at;
+    // As render(1) would: the wrap flag tells of the last sample passed.
+    if (passed > 0)
+        wrapped = false;
+    if (stepEnds)
+        enterNextStep(store, course.steps);
     return passed;
 }
 
