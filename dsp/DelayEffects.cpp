@@ -178,15 +178,15 @@ struct SliceRepeat : KernelBase
 };
 
 // A short swept delay with feedback; edit 1 at zero holds the sweep still.
-// The sweep's sines for a chunk are worked out before its frames: the phase
+// The sweep's taps for a chunk are worked out before its frames: the phase
 // moves the same way whatever the input, and each frame would otherwise wait
-// on its own sine, which is most of the frame's time.
+// on its own sine and tap, which is most of the frame's time.
 struct Chorus : KernelBase
 {
     static constexpr bool kCanIdle = true;
     bool settled() const { return true; }
 
-    // Frames whose sines are worked out at a time.
+    // Frames whose taps are worked out at a time.
     static constexpr int kChunk = 256;
 
     void idleFrame(float& phase)
@@ -196,7 +196,7 @@ struct Chorus : KernelBase
             sweepFrame(phase, speed);
     }
 
-    Chorus(const Params& p, const double* sineTable)
+    Chorus(const Params& p, const Tap* tapTable)
         : rate(p.rate),
           centre(0.012 - 0.01 * p.e2),
           depth(0.006 - 0.005 * p.e2),
@@ -204,32 +204,35 @@ struct Chorus : KernelBase
           wet(0.2f + 0.7f * p.e2),
           moving(p.b1 != 0),
           speed(chorusSweepStep(p.e1, p.rate)),
-          sines(sineTable)
+          taps(tapTable)
     {
     }
 
-    // The sines of count frames from phase, each frame's step and wrap as
-    // the frame loop takes them.
-    void sweepAhead(float phase, double* out, int count) const
+    // The taps of count frames (at most kChunk) from phase on a line of size
+    // frames, each frame's step and wrap as the frame loop takes them.
+    void sweepAhead(float phase, std::uint64_t size, Tap* out, int count) const
     {
+        double sines[kChunk];
         const float phase0 = phase;
         for (int i = 0; i < count; ++i)
         {
-            out[i] = static_cast<double>(phase);
+            sines[i] = static_cast<double>(phase);
             if (moving)
                 sweepFrame(phase, speed);
         }
         // Only the first phase can lie outside the sweep's range: each
         // step after it wraps.
         for (int i = 0; i < count; ++i)
-            out[i] = sweepSinNear(out[i]);
+            sines[i] = sweepSinNear(sines[i]);
         if (count > 0)
-            out[0] = sweepSin(static_cast<double>(phase0));
+            sines[0] = sweepSin(static_cast<double>(phase0));
+        for (int i = 0; i < count; ++i)
+            out[i] = tapOf(rate * (centre + depth * sines[i]), size);
     }
 
     Stereo step(Line& line, float& phase, Stereo in)
     {
-        const Stereo r = line.read(rate * (centre + depth * sines[next++]));
+        const Stereo r = line.read(taps[next++]);
         line.put({ in.left + feedback * r.left, in.right + feedback * r.right });
         if (moving)
             phase += speed;
@@ -243,18 +246,18 @@ struct Chorus : KernelBase
     float wet;
     bool moving;
     float speed;
-    const double* sines;
+    const Tap* taps;
     int next = 0;
 };
 
 void runChorus(EffectProcessor& unit, const Params& p, const Stereo* in, Stereo* out, int count)
 {
-    double sines[Chorus::kChunk];
+    Tap taps[Chorus::kChunk];
     for (int from = 0; from < count; from += Chorus::kChunk)
     {
         const int n = std::min(Chorus::kChunk, count - from);
-        const Chorus chorus(p, sines);
-        chorus.sweepAhead(unit.lfoPhase, sines, n);
+        const Chorus chorus(p, taps);
+        chorus.sweepAhead(unit.lfoPhase, unit.delayFrames(), taps, n);
         run(unit, chorus, in + from, out + from, n);
     }
 }

@@ -240,17 +240,24 @@ void run(EffectProcessor& unit, Kernel kernel, const Stereo* input, Stereo* outp
         // Silent input is +0 or -0 in both channels.
         const bool silentIn =
             ((std::bit_cast<std::uint32_t>(in.left) | std::bit_cast<std::uint32_t>(in.right)) << 1) == 0;
-        faint = silentIn && isFaint(written, kFaintLine) ? faint + 1 : 0;
-        if (silentIn && letGo) [[unlikely]]
+        // Sounding input, the common case, only restarts the count of
+        // faint frames.
+        if (! silentIn) [[likely]]
+            faint = 0;
+        else
         {
-            kernel.letFaintStateGo();
-            // Only the frame that completes the count clears the line: no
-            // type writes more than its input and what it read from the
-            // line, so from then on silent input writes exact zeros.
-            if (faint == line.size)
+            faint = isFaint(written, kFaintLine) ? faint + 1 : 0;
+            if (letGo)
             {
-                std::fill(line.data, line.data + line.size, Stereo {});
-                quiet = std::max(quiet, line.size);
+                kernel.letFaintStateGo();
+                // Only the frame that completes the count clears the line: no
+                // type writes more than its input and what it read from the
+                // line, so from then on silent input writes exact zeros.
+                if (faint == line.size)
+                {
+                    std::fill(line.data, line.data + line.size, Stereo {});
+                    quiet = std::max(quiet, line.size);
+                }
             }
         }
         if (++line.write == line.size)
