@@ -96,26 +96,42 @@ struct PingPong : KernelBase
 };
 
 // Type 3: a tempo-synced delay whose time a slow sine sweeps, fed back in mono.
-// Its sweep moves on in silence too, as it is heard when sound returns.
+// Its sweep moves on in silence too, as it is heard when sound returns. Its
+// taps for a chunk are worked out ahead, as the chorus's are.
 struct ModulatedDelay : KernelBase
 {
     static constexpr bool kCanIdle = true;
     bool settled() const { return true; }
 
-    explicit ModulatedDelay(const Params& p)
+    ModulatedDelay(const Params& p, const Tap* tapTable)
         : base(delayNoteBeats(p.e1) * 60.0 * p.rate / p.bpm),
           depth(0.003 * p.rate),
           f(0.05f + 0.85f * p.e2),
           e2(p.e2),
-          sweep(delaySweepStep(p.rate))
+          sweep(delaySweepStep(p.rate)),
+          taps(tapTable)
     {
     }
 
-    void idleFrame(float& phase) const { sweepFrame(phase, sweep); }
-
-    Stereo step(Line& line, float& phase, Stereo in) const
+    // The taps of count frames (at most kSweepChunk) from phase on a line of
+    // size frames.
+    void sweepAhead(float phase, std::uint64_t size, Tap* out, int count) const
     {
-        const Stereo r = line.read(base + depth * std::sin(phase));
+        float phases[kSweepChunk];
+        sweepPhases(phase, sweep, true, phases, count);
+        for (int i = 0; i < count; ++i)
+            out[i] = tapOf(base + depth * std::sin(phases[i]), size);
+    }
+
+    void idleFrame(float& phase)
+    {
+        ++next;
+        sweepFrame(phase, sweep);
+    }
+
+    Stereo step(Line& line, float& phase, Stereo in)
+    {
+        const Stereo r = line.read(taps[next++]);
         const float mono = monoOf(in);
         line.put({ mono + f * r.left, mono + f * r.right });
         phase += sweep;
@@ -127,6 +143,8 @@ struct ModulatedDelay : KernelBase
     float f;
     float e2;
     float sweep;
+    const Tap* taps;
+    int next = 0;
 };
 
 // Captures the line every period and loops the slice just before the capture.
@@ -186,9 +204,6 @@ struct Chorus : KernelBase
     static constexpr bool kCanIdle = true;
     bool settled() const { return true; }
 
-    // Frames whose taps are worked out at a time.
-    static constexpr int kChunk = 256;
-
     void idleFrame(float& phase)
     {
         ++next;
@@ -208,24 +223,18 @@ struct Chorus : KernelBase
     {
     }
 
-    // The taps of count frames (at most kChunk) from phase on a line of size
-    // frames, each frame's step and wrap as the frame loop takes them.
+    // The taps of count frames (at most kSweepChunk) from phase on a line of
+    // size frames.
     void sweepAhead(float phase, std::uint64_t size, Tap* out, int count) const
     {
-        double sines[kChunk];
-        const float phase0 = phase;
-        for (int i = 0; i < count; ++i)
-        {
-            sines[i] = static_cast<double>(phase);
-            if (moving)
-                sweepFrame(phase, speed);
-        }
-        // Only the first phase can lie outside the sweep's range: each
-        // step after it wraps.
-        for (int i = 0; i < count; ++i)
-            sines[i] = sweepSinNear(sines[i]);
-        if (count > 0)
-            sines[0] = sweepSin(static_cast<double>(phase0));
+        float phases[kSweepChunk];
+        sweepPhases(phase, speed, moving, phases, count);
+        // Only the first phase can lie outside the sweep's range: each step
+        // after it wraps.
+        double sines[kSweepChunk];
+        sines[0] = sweepSin(static_cast<double>(phase));
+        for (int i = 1; i < count; ++i)
+            sines[i] = sweepSinNear(static_cast<double>(phases[i]));
         for (int i = 0; i < count; ++i)
             out[i] = tapOf(rate * (centre + depth * sines[i]), size);
     }
@@ -250,15 +259,17 @@ struct Chorus : KernelBase
     int next = 0;
 };
 
-void runChorus(EffectProcessor& unit, const Params& p, const Stereo* in, Stereo* out, int count)
+// count frames of a kernel whose taps are worked out ahead, chunk by chunk.
+template <class Kernel>
+void runSwept(EffectProcessor& unit, const Params& p, const Stereo* in, Stereo* out, int count)
 {
-    Tap taps[Chorus::kChunk];
-    for (int from = 0; from < count; from += Chorus::kChunk)
+    Tap taps[kSweepChunk];
+    for (int from = 0; from < count; from += kSweepChunk)
     {
-        const int n = std::min(Chorus::kChunk, count - from);
-        const Chorus chorus(p, taps);
-        chorus.sweepAhead(unit.lfoPhase, unit.delayFrames(), taps, n);
-        run(unit, chorus, in + from, out + from, n);
+        const int n = std::min(kSweepChunk, count - from);
+        const Kernel kernel(p, taps);
+        kernel.sweepAhead(unit.lfoPhase, unit.delayFrames(), taps, n);
+        run(unit, kernel, in + from, out + from, n);
     }
 }
 
@@ -271,9 +282,9 @@ void runDelayEffect(EffectProcessor& unit, std::uint8_t type, const Params& p, c
         case 0: run(unit, Room(unit, p), in, out, count); break;
         case 1:
         case 2: run(unit, PingPong(unit, type, p), in, out, count); break;
-        case 3: run(unit, ModulatedDelay(p), in, out, count); break;
+        case 3: runSwept<ModulatedDelay>(unit, p, in, out, count); break;
         case 4: run(unit, SliceRepeat(unit, p), in, out, count); break;
-        default: runChorus(unit, p, in, out, count); break;
+        default: runSwept<Chorus>(unit, p, in, out, count); break;
     }
 }
 

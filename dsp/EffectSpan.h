@@ -97,6 +97,23 @@ inline void sweepFrame(float& phase, float step)
         phase = std::fmod(phase, kTwoPiF);
 }
 
+// The phases of count frames from phase, each frame's step (when moving)
+// and wrap as the frame loop takes them, computed or idle alike: a sweep
+// moves the same way whatever the input, so its values can be worked out
+// ahead of the frames.
+inline void sweepPhases(float phase, float step, bool moving, float* out, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        out[i] = phase;
+        if (moving)
+            sweepFrame(phase, step);
+    }
+}
+
+// Frames whose sweep is worked out ahead at a time.
+inline constexpr int kSweepChunk = 256;
+
 // Length of the pitch shifter's tap window in frames, and the taps' phase
 // step per frame that plays the input back at the pitch of edit 1 (0..127).
 inline double pitchWindow(double rate) { return 0.055 * rate; }
