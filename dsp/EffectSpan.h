@@ -28,6 +28,18 @@ inline constexpr float kFaintState = 1.0e-8f;
 
 inline float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
 inline bool isFinite(Stereo s) { return std::isfinite(s.left) && std::isfinite(s.right); }
+// Whether every sample of count frames is finite. A sample's exponent bits
+// plus one in the exponent's lowest place reach the top bit only when they
+// are all set (an infinity or NaN); ORing that over the span needs no branch,
+// and the compiler runs the loop several samples at a time.
+inline std::uint32_t notFiniteBit(float x) { return (std::bit_cast<std::uint32_t>(x) & 0x7f800000u) + 0x00800000u; }
+inline bool allFinite(const Stereo* frames, int count)
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < count; ++i)
+        bits |= notFiniteBit(frames[i].left) | notFiniteBit(frames[i].right);
+    return (bits & 0x80000000u) == 0;
+}
 inline bool isPositiveZero(float x) { return std::bit_cast<std::uint32_t>(x) == 0; }
 inline bool isPositiveZero(Stereo s) { return isPositiveZero(s.left) && isPositiveZero(s.right); }
 
@@ -231,9 +243,14 @@ void run(EffectProcessor& unit, Kernel kernel, const Stereo* input, Stereo* outp
     std::uint64_t faint = unit.faintFrames;
     const bool letGo = ! unit.keepFaintTails;
     float phase = unit.lfoPhase;
+    // Broken input is rare: one pass over the span tells whether the frames
+    // need their samples checked one by one.
+    const bool inputFinite = allFinite(input, count);
     for (int i = 0; i < count; ++i)
     {
-        const Stereo in { finiteOrZero(input[i].left), finiteOrZero(input[i].right) };
+        Stereo in = input[i];
+        if (! inputFinite) [[unlikely]]
+            in = { finiteOrZero(in.left), finiteOrZero(in.right) };
         if constexpr (Kernel::kCanIdle)
         {
             if (isPositiveZero(in) && quiet >= line.size && kernel.settled())
@@ -247,9 +264,9 @@ void run(EffectProcessor& unit, Kernel kernel, const Stereo* input, Stereo* outp
                 continue;
             }
         }
-        Stereo out = kernel.step(line, phase, in);
-        if (! isFinite(out))
-            out = {};
+        // An output that overflowed is silenced after the loop: no state
+        // depends on it.
+        const Stereo out = kernel.step(line, phase, in);
         if (phase >= kTwoPiF)
             phase = std::fmod(phase, kTwoPiF);
         const Stereo written = line.data[line.write];
@@ -281,6 +298,10 @@ void run(EffectProcessor& unit, Kernel kernel, const Stereo* input, Stereo* outp
             line.write = 0;
         output[i] = out;
     }
+    if (! allFinite(output, count)) [[unlikely]]
+        for (int i = 0; i < count; ++i)
+            if (! isFinite(output[i]))
+                output[i] = {};
     kernel.store(unit);
     unit.writeIndex = line.write;
     unit.quietFrames = quiet;
