@@ -107,17 +107,17 @@ void EffectProcessor::advanceIdle(const EffectSettings& settings, std::uint64_t 
     }
 }
 
-void EffectProcessor::processSpan(const Stereo* in, Stereo* out, int count, const EffectSettings& settings,
+bool EffectProcessor::processSpan(const Stereo* in, Stereo* out, int count, const EffectSettings& settings,
                                   double tempo)
 {
     if (count <= 0)
-        return;
+        return true;
     // Until prepare the unit passes its input through untouched.
     if (delayLine.empty())
     {
         if (in != out)
             std::copy(in, in + count, out);
-        return;
+        return false;
     }
 
     // An idle unit passes a leading run of silence in one step, as the whole
@@ -137,15 +137,18 @@ void EffectProcessor::processSpan(const Stereo* in, Stereo* out, int count, cons
         if (silent > 0)
         {
             passSilence(settings, static_cast<std::uint64_t>(silent));
-            std::fill(out, out + silent, Stereo {});
+            // In place the frames already hold the +0 they put out.
+            if (out != in)
+                std::fill(out, out + silent, Stereo {});
             in += silent;
             out += silent;
             count -= silent;
             if (count == 0)
-                return;
+                return true;
         }
     }
     computeSpan(in, out, count, settings, tempo);
+    return false;
 }
 
 void EffectProcessor::computeSpan(const Stereo* in, Stereo* out, int count, const EffectSettings& settings,

@@ -111,17 +111,24 @@ void EffectsOutput::renderSpan(int count, const std::array<Stereo*, 3>& fx, cons
     const bool chained[3] = { chain12, chain23, false };
     std::array<const Stereo*, 3> heard {};
     int heardCount = 0;
+    // Adding a unit's output of all +0 only turns a -0 sum into +0, and one
+    // +0 added at the end does that just as well: a sum is -0 only when
+    // every term is. So an idle unit's output is left out of the mix and
+    // the pad below stands in for it; -0 added changes nothing.
+    float pad = -0.0f;
     for (std::size_t u = 0; u < units.size(); ++u)
     {
         Stereo* bus = fx[u];
         fxBus[u] = bus[count - 1];
-        units[u].processSpan(bus, bus, count, settings[u], tempo);
+        const bool silent = units[u].processSpan(bus, bus, count, settings[u], tempo);
         if (chained[u])
         {
             Stereo* next = fx[u + 1];
             for (int i = 0; i < count; ++i)
                 next[i] += bus[i];
         }
+        else if (silent)
+            pad = 0.0f;
         else
             heard[static_cast<std::size_t>(heardCount++)] = bus;
     }
@@ -142,11 +149,13 @@ void EffectsOutput::renderSpan(int count, const std::array<Stereo*, 3>& fx, cons
             Stereo m = dry[i];
             for (int h = 0; h < kHeard; ++h)
                 m += heard[static_cast<std::size_t>(h)][i];
+            m += Stereo { pad, pad };
             out[i] = { { m.left * gain, m.right * gain }, individual[i] };
         }
     };
     switch (heardCount)
     {
+        case 0: mix(std::integral_constant<int, 0> {}); break;
         case 1: mix(std::integral_constant<int, 1> {}); break;
         case 2: mix(std::integral_constant<int, 2> {}); break;
         default: mix(std::integral_constant<int, 3> {}); break;
