@@ -98,6 +98,7 @@ struct PingPong : KernelBase
 // Type 3: a tempo-synced delay whose time a slow sine sweeps, fed back in mono.
 // Its sweep moves on in silence too, as it is heard when sound returns. Its
 // taps for a chunk are worked out ahead, as the chorus's are.
+template <bool kAhead>
 struct ModulatedDelay : KernelBase
 {
     static constexpr bool kCanIdle = true;
@@ -120,18 +121,26 @@ struct ModulatedDelay : KernelBase
         float phases[kSweepChunk];
         sweepPhases(phase, sweep, true, phases, count);
         for (int i = 0; i < count; ++i)
-            out[i] = tapOf(base + depth * std::sin(phases[i]), size);
+            out[i] = tapAt(phases[i], size);
     }
+
+    Tap tapAt(float phase, std::uint64_t size) const { return tapOf(base + depth * std::sin(phase), size); }
 
     void idleFrame(float& phase)
     {
-        ++next;
+        if constexpr (kAhead)
+            ++next;
         sweepFrame(phase, sweep);
     }
 
     Stereo step(Line& line, float& phase, Stereo in)
     {
-        const Stereo r = line.read(taps[next++]);
+        Tap tap;
+        if constexpr (kAhead)
+            tap = taps[next++];
+        else
+            tap = tapAt(phase, line.size);
+        const Stereo r = line.read(tap);
         const float mono = monoOf(in);
         line.put({ mono + f * r.left, mono + f * r.right });
         phase += sweep;
@@ -199,6 +208,7 @@ struct SliceRepeat : KernelBase
 // The sweep's taps for a chunk are worked out before its frames: the phase
 // moves the same way whatever the input, and each frame would otherwise wait
 // on its own sine and tap, which is most of the frame's time.
+template <bool kAhead>
 struct Chorus : KernelBase
 {
     static constexpr bool kCanIdle = true;
@@ -206,7 +216,8 @@ struct Chorus : KernelBase
 
     void idleFrame(float& phase)
     {
-        ++next;
+        if constexpr (kAhead)
+            ++next;
         if (moving)
             sweepFrame(phase, speed);
     }
@@ -239,9 +250,20 @@ struct Chorus : KernelBase
             out[i] = tapOf(rate * (centre + depth * sines[i]), size);
     }
 
+    // The same tap for one frame on its own.
+    Tap tapAt(float phase, std::uint64_t size) const
+    {
+        return tapOf(rate * (centre + depth * sweepSin(static_cast<double>(phase))), size);
+    }
+
     Stereo step(Line& line, float& phase, Stereo in)
     {
-        const Stereo r = line.read(taps[next++]);
+        Tap tap;
+        if constexpr (kAhead)
+            tap = taps[next++];
+        else
+            tap = tapAt(phase, line.size);
+        const Stereo r = line.read(tap);
         line.put({ in.left + feedback * r.left, in.right + feedback * r.right });
         if (moving)
             phase += speed;
@@ -260,17 +282,31 @@ struct Chorus : KernelBase
 };
 
 // count frames of a kernel whose taps are worked out ahead, chunk by chunk.
-template <class Kernel>
-void runSwept(EffectProcessor& unit, const Params& p, const Stereo* in, Stereo* out, int count)
+// Kept out of line: its tables would make every call's stack frame large,
+// and a frame at a time between events would pay to set that up.
+template <template <bool> class Kernel>
+[[gnu::noinline]] void runSweptAhead(EffectProcessor& unit, const Params& p, const Stereo* in, Stereo* out, int count)
 {
     Tap taps[kSweepChunk];
     for (int from = 0; from < count; from += kSweepChunk)
     {
         const int n = std::min(kSweepChunk, count - from);
-        const Kernel kernel(p, taps);
+        const Kernel<true> kernel(p, taps);
         kernel.sweepAhead(unit.lfoPhase, unit.delayFrames(), taps, n);
         run(unit, kernel, in + from, out + from, n);
     }
+}
+
+// A few frames (a frame at a time between events) take their taps as they
+// go: working them out ahead only pays over a longer span. Both forms take
+// the same steps, so they give the same bits.
+template <template <bool> class Kernel>
+void runSwept(EffectProcessor& unit, const Params& p, const Stereo* in, Stereo* out, int count)
+{
+    if (count < 8)
+        run(unit, Kernel<false>(p, nullptr), in, out, count);
+    else
+        runSweptAhead<Kernel>(unit, p, in, out, count);
 }
 
 } // namespace

@@ -62,18 +62,21 @@ inline double sweepSinNear(double x)
     constexpr double kInversePi = 1.0 / std::numbers::pi;
     const auto n = static_cast<int>(x * kInversePi + (x >= 0.0 ? 0.5 : -0.5));
     const double r = x - static_cast<double>(n) * std::numbers::pi;
-    const double r2 = r * r;
-    // 1/(2k+1)! with alternating signs, Horner from the highest term.
-    double p = 1.0 / 121645100408832000.0;
-    p = p * r2 - 1.0 / 355687428096000.0;
-    p = p * r2 + 1.0 / 1307674368000.0;
-    p = p * r2 - 1.0 / 6227020800.0;
-    p = p * r2 + 1.0 / 39916800.0;
-    p = p * r2 - 1.0 / 362880.0;
-    p = p * r2 + 1.0 / 5040.0;
-    p = p * r2 - 1.0 / 120.0;
-    p = p * r2 + 1.0 / 6.0;
-    return (r - r * r2 * p) * static_cast<double>(1 - 2 * (n & 1));
+    const double z = r * r;
+    // 1/(2k+1)! with alternating signs, summed in pairs (Estrin's scheme)
+    // rather than one term after another, so the additions wait on each
+    // other less: a frame at a time the sine's latency is what is paid.
+    const double z2 = z * z;
+    const double z4 = z2 * z2;
+    const double p01 = 1.0 / 6.0 - z * (1.0 / 120.0);
+    const double p23 = 1.0 / 5040.0 - z * (1.0 / 362880.0);
+    const double p45 = 1.0 / 39916800.0 - z * (1.0 / 6227020800.0);
+    const double p67 = 1.0 / 1307674368000.0 - z * (1.0 / 355687428096000.0);
+    const double p8 = 1.0 / 121645100408832000.0;
+    const double p03 = p01 + z2 * p23;
+    const double p47 = p45 + z2 * (p67 + z2 * p8);
+    const double p = p03 + z4 * p47;
+    return (r - r * z * p) * static_cast<double>(1 - 2 * (n & 1));
 }
 
 // The same for any x; far outside the sweeps' range the reduction above
@@ -243,9 +246,9 @@ void run(EffectProcessor& unit, Kernel kernel, const Stereo* input, Stereo* outp
     std::uint64_t faint = unit.faintFrames;
     const bool letGo = ! unit.keepFaintTails;
     float phase = unit.lfoPhase;
-    // Broken input is rare: one pass over the span tells whether the frames
-    // need their samples checked one by one.
-    const bool inputFinite = allFinite(input, count);
+    // Broken input is rare: one pass over a span tells whether the frames
+    // need their samples checked one by one (a few frames just check them).
+    const bool inputFinite = count >= 8 && allFinite(input, count);
     for (int i = 0; i < count; ++i)
     {
         Stereo in = input[i];
