@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cmath>
 
 namespace kiv::core
@@ -22,14 +23,16 @@ void Instrument::renderRunSound(Block& block, int n, int count)
 
     // The input, bounded as every sample is; the synth voices hear it with
     // the input level.
+    // Without an input neither array is read (both go on as null).
     const bool input = block.inputChannels > 0 && channels > 0;
     const float inputGain = std::clamp(settings.audioInputLevel.load(), 0.0f, 2.0f);
-    for (int i = 0; i < count; ++i)
-    {
-        const float x = input ? dsp::boundedInput(channel[0][n + i]) : 0.0f;
-        s.input[static_cast<std::size_t>(i)] = x;
-        s.synthInput[static_cast<std::size_t>(i)] = inputGain * x;
-    }
+    if (input)
+        for (int i = 0; i < count; ++i)
+        {
+            const float x = dsp::boundedInput(channel[0][n + i]);
+            s.input[static_cast<std::size_t>(i)] = x;
+            s.synthInput[static_cast<std::size_t>(i)] = inputGain * x;
+        }
 
     // The metronome, while it runs (its clicks are mixed in directly).
     const double tempo = sampleTempo(block);
@@ -100,14 +103,18 @@ void Instrument::renderRunSound(Block& block, int n, int count)
 
     // The guard's check, for the whole piece at once; it acts frame by frame
     // only from the first non-finite sample on (or once the block went silent).
-    // (Times zero, a finite sample gives 0 and any other NaN, which the sum keeps.)
-    float nonFinite = 0.0f;
+    // A sample's exponent bits plus one in their lowest place reach the top
+    // bit only when all are set (an infinity or NaN); an OR over the piece
+    // has no chain of additions, so it runs several samples at a time.
+    const auto notFinite = [](float x) { return (std::bit_cast<std::uint32_t>(x) & 0x7f800000u) + 0x00800000u; };
+    std::uint32_t nonFinite = 0;
     for (int i = 0; i < count; ++i)
     {
         const auto& o = s.out[static_cast<std::size_t>(i)];
-        nonFinite += (o.main.left + o.main.right + o.individual.left + o.individual.right) * 0.0f;
+        nonFinite |= notFinite(o.main.left) | notFinite(o.main.right) | notFinite(o.individual.left)
+                     | notFinite(o.individual.right);
     }
-    const bool finite = ! block.outputSilenced && nonFinite == 0.0f;
+    const bool finite = ! block.outputSilenced && (nonFinite & 0x80000000u) == 0;
     if (! finite)
         for (int i = 0; i < count; ++i)
             guardOutput(block, s.out[static_cast<std::size_t>(i)], n + i);

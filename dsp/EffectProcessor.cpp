@@ -3,6 +3,7 @@
 #include "dsp/EffectSpan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace kiv::dsp
@@ -10,6 +11,15 @@ namespace kiv::dsp
 
 namespace
 {
+
+// True when every sample of count frames is +0.
+bool allPositiveZero(const Stereo* in, int count)
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < count; ++i)
+        bits |= std::bit_cast<std::uint32_t>(in[i].left) | std::bit_cast<std::uint32_t>(in[i].right);
+    return bits == 0;
+}
 
 // Tempo for the synced effects: at least 20 beats per minute; a missing tempo counts as 120.
 double usableTempo(double tempo) { return std::isfinite(tempo) ? std::max(tempo, 20.0) : 120.0; }
@@ -97,17 +107,17 @@ void EffectProcessor::advanceIdle(const EffectSettings& settings, std::uint64_t 
     }
 }
 
-void EffectProcessor::processSpan(const Stereo* in, Stereo* out, int count, const EffectSettings& settings,
+bool EffectProcessor::processSpan(const Stereo* in, Stereo* out, int count, const EffectSettings& settings,
                                   double tempo)
 {
     if (count <= 0)
-        return;
+        return true;
     // Until prepare the unit passes its input through untouched.
     if (delayLine.empty())
     {
         if (in != out)
             std::copy(in, in + count, out);
-        return;
+        return false;
     }
 
     // An idle unit passes a leading run of silence in one step, as the whole
@@ -116,21 +126,29 @@ void EffectProcessor::processSpan(const Stereo* in, Stereo* out, int count, cons
     if (idleWithoutInput(type))
     {
         int silent = 0;
+        // Most often the whole span is +0 (no part feeds the unit): one pass
+        // that ORs every sample's bits, which the compiler runs several
+        // samples at a time, tells that without a test per sample.
+        if (allPositiveZero(in, count))
+            silent = count;
         while (silent < count && span::isPositiveZero(span::finiteOrZero(in[silent].left))
                && span::isPositiveZero(span::finiteOrZero(in[silent].right)))
             ++silent;
         if (silent > 0)
         {
             passSilence(settings, static_cast<std::uint64_t>(silent));
-            std::fill(out, out + silent, Stereo {});
+            // In place the frames already hold the +0 they put out.
+            if (out != in)
+                std::fill(out, out + silent, Stereo {});
             in += silent;
             out += silent;
             count -= silent;
             if (count == 0)
-                return;
+                return true;
         }
     }
     computeSpan(in, out, count, settings, tempo);
+    return false;
 }
 
 void EffectProcessor::computeSpan(const Stereo* in, Stereo* out, int count, const EffectSettings& settings,

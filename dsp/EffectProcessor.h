@@ -43,7 +43,8 @@ public:
 
     // count frames through the effect with the settings and tempo held: exactly
     // what count calls of process do, the type chosen once. out may be in.
-    void processSpan(const Stereo* in, Stereo* out, int count, const EffectSettings& settings, double tempo);
+    // True when the unit idled through the whole span, so out is all +0.
+    bool processSpan(const Stereo* in, Stereo* out, int count, const EffectSettings& settings, double tempo);
 
     // The frames of an idle unit (idle for silent input) one after another:
     // what that many calls of process with silence and these settings would do.

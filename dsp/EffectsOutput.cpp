@@ -3,6 +3,7 @@
 #include "dsp/AudioInput.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <cmath>
 
 namespace kiv::dsp
@@ -104,31 +105,63 @@ void EffectsOutput::renderSpan(int count, const std::array<Stereo*, 3>& fx, cons
 {
     if (count <= 0)
         return;
-    for (int i = 0; i < count; ++i)
-        out[i] = { dry[i], individual[i] };
 
-    // Unit by unit over the span, each output going where finishFrame sends it;
-    // the sums per frame keep the order dry, unit 1, unit 2, unit 3.
+    // Unit by unit over the span, each working in place; a chained unit's
+    // output is added into the next unit's input before that unit runs.
     const bool chained[3] = { chain12, chain23, false };
+    std::array<const Stereo*, 3> heard {};
+    int heardCount = 0;
+    // Adding a unit's output of all +0 only turns a -0 sum into +0, and one
+    // +0 added at the end does that just as well: a sum is -0 only when
+    // every term is. So an idle unit's output is left out of the mix and
+    // the pad below stands in for it; -0 added changes nothing.
+    float pad = -0.0f;
     for (std::size_t u = 0; u < units.size(); ++u)
     {
         Stereo* bus = fx[u];
         fxBus[u] = bus[count - 1];
-        units[u].processSpan(bus, bus, count, settings[u], tempo);
+        const bool silent = units[u].processSpan(bus, bus, count, settings[u], tempo);
         if (chained[u])
         {
             Stereo* next = fx[u + 1];
             for (int i = 0; i < count; ++i)
                 next[i] += bus[i];
         }
+        else if (silent)
+            pad = 0.0f;
         else
-        {
-            for (int i = 0; i < count; ++i)
-                out[i].main += bus[i];
-        }
+            heard[static_cast<std::size_t>(heardCount++)] = bus;
     }
     dryBus = dry[count - 1];
     individualBus = individual[count - 1];
+
+    // The mix in one pass: per frame the sums keep the order dry, unit 1,
+    // unit 2, unit 3 as finishFrame does. Without thru or tube the master
+    // volume is applied in the same pass.
+    const float master = std::clamp(masterVolume, 0.0f, 1.0f);
+    const bool plain = ! audioInThru && ! (tubeGain > 0.0f);
+    const float gain = plain ? master : 1.0f;
+    const auto mix = [&](auto heardUnits)
+    {
+        constexpr int kHeard = decltype(heardUnits)::value;
+        for (int i = 0; i < count; ++i)
+        {
+            Stereo m = dry[i];
+            for (int h = 0; h < kHeard; ++h)
+                m += heard[static_cast<std::size_t>(h)][i];
+            m += Stereo { pad, pad };
+            out[i] = { { m.left * gain, m.right * gain }, individual[i] };
+        }
+    };
+    switch (heardCount)
+    {
+        case 0: mix(std::integral_constant<int, 0> {}); break;
+        case 1: mix(std::integral_constant<int, 1> {}); break;
+        case 2: mix(std::integral_constant<int, 2> {}); break;
+        default: mix(std::integral_constant<int, 3> {}); break;
+    }
+    if (plain)
+        return;
 
     if (audioInThru)
     {
@@ -148,7 +181,6 @@ void EffectsOutput::renderSpan(int count, const std::array<Stereo*, 3>& fx, cons
             out[i].main = { std::tanh(drive * out[i].main.left) / norm, std::tanh(drive * out[i].main.right) / norm };
     }
 
-    const float master = std::clamp(masterVolume, 0.0f, 1.0f);
     for (int i = 0; i < count; ++i)
         out[i].main = { out[i].main.left * master, out[i].main.right * master };
 }

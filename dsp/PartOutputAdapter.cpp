@@ -15,6 +15,36 @@ void add(Stereo& bus, Stereo frame)
     bus.right += frame.right;
 }
 
+// Adds count part arrays onto bus over n frames, in the order given.
+void addParts(Stereo* bus, const Stereo* const* parts, int count, int n)
+{
+    for (; count >= 4; count -= 4, parts += 4)
+    {
+        const Stereo* a = parts[0];
+        const Stereo* b = parts[1];
+        const Stereo* c = parts[2];
+        const Stereo* d = parts[3];
+        for (int i = 0; i < n; ++i)
+            bus[i] = { (((bus[i].left + a[i].left) + b[i].left) + c[i].left) + d[i].left,
+                       (((bus[i].right + a[i].right) + b[i].right) + c[i].right) + d[i].right };
+    }
+    if (count >= 2)
+    {
+        const Stereo* a = parts[0];
+        const Stereo* b = parts[1];
+        for (int i = 0; i < n; ++i)
+            bus[i] = { (bus[i].left + a[i].left) + b[i].left, (bus[i].right + a[i].right) + b[i].right };
+        count -= 2;
+        parts += 2;
+    }
+    if (count == 1)
+    {
+        const Stereo* a = parts[0];
+        for (int i = 0; i < n; ++i)
+            add(bus[i], a[i]);
+    }
+}
+
 } // namespace
 
 void PartOutputAdapter::setRoute(int part, bool individual, bool send, int select)
@@ -75,15 +105,19 @@ void PartOutputAdapter::renderSpan(int count, const Stereo* metronomeMain, const
         start(kDry, metronomeMain);
         start(kIndividual, metronomeIndividual);
 
-        // Part by part, so each bus sums its parts in rising order as addPart does.
+        // Each bus sums its parts in rising order as addPart does, but up to
+        // four parts in one pass: the same additions in the same order, with
+        // the bus read and written once per pass rather than once per part.
+        std::array<std::array<const Stereo*, kParts>, kBuses> sources {};
+        std::array<int, kBuses> counts {};
         for (std::uint32_t live = parts; live != 0; live &= live - 1)
         {
             const int p = std::countr_zero(live);
-            Stereo* bus = spanBuses[busOf(p)].data();
-            const Stereo* frame = partFrames[p] + from;
-            for (int i = 0; i < n; ++i)
-                add(bus[i], frame[i]);
+            const std::size_t bus = busOf(p);
+            sources[bus][static_cast<std::size_t>(counts[bus]++)] = partFrames[p] + from;
         }
+        for (std::size_t b = 0; b < kBuses; ++b)
+            addParts(spanBuses[b].data(), sources[b].data(), counts[b], n);
 
         output.renderSpan(n, { spanBuses[kFx1].data(), spanBuses[kFx2].data(), spanBuses[kFx3].data() },
                           spanBuses[kDry].data(), spanBuses[kIndividual].data(),

@@ -464,23 +464,54 @@ int Playback::passQuietSamples(const Store& store, int limit, double sampleRate,
                        && course.tempoOverride == tempoOverride && course.sampleRate == sampleRate;
     if (! known || stepStart)
         return 0;
+    // The phase and the held notes' gates are counted in locals: as members
+    // they would go through memory on every sample, and the sums are the
+    // whole of the work here. The gates move as countDownGatesUnlessOneEnds
+    // moves them: all of them, or none on the sample where one would end.
+    constexpr int kLanes = kLastSynthPart - kFirstSynthPart + 1;
+    std::array<double, kLanes> gates {};
+    std::copy_n(gateLeft.begin() + kFirstSynthPart, kLanes, gates.begin());
+    const bool gatesHeld = course.gatesHeld;
+    const double gateStep = course.quartersPerSample;
+    double at = phase;
+    const double perSample = course.phasePerSample;
+    const double dueAt = course.earliestHit;
     int passed = 0;
+    bool stepEnds = false;
     while (passed < limit)
     {
-        if (! (phase + kHitTolerance < course.earliestHit))
+        if (! (at + kHitTolerance < dueAt))
             break;
-        if (course.gatesHeld && ! countDownGatesUnlessOneEnds(course.quartersPerSample))
-            break;
-        // As render(1) would: the wrap flag tells of the last sample passed.
-        wrapped = false;
-        phase += course.phasePerSample;
-        ++passed;
-        if (phase >= kStepEnd)
+        if (gatesHeld)
         {
-            enterNextStep(store, course.steps);
+            std::array<double, kLanes> next {};
+            bool ends = false;
+            for (int l = 0; l < kLanes; ++l)
+            {
+                const double left = gates[static_cast<std::size_t>(l)];
+                const double after = left - gateStep;
+                ends |= left > 0.0 && after <= kGateTolerance;
+                next[static_cast<std::size_t>(l)] = left > 0.0 ? after : left;
+            }
+            if (ends)
+                break;
+            gates = next;
+        }
+        at += perSample;
+        ++passed;
+        if (at >= kStepEnd)
+        {
+            stepEnds = true;
             break;
         }
     }
+    std::copy_n(gates.begin(), kLanes, gateLeft.begin() + kFirstSynthPart);
+    phase = at;
+    // As render(1) would: the wrap flag tells of the last sample passed.
+    if (passed > 0)
+        wrapped = false;
+    if (stepEnds)
+        enterNextStep(store, course.steps);
     return passed;
 }
 

@@ -315,6 +315,51 @@ TEST_P(MixerSpan, MatchesFrameByFrameAndLeavesTheSameState)
     }
 }
 
+// Signed zeros on the dry bus and into units that idle or wake: the span form
+// leaves idle units' +0 out of its sums, which must not change a zero's sign.
+TEST(MixerSpan, SignedZerosComeOutAsFrameByFrame)
+{
+    const FlushDenormals flush;
+    constexpr float kZeros[] = { 0.0f, -0.0f };
+    for (int chains = 0; chains < 4; ++chains)
+        for (int sent = 0; sent < 4; ++sent)
+        {
+            PartOutputAdapter framewise;
+            framewise.prepare(8000.0);
+            framewise.setRoute(0, false, false, 0);
+            framewise.setRoute(1, false, true, sent % 3);
+            framewise.output.chain12 = (chains & 1) != 0;
+            framewise.output.chain23 = (chains & 2) != 0;
+            PartOutputAdapter spanwise = framewise;
+
+            constexpr int kCount = 16;
+            std::vector<Stereo> dry(kCount);
+            std::vector<Stereo> part0(kCount);
+            std::vector<Stereo> part1(kCount);
+            for (int i = 0; i < kCount; ++i)
+            {
+                const auto n = static_cast<std::size_t>(i);
+                dry[n] = { kZeros[i & 1], kZeros[(i >> 1) & 1] };
+                part0[n] = { kZeros[(i >> 2) & 1], kZeros[(i >> 3) & 1] };
+                // The last case wakes its unit with a sound on one frame.
+                part1[n] = { kZeros[i & 1], sent == 3 && i == 5 ? 0.5f : kZeros[(i >> 2) & 1] };
+            }
+            const Stereo* partFrames[] = { part0.data(), part1.data() };
+            std::vector<OutputFrame> out(kCount);
+            spanwise.renderSpan(kCount, dry.data(), nullptr, 0b11u, partFrames, nullptr, 120.0, out.data());
+            for (int i = 0; i < kCount; ++i)
+            {
+                const auto n = static_cast<std::size_t>(i);
+                framewise.beginFrame(dry[n], {});
+                framewise.addPart(0, part0[n]);
+                framewise.addPart(1, part1[n]);
+                const OutputFrame expected = framewise.finishFrame(0.0f, 120.0);
+                ASSERT_TRUE(sameFrame(out[n].main, expected.main))
+                    << "chains " << chains << ", send " << sent << ", frame " << i;
+            }
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(TypesSlotsChains, MixerSpan,
                          ::testing::Combine(::testing::Range(0, 16), ::testing::Range(0, 3), ::testing::Range(0, 4)));
 
