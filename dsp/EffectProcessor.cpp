@@ -129,7 +129,8 @@ bool EffectProcessor::processSpan(const Stereo* in, Stereo* out, int count, cons
         // Most often the whole span is +0 (no part feeds the unit): one pass
         // that ORs every sample's bits, which the compiler runs several
         // samples at a time, tells that without a test per sample.
-        if (allPositiveZero(in, count))
+        const bool allZero = allPositiveZero(in, count);
+        if (allZero)
             silent = count;
         while (silent < count && span::isPositiveZero(span::finiteOrZero(in[silent].left))
                && span::isPositiveZero(span::finiteOrZero(in[silent].right)))
@@ -137,8 +138,9 @@ bool EffectProcessor::processSpan(const Stereo* in, Stereo* out, int count, cons
         if (silent > 0)
         {
             passSilence(settings, static_cast<std::uint64_t>(silent));
-            // In place the frames already hold the +0 they put out.
-            if (out != in)
+            // In place the frames already hold the +0 they put out, but only
+            // when every one was +0: a broken sample also counts as silence.
+            if (out != in || ! allZero)
                 std::fill(out, out + silent, Stereo {});
             in += silent;
             out += silent;
