@@ -21,6 +21,28 @@ constexpr double kSeekTolerance = 1e-9;
 // release by floating-point rounding.
 constexpr double kGateTolerance = 1e-9;
 
+constexpr int kSynthLanes = kLastSynthPart - kFirstSynthPart + 1;
+
+// Moves every held gate (one per synth part) on by step, unless one would end
+// on this sample: then none moves and the answer is false. Branch-free, so a
+// loop over samples in locals runs it without a test per lane.
+bool countDownGates(double* gates, double step)
+{
+    std::array<double, kSynthLanes> next {};
+    bool ends = false;
+    for (std::size_t l = 0; l < next.size(); ++l)
+    {
+        const double left = gates[l];
+        const double after = left - step;
+        ends |= left > 0.0 && after <= kGateTolerance;
+        next[l] = left > 0.0 ? after : left;
+    }
+    if (ends)
+        return false;
+    std::copy(next.begin(), next.end(), gates);
+    return true;
+}
+
 bool isTripletBeat(Beat beat) { return beat == Beat::EighthTriplet || beat == Beat::SixteenthTriplet; }
 
 // Swing delay of a part's hit as a fraction of the step: only odd steps of a
@@ -251,20 +273,7 @@ bool Playback::anyGateHeld() const
 
 bool Playback::countDownGatesUnlessOneEnds(double quartersPerSample)
 {
-    auto& gates = gateLeft;
-    for (int l = kFirstSynthPart; l <= kLastSynthPart; ++l)
-    {
-        const double left = gates[static_cast<std::size_t>(l)];
-        if (left > 0.0 && left - quartersPerSample <= kGateTolerance)
-            return false;
-    }
-    for (int l = kFirstSynthPart; l <= kLastSynthPart; ++l)
-    {
-        double& left = gates[static_cast<std::size_t>(l)];
-        if (left > 0.0)
-            left -= quartersPerSample;
-    }
-    return true;
+    return countDownGates(gateLeft.data() + kFirstSynthPart, quartersPerSample);
 }
 
 void Playback::enterNextStep(const Store& store, int steps)
@@ -466,11 +475,9 @@ int Playback::passQuietSamples(const Store& store, int limit, double sampleRate,
         return 0;
     // The phase and the held notes' gates are counted in locals: as members
     // they would go through memory on every sample, and the sums are the
-    // whole of the work here. The gates move as countDownGatesUnlessOneEnds
-    // moves them: all of them, or none on the sample where one would end.
-    constexpr int kLanes = kLastSynthPart - kFirstSynthPart + 1;
-    std::array<double, kLanes> gates {};
-    std::copy_n(gateLeft.begin() + kFirstSynthPart, kLanes, gates.begin());
+    // whole of the work here.
+    std::array<double, kSynthLanes> gates {};
+    std::copy_n(gateLeft.begin() + kFirstSynthPart, kSynthLanes, gates.begin());
     const bool gatesHeld = course.gatesHeld;
     const double gateStep = course.quartersPerSample;
     double at = phase;
@@ -482,21 +489,8 @@ int Playback::passQuietSamples(const Store& store, int limit, double sampleRate,
     {
         if (! (at + kHitTolerance < dueAt))
             break;
-        if (gatesHeld)
-        {
-            std::array<double, kLanes> next {};
-            bool ends = false;
-            for (int l = 0; l < kLanes; ++l)
-            {
-                const double left = gates[static_cast<std::size_t>(l)];
-                const double after = left - gateStep;
-                ends |= left > 0.0 && after <= kGateTolerance;
-                next[static_cast<std::size_t>(l)] = left > 0.0 ? after : left;
-            }
-            if (ends)
-                break;
-            gates = next;
-        }
+        if (gatesHeld && ! countDownGates(gates.data(), gateStep))
+            break;
         at += perSample;
         ++passed;
         if (at >= kStepEnd)
@@ -505,7 +499,7 @@ int Playback::passQuietSamples(const Store& store, int limit, double sampleRate,
             break;
         }
     }
-    std::copy_n(gates.begin(), kLanes, gateLeft.begin() + kFirstSynthPart);
+    std::copy_n(gates.begin(), kSynthLanes, gateLeft.begin() + kFirstSynthPart);
     phase = at;
     // As render(1) would: the wrap flag tells of the last sample passed.
     if (passed > 0)
