@@ -41,6 +41,7 @@ public:
     void press(Control control, int index, bool down) override;
     void setValue(Control control, int index, float value) override;
     void loadWavs() override { fallback.loadWavs(); }
+    ui::KnobScale knobScale(Control control, int index) const override;
 
     // Moves step recording to the next step, or ends it after the last.
     void advanceStepRecording();
@@ -171,4 +172,5 @@ void IntegratedModel<Processor>::advanceStepRecording()
 
 #include "integration/IntegratedModelKeys.h"
 #include "integration/IntegratedModelKnobs.h"
+#include "integration/IntegratedModelKnobScale.h"
 #include "integration/IntegratedSnapshot.h"

@@ -132,24 +132,27 @@ bool HardwarePanel::AccessControl::keyPressed(const juce::KeyPress& key)
         return true;
     }
 
-    const float step = key.getModifiers().isShiftDown() ? 0.002f : 0.01f;
-    const float now = panel.model().value(it.control, it.index);
-    float next = now;
+    const bool fine = key.getModifiers().isShiftDown();
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
-        next = now + step;
+        panel.stepValue(index, 1, fine);
     else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
-        next = now - step;
-    else if (code == juce::KeyPress::pageUpKey)
-        next = now + 0.1f;
-    else if (code == juce::KeyPress::pageDownKey)
-        next = now - 0.1f;
-    else if (code == juce::KeyPress::homeKey)
-        next = 0.0f;
-    else if (code == juce::KeyPress::endKey)
-        next = 1.0f;
+        panel.stepValue(index, -1, fine);
     else
-        return false;
-    panel.adjust(index, next);
+    {
+        const float now = panel.model().value(it.control, it.index);
+        float next = now;
+        if (code == juce::KeyPress::pageUpKey)
+            next = now + 0.1f;
+        else if (code == juce::KeyPress::pageDownKey)
+            next = now - 0.1f;
+        else if (code == juce::KeyPress::homeKey)
+            next = 0.0f;
+        else if (code == juce::KeyPress::endKey)
+            next = 1.0f;
+        else
+            return false;
+        panel.adjust(index, next);
+    }
     return true;
 }
 

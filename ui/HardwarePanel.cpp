@@ -1,6 +1,7 @@
 #include "ui/HardwarePanel.h"
 
 #include "ui/AccessControl.h"
+#include "ui/KnobPopup.h"
 #include "ui/PanelLamps.h"
 #include "ui/PanelLayout.h"
 #include "ui/PanelPainter.h"
@@ -135,6 +136,19 @@ PanelFrame HardwarePanel::captureFrame(const Snapshot& snap) const
         f.playing = item.control == Control::StepKey && item.index == snap.playStep;
     }
     frame.readout = readoutText(snap);
+    frame.popupItem = popupItem();
+    if (frame.popupItem >= 0)
+    {
+        frame.popup = popupText(frame.popupItem);
+        // The display shows what the knob sets while it moves (the dial's
+        // own screen already does).
+        const auto& item = panelItems[static_cast<std::size_t>(frame.popupItem)];
+        if (item.control != Control::Value)
+        {
+            frame.snapshot.line1 = item.label;
+            frame.snapshot.line2 = frame.popup.fromFirstOccurrenceOf("  ", false, false);
+        }
+    }
     return frame;
 }
 
@@ -147,6 +161,10 @@ juce::RectangleList<float> HardwarePanel::changedAreas(const PanelFrame& a, cons
         areas.add(displayArea());
     if (a.readout != b.readout)
         areas.add(readoutArea().expanded(3.0f));
+    if (a.popupItem != b.popupItem || a.popup != b.popup)
+        for (const int index : { a.popupItem, b.popupItem })
+            if (index >= 0 && index < static_cast<int>(panelItems.size()))
+                areas.add(knobPopupArea(panelItems[static_cast<std::size_t>(index)]).expanded(3.0f));
     if (sa.page != sb.page || sa.playPage != sb.playPage)
         areas.add(pageLampArea());
     if (a.fxSlots != b.fxSlots)
@@ -206,5 +224,7 @@ void HardwarePanel::paint(juce::Graphics& g)
     else
         paintDrawnPanel(g, in);
     drawControlReadout(g, frame.readout);
+    if (frame.popupItem >= 0)
+        drawKnobPopup(g, panelItems[static_cast<std::size_t>(frame.popupItem)], frame.popup);
 }
 } // namespace kiv::ui

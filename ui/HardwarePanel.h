@@ -34,6 +34,11 @@ public:
         bool holdRelease = false; // the held step key plays a note and needs its release
         float dragStartY = 0.0f;
         float dragStartValue = 0.0f;
+        float dragValue = 0.0f; // the knob's unrounded position during a drag
+        float dragLastY = 0.0f;
+        float wheelTravel = 0.0f; // smooth-scroll travel not yet turned into steps
+        int popupIndex = -1; // the knob whose value popup shows after a step
+        juce::uint32 popupUntil = 0; // tick time the popup of a step ends
         bool muteLatched = false;
         bool soloLatched = false;
         bool patternSetLatched = false;
@@ -76,6 +81,22 @@ public:
     void pointerDown(juce::Point<float> position);
     void pointerDrag(juce::Point<float> position, bool fine);
     void pointerUp();
+    // Mouse wheel over the item at the position: one step per notch (see
+    // KnobScale); smooth scrolling gathers travel into steps.
+    void wheel(juce::Point<float> position, float delta, bool smooth, bool fine);
+    // Double-click: the knob at the position returns to its default.
+    void pointerDoubleClick(juce::Point<float> position);
+    // Moves a knob, ribbon or slider by whole steps (arrow keys, the wheel).
+    void stepValue(int index, int steps, bool fine);
+    // The item whose value popup shows now, or -1, and its text.
+    int popupItem() const;
+    juce::String popupText(int index) const;
+
+    // Drag travel, in component pixels, that sweeps a knob's whole range.
+    static constexpr float kKnobDragPixels = 250.0f;
+    static constexpr float kKnobFineFactor = 0.25f;
+    // How long the popup stays after a wheel or arrow step.
+    static constexpr juce::uint32 kPopupMilliseconds = 1200;
     bool handlePanelKey(const juce::KeyPress& key);
     void setShiftKey(bool down);
 
@@ -103,6 +124,8 @@ public:
     // Repaints only the parts of the panel whose drawn state changed.
     void repaintChanges();
     void repaintChanges(const Snapshot& snap);
+    // What a paint now would draw.
+    PanelFrame currentFrame() const { return captureFrame(panelModel->snapshot()); }
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -111,6 +134,8 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     bool keyPressed(const juce::KeyPress& key) override;
     void modifierKeysChanged(const juce::ModifierKeys& mods) override;
     void focusGained(FocusChangeType cause) override;

@@ -33,5 +33,7 @@ struct PanelFrame
     std::array<int, 3> fxSlots {}; // 0 not drawn, 1 dark, 2 lit (blink resolved)
     bool ribbonTouched = false;
     juce::String readout;
+    int popupItem = -1; // the knob whose value popup shows, or -1
+    juce::String popup;
 };
 } // namespace kiv::ui

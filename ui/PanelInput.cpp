@@ -143,6 +143,8 @@ void HardwarePanel::pointerDown(juce::Point<float> position)
     {
         input.dragStartY = position.y;
         input.dragStartValue = panelModel->value(item.control, item.index);
+        input.dragValue = input.dragStartValue;
+        input.dragLastY = position.y;
         if (item.kind == KindRibbon || item.kind == KindSlider)
         {
             const auto p = toPanel(position);
@@ -169,7 +171,14 @@ void HardwarePanel::pointerDrag(juce::Point<float> position, bool fine)
     if (item.kind == KindRibbon || item.kind == KindSlider)
         v = 1.0f - (toPanel(position).y - item.bounds.getY()) / item.bounds.getHeight();
     else
-        v = input.dragStartValue + (input.dragStartY - position.y) / 150.0f * (fine ? 0.18f : 1.0f);
+    {
+        // Travel adds up move by move, so Shift can change mid-drag without a
+        // jump, and a knob pushed past its end answers as soon as it turns back.
+        const float travel = (input.dragLastY - position.y) / kKnobDragPixels;
+        input.dragValue = clampUnit(input.dragValue + travel * (fine ? kKnobFineFactor : 1.0f));
+        input.dragLastY = position.y;
+        v = input.dragValue;
+    }
     panelModel->setValue(item.control, item.index, clampUnit(v));
     notifyValueChanged(index);
     repaintChanges();

@@ -120,9 +120,9 @@ TEST_F(PanelInput, ShiftIsReleasedOnMouseUpAndFollowsTheComputerKey)
     EXPECT_EQ(model.calls, presses({ { Control::Shift, 0, true }, { Control::Shift, 0, false } }));
 }
 
-TEST_F(PanelInput, KnobDragCoversTheRangeIn150PixelsOr833WithShift)
+TEST_F(PanelInput, KnobDragCoversTheRangeIn250PixelsOr1000WithShift)
 {
-    for (const auto& [fine, expected] : { std::pair { false, 0.7f }, std::pair { true, 0.29f } })
+    for (const auto& [fine, expected] : { std::pair { false, 0.5f }, std::pair { true, 0.275f } })
     {
         model.values[{ Control::Cutoff, 0 }] = 0.2f;
         model.calls.clear();
@@ -139,6 +139,13 @@ TEST_F(PanelInput, KnobDragCoversTheRangeIn150PixelsOr833WithShift)
     panel.pointerDown(start);
     panel.pointerDrag(start.translated(0, 400), false);
     EXPECT_EQ(model.calls.back().value, 0.0f);
+    // Pushed past its end, the knob answers as soon as the drag turns back;
+    // Shift taken mid-drag goes on from where the knob is, without a jump.
+    panel.pointerDrag(start.translated(0, 375), false);
+    EXPECT_NEAR(model.calls.back().value, 0.1f, 1e-5f);
+    panel.pointerDrag(start.translated(0, 275), true);
+    EXPECT_NEAR(model.calls.back().value, 0.2f, 1e-5f);
+    panel.pointerUp();
 }
 
 TEST_F(PanelInput, RibbonAndSliderTakeThePointerHeight)
@@ -215,7 +222,7 @@ TEST_F(PanelInput, AccessControlKeysAdjustKnobsAndActivateKeys)
         { juce::KeyPress(juce::KeyPress::endKey), 1.0f },
         { juce::KeyPress(juce::KeyPress::upKey), 0.51f },
         { juce::KeyPress(juce::KeyPress::leftKey), 0.49f },
-        { juce::KeyPress(juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0), 0.502f },
+        { juce::KeyPress(juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0), 0.5025f },
         { juce::KeyPress(juce::KeyPress::pageDownKey), 0.4f },
         { juce::KeyPress(juce::KeyPress::pageUpKey), 0.6f },
     };

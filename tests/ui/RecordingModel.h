@@ -28,6 +28,7 @@ public:
     ui::Snapshot snap;
     std::set<std::pair<ui::Control, int>> unavailable;
     std::map<std::pair<ui::Control, int>, float> values;
+    std::map<std::pair<ui::Control, int>, ui::KnobScale> scales; // default: 100 continuous steps
     std::vector<Call> calls;
 
     ui::Snapshot snapshot() const override { return snap; }
@@ -44,6 +45,11 @@ public:
         calls.push_back({ "setValue", c, index, false, v });
     }
     void loadWavs() override { calls.push_back({ "loadWavs" }); }
+    ui::KnobScale knobScale(ui::Control c, int index) const override
+    {
+        const auto it = scales.find({ c, index });
+        return it == scales.end() ? ui::KnobScale {} : it->second;
+    }
 
     static Call pressed(ui::Control c, int index, bool down) { return { "press", c, index, down, 0.0f }; }
 };
