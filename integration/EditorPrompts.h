@@ -28,7 +28,19 @@ struct EditorPrompts
     // Installs JUCE's asynchronous choosers and alert windows.
     void useSystemDialogs();
 
+    // Runs once each system dialog has closed, whatever its answer (the
+    // editor gives the keyboard back to its page). Cleared when the editor goes.
+    void setOnDialogClosed(std::function<void()> f) { *closedHook = std::move(f); }
+    void dialogClosed() const
+    {
+        if (*closedHook)
+            (*closedHook)();
+    }
+
 private:
+    using Hook = std::shared_ptr<std::function<void()>>;
+    Hook closedHook = std::make_shared<std::function<void()>>();
+
     // The chooser in use; a new one replaces the old.
     std::shared_ptr<std::unique_ptr<juce::FileChooser>> chooser =
         std::make_shared<std::unique_ptr<juce::FileChooser>>();

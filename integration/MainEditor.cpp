@@ -19,6 +19,12 @@ constexpr int kPublishEveryTicks = 7; // about 0.47 s
 constexpr int kPcmWaves = 76;
 
 int tailSelectorId(int seconds) { return seconds == 0 ? 1 : seconds; }
+
+bool transportRunning(const KIVStudioProcessor& p)
+{
+    const auto& st = p.status;
+    return st.hostSynced.load() ? st.hostPlaying.load() : st.running.load();
+}
 } // namespace
 
 MainEditor::MainEditor(KIVStudioProcessor& p)
@@ -31,6 +37,7 @@ MainEditor::MainEditor(KIVStudioProcessor& p)
       creditLink("Panel artwork: KIV Studio (GPL-3.0)", juce::URL("https://www.gnu.org/licenses/gpl-3.0.html"))
 {
     prompts.useSystemDialogs();
+    prompts.setOnDialogClosed([this] { requestPageFocus(); });
     addChildComponent(panel);
     addChildComponent(studio);
     buildTopBar();
@@ -57,6 +64,7 @@ MainEditor::MainEditor(KIVStudioProcessor& p)
 MainEditor::~MainEditor()
 {
     stopTimer();
+    prompts.setOnDialogClosed(nullptr);
     processor.finishHostParameterGestures();
     // A pass still armed is dropped: producers are let out and what they
     // queued is drained before the pass goes.
@@ -101,11 +109,19 @@ void MainEditor::buildTopBar()
     };
     addAndMakeVisible(tailSelector);
 
-    loadWavsButton.onClick = [this] { panel.loadWavs(); };
+    // Through the editor's prompts, so the keyboard comes back to the panel
+    // when the chooser closes.
+    loadWavsButton.onClick = [this] { chooseDrumFolder(); };
     loadPcmButton.onClick = [this] { chooseSynthPcmFolder(); };
     addAndMakeVisible(loadWavsButton);
     addAndMakeVisible(loadPcmButton);
     addAndMakeVisible(creditLink);
+
+    // A click on the bar leaves the keyboard with the page, so Space and the
+    // step keys go on working after it.
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             &hardwareTab, &studioTab, &clockSelector, &tailSelector, &loadWavsButton, &loadPcmButton, &creditLink })
+        c->setMouseClickGrabsKeyboardFocus(false);
 
     writeMidiButton.onClick = [this] { writeMidiRequested(); };
     addChildComponent(writeMidiButton);
@@ -139,6 +155,8 @@ void MainEditor::resized()
 
 void MainEditor::showHardware()
 {
+    if (studioVisible && ! songModeBeforeStudio && ! transportRunning(processor))
+        processor.settings.songMode = false;
     studioVisible = false;
     hardwareTab.setToggleState(true, juce::dontSendNotification);
     studioTab.setToggleState(false, juce::dontSendNotification);
@@ -146,8 +164,7 @@ void MainEditor::showHardware()
     writeMidiButton.setVisible(false);
     exportProgress.setVisible(false);
     panel.setVisible(true);
-    if (panel.isShowing())
-        panel.grabKeyboardFocus();
+    requestPageFocus();
 }
 
 void MainEditor::showStudio(bool show)
@@ -165,6 +182,8 @@ void MainEditor::showStudio(bool show)
         showHardware();
         return;
     }
+    if (! studioVisible)
+        songModeBeforeStudio = processor.settings.songMode.load();
     studioVisible = true;
     hardwareTab.setToggleState(false, juce::dontSendNotification);
     studioTab.setToggleState(true, juce::dontSendNotification);
@@ -175,8 +194,18 @@ void MainEditor::showStudio(bool show)
     writeMidiButton.toFront(false);
     exportProgress.toFront(false);
     processor.settings.songMode = true;
-    if (studio.isShowing())
-        studio.grabKeyboardFocus();
+    requestPageFocus();
+}
+
+void MainEditor::chooseDrumFolder()
+{
+    const juce::Component::SafePointer<MainEditor> self(this);
+    prompts.chooseFolder("Choose numbered KIV WAV folder",
+                         [self](const juce::File& folder)
+                         {
+                             if (self != nullptr && folder.isDirectory())
+                                 self->processor.loadDrumFolder(folder.getFullPathName());
+                         });
 }
 
 void MainEditor::chooseSynthPcmFolder()

@@ -38,6 +38,15 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
+    // --- the keyboard (EditorFocus.cpp) ---
+    // The shown page takes the keyboard on first show, after each dialog and
+    // after a page switch, and at no other time, so that a host's shortcuts
+    // keep working while the editor is not focused.
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    void focusOfChildComponentChanged(FocusChangeType cause) override;
+
     // Shows the STUDIO page (song mode on) or the HARDWARE page.
     void showStudio(bool show);
     bool studioShown() const { return studioVisible; }
@@ -56,10 +65,16 @@ public:
 
 private:
     friend struct MainEditorTestAccess;
+    friend struct MainEditorFocusAccess;
 
     void timerCallback() override;
     void buildTopBar();
     void showHardware();
+
+    // The page the keyboard belongs to, and the hand-over (EditorFocus.cpp).
+    juce::Component& focusPage();
+    void requestPageFocus();
+    void applyPageFocus();
 
     // --- the working copy (EditorSongs.cpp) ---
     // Takes the processor's bank as the working copy and re-syncs the view.
@@ -93,6 +108,7 @@ private:
     bool writingMidi() const;
     void updateMidiButton();
 
+    void chooseDrumFolder();
     void chooseSynthPcmFolder();
 
     KIVStudioProcessor& processor;
@@ -115,6 +131,10 @@ private:
 
     juce::MemoryBlock published;
     bool studioVisible = false;
+    bool pageFocusPending = true; // the shown page takes the keyboard once on screen
+    // Song mode as the panel had it when STUDIO (which plays the song) opened;
+    // HARDWARE gives it back, so the panel returns in the mode it was left in.
+    bool songModeBeforeStudio = false;
     std::unique_ptr<plugin::SongExportJob> exportJob;
     std::unique_ptr<plugin::SongMidiFileJob> midiJob;
     int tickCount = 0;

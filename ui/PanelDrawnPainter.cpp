@@ -201,10 +201,7 @@ void paintDrawnPanel(juce::Graphics& g, const PanelPaintInput& in)
             default:
                 drawKey(g, item, f);
                 if (f.playing)
-                {
-                    g.setColour(green);
-                    g.drawRoundedRectangle(item.bounds.reduced(1.0f), 6, 3);
-                }
+                    drawPlayHead(g, item.bounds.reduced(1.0f));
                 break;
         }
         if (! f.available && item.control != Control::LoadWavs)

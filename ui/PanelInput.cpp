@@ -264,6 +264,10 @@ void HardwarePanel::setRibbonTouch(bool touched)
 
 bool HardwarePanel::handlePanelKey(const juce::KeyPress& key)
 {
+    // Shortcuts with Ctrl, Alt or Cmd belong to the editor and the host.
+    const auto mods = key.getModifiers();
+    if (mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+        return false;
     Control control = Control::Stop;
     int controlIndex = 0;
     const int code = key.getKeyCode();

@@ -65,6 +65,15 @@ void drawFxSlotLamps(juce::Graphics& g, const PanelFrame& frame)
     }
 }
 
+void drawPlayHead(juce::Graphics& g, juce::Rectangle<float> key)
+{
+    g.setColour(green.withAlpha(0.42f));
+    g.fillRoundedRectangle(key, 5.0f);
+    g.setColour(green);
+    g.drawRoundedRectangle(key.reduced(1.0f), 5.0f, 3.5f);
+    g.fillRoundedRectangle(key.getX() + 4.0f, key.getBottom() + 2.5f, key.getWidth() - 8.0f, 4.0f, 2.0f);
+}
+
 void drawControlReadout(juce::Graphics& g, const juce::String& text)
 {
     if (text.isEmpty())

@@ -34,6 +34,9 @@ void drawFxSlotLamps(juce::Graphics& g, const PanelFrame& frame);
 void drawPageLampRows(juce::Graphics& g, const Snapshot& snap, float firstX, float spacing, float playY, float pageY,
                       float size);
 void drawLumoBranding(juce::Graphics& g, const juce::Image& badge);
+// The running step: the whole key glows green inside a thick ring, with a bar
+// under it, so the play head reads at a glance from across the room.
+void drawPlayHead(juce::Graphics& g, juce::Rectangle<float> key);
 bool isPartKey(Control c);
 bool isStepKey(Control c);
 // The part (0..13) a part key selects, or -1.

@@ -120,10 +120,7 @@ void drawMarkers(juce::Graphics& g, const Item& item, const ItemFrame& f, bool r
         g.fillEllipse(b.getCentreX() + 5.0f, b.getY() + 3.0f, 6, 6);
     }
     if (f.playing)
-    {
-        g.setColour(green.withAlpha(0.8f));
-        g.fillEllipse(b.getCentreX() - 3.0f, b.getY() + 3.0f, 6, 6);
-    }
+        drawPlayHead(g, visualKeyRect(item));
     if (item.control == Control::Ribbon && ribbonTouched)
     {
         g.setColour(juce::Colours::white.withAlpha(0.28f));

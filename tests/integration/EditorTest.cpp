@@ -100,10 +100,11 @@ TEST_F(EditorFixture, TabsSwitchPagesAndStudioTurnsSongModeOn)
     EXPECT_TRUE(panel.isVisible());
     EXPECT_FALSE(studio().isVisible());
     EXPECT_FALSE(Access::writeMidiButton(*editor).isVisible());
-    EXPECT_TRUE(processor.settings.songMode.load()); // left as it is
+    EXPECT_FALSE(processor.settings.songMode.load()); // the panel's mode as it was left
 
     // An editor opened in song mode starts on the studio page.
     close();
+    processor.settings.songMode = true;
     open();
     EXPECT_TRUE(editor->studioShown());
     EXPECT_TRUE(studio().isVisible());
