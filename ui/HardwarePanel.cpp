@@ -6,10 +6,16 @@
 #include "ui/PanelLayout.h"
 #include "ui/PanelPainter.h"
 #include "ui/PanelPhoto.h"
+#include "ui/PanelPictureRenderer.h"
+
+#include <cmath>
 
 namespace kiv::ui
 {
-HardwarePanel::HardwarePanel(std::unique_ptr<Model> model) : HardwarePanel(std::move(model), loadEmbeddedPanelArt()) { }
+HardwarePanel::HardwarePanel(std::unique_ptr<Model> model)
+    : HardwarePanel(std::move(model), embeddedPanelArtWithRenderer())
+{
+}
 
 HardwarePanel::HardwarePanel(std::unique_ptr<Model> model, PanelArt artwork)
     : panelModel(std::move(model)), art(std::move(artwork)), clock([] { return juce::Time::getMillisecondCounter(); })
@@ -100,7 +106,32 @@ void HardwarePanel::resized()
         scale = 1.0f; // an empty component still maps points without dividing by zero
     offset = { (w - kPanelWidth * scale) * 0.5f, (h - kPanelHeight * scale) * 0.5f };
     lastFrameValid = false; // a resize repaints everything
+    updatePictureDensity(physicalScale);
     updateAccessControls();
+}
+
+void HardwarePanel::updatePictureDensity(float screenScale)
+{
+    physicalScale = screenScale > 0.0f ? screenScale : 1.0f;
+    const float wanted = scale * physicalScale;
+    if (std::abs(wanted - wantedDensity) > 1.0e-4f)
+    {
+        wantedDensity = wanted;
+        settledTicks = 0;
+    }
+}
+
+void HardwarePanel::renderPictureNow()
+{
+    if (! art.render || ! photoMode() || wantedDensity <= 0.0f)
+        return;
+    auto picture = art.render(wantedDensity);
+    if (! picture.isValid())
+        return;
+    sized = std::move(picture);
+    sizedDensity = wantedDensity;
+    lastFrameValid = false;
+    repaint();
 }
 
 PanelFrame HardwarePanel::captureFrame(const Snapshot& snap) const
@@ -205,6 +236,12 @@ void HardwarePanel::repaintChanges(const Snapshot& snap)
 
 void HardwarePanel::tick()
 {
+    // Drawn anew only once a resize has settled (three ticks, 0.1 s), so a
+    // window being dragged larger does not redraw the picture on every step.
+    constexpr int kSettleTicks = 3;
+    if (art.render && photoMode() && std::abs(wantedDensity - sizedDensity) > 1.0e-4f
+        && ++settledTicks >= kSettleTicks)
+        renderPictureNow();
     // The refresh's snapshot also decides what to repaint: one per tick.
     repaintChanges(refreshAccessControls());
 }
@@ -214,11 +251,13 @@ void HardwarePanel::timerCallback() { tick(); }
 void HardwarePanel::paint(juce::Graphics& g)
 {
     g.fillAll(juce::Colour(0xff151c21));
+    updatePictureDensity(g.getInternalContext().getPhysicalPixelScaleFactor());
     juce::Graphics::ScopedSaveState state(g);
     g.addTransform(juce::AffineTransform::scale(scale).translated(offset));
 
     const auto frame = captureFrame(panelModel->snapshot());
-    const PanelPaintInput in { panelItems, frame, photo, smallPhoto, badge };
+    const bool sharp = sized.isValid() && std::abs(sizedDensity - wantedDensity) < 1.0e-4f;
+    const PanelPaintInput in { panelItems, frame, photo, smallPhoto, badge, sharp ? sized : juce::Image() };
     if (photoMode())
         paintPhotoPanel(g, in);
     else

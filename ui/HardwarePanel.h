@@ -63,6 +63,12 @@ public:
 
     // True when the panel picture decoded; otherwise the surface is drawn.
     bool photoMode() const { return photo.isValid(); }
+    // The picture drawn for the size shown (invalid until drawn, or without a
+    // renderer) and its pixels per panel unit. The timer draws it once the
+    // size has settled; this draws it at once.
+    const juce::Image& sizedPicture() const { return sized; }
+    float sizedPictureDensity() const { return sizedDensity; }
+    void renderPictureNow();
     void setTickClock(TickClock clock);
 
     // Geometry: panel units <-> component pixels.
@@ -165,6 +171,13 @@ private:
     TickClock clock;
     float scale = 1.0f;
     juce::Point<float> offset;
+    void updatePictureDensity(float physicalScale);
+
+    juce::Image sized; // the picture drawn at sizedDensity pixels per unit
+    float sizedDensity = 0.0f;
+    float wantedDensity = 0.0f; // panel scale times the screen's pixels per component pixel
+    float physicalScale = 1.0f;
+    int settledTicks = 0; // ticks since the wanted density last changed
     PanelFrame lastFrame;
     bool lastFrameValid = false;
     juce::RectangleList<int> lastRepaint;

@@ -17,8 +17,10 @@ juce::Image decode(const char* data, int size)
 
 PanelArt loadEmbeddedPanelArt()
 {
-    return { decode(KivPanelArtData::kiv1panel_jpg, KivPanelArtData::kiv1panel_jpgSize),
-             decode(KivPanelArtData::lumobadge_png, KivPanelArtData::lumobadge_pngSize) };
+    PanelArt art;
+    art.photo = decode(KivPanelArtData::kiv1panel_jpg, KivPanelArtData::kiv1panel_jpgSize);
+    art.badge = decode(KivPanelArtData::lumobadge_png, KivPanelArtData::lumobadge_pngSize);
+    return art;
 }
 
 juce::Typeface::Ptr panelLetteringTypeface()

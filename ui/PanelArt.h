@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 namespace kiv::ui
 {
 // The artwork compiled into the program: the panel picture ("kiv1-panel.jpg")
@@ -11,6 +13,9 @@ struct PanelArt
 {
     juce::Image photo;
     juce::Image badge;
+    // Draws the picture again at a number of pixels per panel unit; empty
+    // when only the embedded bitmap is at hand (then it is scaled).
+    std::function<juce::Image(float pixelsPerUnit)> render;
 };
 
 // Decodes both embedded images (once per call; the panel calls it once).

@@ -15,6 +15,7 @@ struct PanelPaintInput
     const juce::Image& photo; // prepared picture; invalid in drawn mode
     const juce::Image& smallPhoto; // the picture at 1280 x 900, for drawing at or below that size
     const juce::Image& badge; // prepared 160 x 155 badge, or invalid
+    juce::Image sized; // the picture drawn for exactly the size shown, or invalid
 };
 
 // Both draw in panel units (1280 x 900); the caller applies scale and offset.

@@ -145,8 +145,13 @@ void paintPhotoPanel(juce::Graphics& g, const PanelPaintInput& in)
 
     // Down to panel size the smaller copy looks the same and saves resampling
     // the full picture on every paint.
-    const bool small = in.smallPhoto.isValid() && g.getInternalContext().getPhysicalPixelScaleFactor() <= 1.0f;
-    g.drawImage(small ? in.smallPhoto : in.photo, { 0.0f, 0.0f, kPanelWidth, kPanelHeight });
+    if (in.sized.isValid())
+        g.drawImage(in.sized, { 0.0f, 0.0f, kPanelWidth, kPanelHeight });
+    else
+    {
+        const bool small = in.smallPhoto.isValid() && g.getInternalContext().getPhysicalPixelScaleFactor() <= 1.0f;
+        g.drawImage(small ? in.smallPhoto : in.photo, { 0.0f, 0.0f, kPanelWidth, kPanelHeight });
+    }
     drawLumoBranding(g, in.badge);
 
     g.setColour(juce::Colour(0xff3b3d39));

@@ -200,7 +200,7 @@ TEST(PanelPhoto, PictureThatDoesNotDecodeSelectsTheDrawnLook)
 {
     kiv::test::PanelRig drawn;
     EXPECT_FALSE(drawn.panel->photoMode());
-    kiv::test::PanelRig photo({ syntheticPhoto(256, 180), {} });
+    kiv::test::PanelRig photo({ syntheticPhoto(256, 180), {}, {} });
     EXPECT_TRUE(photo.panel->photoMode());
 }
 
@@ -258,7 +258,7 @@ TEST(PanelSnapshot, DrawnLook)
 
 TEST(PanelSnapshot, PhotoLook)
 {
-    kiv::test::PanelRig rig({ syntheticPhoto(2560, 1800), {} });
+    kiv::test::PanelRig rig({ syntheticPhoto(2560, 1800), {}, {} });
     stage(rig);
     expectSnapshot(rig, 1280, 900, "photo-1280x900.png");
     expectSnapshot(rig, 880, 620, "photo-880x620.png");
@@ -272,7 +272,7 @@ TEST(PanelSnapshot, BadgeIsDrawnWhenItDecodes)
         g.setColour(juce::Colours::orange);
         g.fillEllipse(0, 0, 80, 80);
     }
-    kiv::test::PanelRig with({ {}, badge });
+    kiv::test::PanelRig with({ {}, badge, {} });
     kiv::test::PanelRig without;
     const auto a = with.panel->createComponentSnapshot(with.panel->getLocalBounds(), true, 1.0f);
     const auto b = without.panel->createComponentSnapshot(without.panel->getLocalBounds(), true, 1.0f);

@@ -1,7 +1,7 @@
 // kiv_panelart <font.ttf> <panel.jpg> <badge.png> [--preview <png>]
 // Draws the panel picture and the badge that the program embeds. Everything
 // in them is drawn by this program; nothing is traced from a photograph.
-#include "tools/panelart/Parts.h"
+#include "ui/art/Parts.h"
 
 #include <iostream>
 

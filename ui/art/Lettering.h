@@ -11,6 +11,8 @@ class Lettering
 public:
     // False when the file cannot be read or is no usable font.
     bool load(const juce::File& fontFile);
+    // Uses a face already loaded; false for none.
+    bool use(juce::Typeface::Ptr typeface);
 
     juce::Font font(float height) const;
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "tools/panelart/Lettering.h"
+#include "ui/art/Effects.h"
+#include "ui/art/Lettering.h"
 #include "ui/PanelLayout.h"
 
 #include <vector>
@@ -33,8 +34,8 @@ void drawKeys(juce::Graphics& g, const std::vector<Item>& items, const Lettering
 // Section titles and printed legends.
 void drawLegends(juce::Graphics& g, const Lettering& lettering);
 
-// The whole panel picture at kPixelsPerUnit pixels per unit.
-juce::Image renderPanelPicture(const Lettering& lettering);
+// The whole panel picture at the given pixels per unit (1280 x 900 units).
+juce::Image renderPanelPicture(const Lettering& lettering, float pixelsPerUnit = kEmbeddedPixelsPerUnit);
 
 // The brand badge: a shield with the word LUMO on a transparent ground.
 juce::Image renderBadge(const Lettering& lettering, int width, int height);

@@ -1,15 +1,20 @@
-#include "tools/panelart/Effects.h"
-#include "tools/panelart/Parts.h"
+#include "ui/art/Effects.h"
+#include "ui/art/Parts.h"
+
+#include <algorithm>
 
 namespace kiv::panelart
 {
-juce::Image renderPanelPicture(const Lettering& lettering)
+juce::Image renderPanelPicture(const Lettering& lettering, float pixels)
 {
-    const int width = 1280 * kPixelsPerUnit;
-    const int height = 900 * kPixelsPerUnit;
+    const ScopedDensity density(pixels);
+    const int width = std::max(1, juce::roundToInt(1280.0f * pixels));
+    const int height = std::max(1, juce::roundToInt(900.0f * pixels));
     const auto items = ui::makePanelLayout();
     juce::Image picture(juce::Image::ARGB, width, height, true);
-    const auto units = juce::AffineTransform::scale(static_cast<float>(kPixelsPerUnit));
+    // Exactly width x height pixels, even where the density does not divide them.
+    const auto units = juce::AffineTransform::scale(static_cast<float>(width) / 1280.0f,
+                                                    static_cast<float>(height) / 900.0f);
     {
         juce::Graphics g(picture);
         g.addTransform(units);

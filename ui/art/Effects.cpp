@@ -1,4 +1,4 @@
-#include "tools/panelart/Effects.h"
+#include "ui/art/Effects.h"
 
 #include <cmath>
 #include <vector>
@@ -7,6 +7,8 @@ namespace kiv::panelart
 {
 namespace
 {
+thread_local float density = kEmbeddedPixelsPerUnit;
+
 // One box pass along a line of n values spaced `stride` bytes apart.
 void boxLine(juce::uint8* data, int n, int stride, int radius, std::vector<int>& scratch)
 {
@@ -27,7 +29,7 @@ void boxLine(juce::uint8* data, int n, int stride, int radius, std::vector<int>&
 
 juce::Rectangle<int> pixelArea(juce::Rectangle<float> units)
 {
-    const float k = static_cast<float>(kPixelsPerUnit);
+    const float k = pixelsPerUnit();
     return (units * k).getSmallestIntegerContainer();
 }
 
@@ -36,7 +38,7 @@ juce::Image silhouette(const juce::Path& shape, juce::Rectangle<int> area)
 {
     juce::Image mask(juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true);
     juce::Graphics mg(mask);
-    mg.addTransform(juce::AffineTransform::scale(static_cast<float>(kPixelsPerUnit))
+    mg.addTransform(juce::AffineTransform::scale(pixelsPerUnit())
                         .translated(static_cast<float>(-area.getX()), static_cast<float>(-area.getY())));
     mg.setColour(juce::Colours::white);
     mg.fillPath(shape);
@@ -46,7 +48,7 @@ juce::Image silhouette(const juce::Path& shape, juce::Rectangle<int> area)
 void drawMask(juce::Graphics& g, const juce::Image& mask, juce::Rectangle<int> area, juce::Colour colour,
               juce::Point<float> offset)
 {
-    const float k = static_cast<float>(kPixelsPerUnit);
+    const float k = pixelsPerUnit();
     g.saveState();
     g.addTransform(juce::AffineTransform::scale(1.0f / k));
     g.setColour(colour);
@@ -55,6 +57,12 @@ void drawMask(juce::Graphics& g, const juce::Image& mask, juce::Rectangle<int> a
     g.restoreState();
 }
 } // namespace
+
+float pixelsPerUnit() { return density; }
+
+ScopedDensity::ScopedDensity(float pixels) : previous(density) { density = pixels; }
+
+ScopedDensity::~ScopedDensity() { density = previous; }
 
 void blur(juce::Image& image, int radiusPixels)
 {
@@ -79,7 +87,7 @@ void softShadow(juce::Graphics& g, const juce::Path& shape, juce::Colour colour,
 {
     const auto area = pixelArea(shape.getBounds().expanded(radius * 2.0f + 2.0f));
     auto mask = silhouette(shape, area);
-    blur(mask, juce::roundToInt(radius * static_cast<float>(kPixelsPerUnit)));
+    blur(mask, juce::roundToInt(radius * pixelsPerUnit()));
     drawMask(g, mask, area, colour, offset);
 }
 
@@ -93,8 +101,8 @@ void innerShadow(juce::Graphics& g, const juce::Path& shape, juce::Colour colour
     {
         juce::Image::BitmapData src(inside, juce::Image::BitmapData::readOnly);
         juce::Image::BitmapData dst(mask, juce::Image::BitmapData::writeOnly);
-        const int dx = juce::roundToInt(offset.x * static_cast<float>(kPixelsPerUnit));
-        const int dy = juce::roundToInt(offset.y * static_cast<float>(kPixelsPerUnit));
+        const int dx = juce::roundToInt(offset.x * pixelsPerUnit());
+        const int dy = juce::roundToInt(offset.y * pixelsPerUnit());
         for (int y = 0; y < dst.height; ++y)
             for (int x = 0; x < dst.width; ++x)
             {
@@ -104,7 +112,7 @@ void innerShadow(juce::Graphics& g, const juce::Path& shape, juce::Colour colour
                 *dst.getPixelPointer(x, y) = static_cast<juce::uint8>(255 - (in ? *src.getPixelPointer(sx, sy) : 0));
             }
     }
-    blur(mask, juce::roundToInt(radius * static_cast<float>(kPixelsPerUnit)));
+    blur(mask, juce::roundToInt(radius * pixelsPerUnit()));
     {
         juce::Image::BitmapData in(inside, juce::Image::BitmapData::readOnly);
         juce::Image::BitmapData dst(mask, juce::Image::BitmapData::readWrite);

@@ -1,4 +1,4 @@
-#include "tools/panelart/Parts.h"
+#include "ui/art/Parts.h"
 #include "ui/PanelPalette.h"
 
 namespace kiv::panelart

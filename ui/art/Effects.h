@@ -4,8 +4,25 @@
 
 namespace kiv::panelart
 {
-// The picture is drawn in panel units (1280 x 900) at this many pixels per unit.
-constexpr int kPixelsPerUnit = 2;
+// The picture is drawn in panel units (1280 x 900) at pixelsPerUnit() pixels
+// per unit: 2 for the embedded picture, the screen's own density when the
+// panel draws it for the size it is shown at. The density belongs to the
+// thread drawing, so two pictures can be drawn at once.
+constexpr float kEmbeddedPixelsPerUnit = 2.0f;
+float pixelsPerUnit();
+
+// Sets the density of this thread's drawing while it lives.
+class ScopedDensity
+{
+public:
+    explicit ScopedDensity(float pixelsPerUnit);
+    ~ScopedDensity();
+    ScopedDensity(const ScopedDensity&) = delete;
+    ScopedDensity& operator=(const ScopedDensity&) = delete;
+
+private:
+    float previous;
+};
 
 // Softens an image in place: three box passes, close to a gaussian of about
 // the given radius in pixels. Works on single-channel and ARGB images.

@@ -1,5 +1,5 @@
-#include "tools/panelart/Effects.h"
-#include "tools/panelart/Parts.h"
+#include "ui/art/Effects.h"
+#include "ui/art/Parts.h"
 #include "ui/PanelPalette.h"
 
 #include <cmath>

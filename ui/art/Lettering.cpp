@@ -1,4 +1,4 @@
-#include "tools/panelart/Lettering.h"
+#include "ui/art/Lettering.h"
 
 namespace kiv::panelart
 {
@@ -9,6 +9,12 @@ bool Lettering::load(const juce::File& fontFile)
         return false;
     face = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
     return face != nullptr && face->getName().isNotEmpty();
+}
+
+bool Lettering::use(juce::Typeface::Ptr typeface)
+{
+    face = std::move(typeface);
+    return face != nullptr;
 }
 
 juce::Font Lettering::font(float height) const { return juce::Font(face).withHeight(height); }

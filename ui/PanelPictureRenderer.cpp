@@ -1,0 +1,24 @@
+#include "ui/PanelPictureRenderer.h"
+
+#include "ui/art/Parts.h"
+
+#include <algorithm>
+
+namespace kiv::ui
+{
+juce::Image renderPanelPictureAt(float pixelsPerUnit)
+{
+    panelart::Lettering lettering;
+    if (! lettering.use(panelLetteringTypeface()))
+        return {};
+    // Beyond these the picture would take more memory than any screen shows.
+    return panelart::renderPanelPicture(lettering, std::clamp(pixelsPerUnit, 0.25f, 4.0f));
+}
+
+PanelArt embeddedPanelArtWithRenderer()
+{
+    auto art = loadEmbeddedPanelArt();
+    art.render = [](float pixelsPerUnit) { return renderPanelPictureAt(pixelsPerUnit); };
+    return art;
+}
+} // namespace kiv::ui
