@@ -62,7 +62,11 @@ void MainEditor::applyPageFocus()
 
 void MainEditor::visibilityChanged() { applyPageFocus(); }
 
-void MainEditor::parentHierarchyChanged() { applyPageFocus(); }
+void MainEditor::parentHierarchyChanged()
+{
+    fitWindowToScreen();
+    applyPageFocus();
+}
 
 void MainEditor::focusOfChildComponentChanged(FocusChangeType) { applyPageFocus(); }
 } // namespace kiv::integration

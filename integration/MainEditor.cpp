@@ -1,6 +1,8 @@
 // The editor's construction, top bar, layout, tabs, timer and closing.
 #include "integration/MainEditor.h"
 
+#include "integration/EditorTopBar.h"
+#include "integration/EditorZoom.h"
 #include "integration/IntegratedModel.h"
 #include "plugin/KIVStudioProcessor.h"
 #include "plugin/SongExportJob.h"
@@ -12,8 +14,6 @@ namespace kiv::integration
 {
 namespace
 {
-constexpr int kWidth = 1280;
-constexpr int kHeight = 940;
 constexpr int kTimerHz = 15;
 constexpr int kPublishEveryTicks = 7; // about 0.47 s
 constexpr int kPcmWaves = 76;
@@ -33,8 +33,7 @@ MainEditor::MainEditor(KIVStudioProcessor& p)
       songs(p.copySongs(songsRevision)),
       catalog(p.songCatalogue()),
       panel(std::make_unique<IntegratedModel<KIVStudioProcessor>>(p)),
-      studio(songs, catalog),
-      creditLink("Panel artwork: KIV Studio (GPL-3.0)", juce::URL("https://www.gnu.org/licenses/gpl-3.0.html"))
+      studio(songs, catalog)
 {
     prompts.useSystemDialogs();
     prompts.setOnDialogClosed([this] { requestPageFocus(); });
@@ -55,8 +54,9 @@ MainEditor::MainEditor(KIVStudioProcessor& p)
     updateStudioButtons();
 
     setResizable(true, true);
-    setResizeLimits(880, 658, 2400, 1800);
-    setSize(kWidth, kHeight);
+    // The largest zoom that fits the screen, or the one chosen before when it fits.
+    const auto area = screenArea();
+    applyZoom(zoom::toOpen(processor.editorZoom.load(), area), area);
     showStudio(processor.settings.songMode.load());
     startTimerHz(kTimerHz);
 }
@@ -115,12 +115,14 @@ void MainEditor::buildTopBar()
     loadPcmButton.onClick = [this] { chooseSynthPcmFolder(); };
     addAndMakeVisible(loadWavsButton);
     addAndMakeVisible(loadPcmButton);
-    addAndMakeVisible(creditLink);
+    optionsButton.setTitle("Options");
+    optionsButton.onClick = [this] { showOptionsMenu(); };
+    addAndMakeVisible(optionsButton);
 
     // A click on the bar leaves the keyboard with the page, so Space and the
     // step keys go on working after it.
     for (juce::Component* c : std::initializer_list<juce::Component*> {
-             &hardwareTab, &studioTab, &clockSelector, &tailSelector, &loadWavsButton, &loadPcmButton, &creditLink })
+             &hardwareTab, &studioTab, &clockSelector, &tailSelector, &loadWavsButton, &loadPcmButton, &optionsButton })
         c->setMouseClickGrabsKeyboardFocus(false);
 
     writeMidiButton.onClick = [this] { writeMidiRequested(); };
@@ -135,13 +137,14 @@ void MainEditor::paint(juce::Graphics& g) { g.fillAll(juce::Colour(0xff132635));
 void MainEditor::resized()
 {
     const int w = getWidth();
-    hardwareTab.setBounds(12, 4, 115, 30);
-    studioTab.setBounds(135, 4, 115, 30);
-    clockSelector.setBounds(265, 4, 170, 30);
-    tailSelector.setBounds(445, 4, 160, 30);
-    loadWavsButton.setBounds(615, 4, 125, 30);
-    loadPcmButton.setBounds(748, 4, 140, 30);
-    creditLink.setBounds(900, 4, std::max(w, 910) - 910, 30);
+    const auto bar = layoutTopBar(w);
+    hardwareTab.setBounds(bar[SlotHardware]);
+    studioTab.setBounds(bar[SlotStudio]);
+    clockSelector.setBounds(bar[SlotClock]);
+    tailSelector.setBounds(bar[SlotTail]);
+    loadWavsButton.setBounds(bar[SlotLoadWavs]);
+    loadPcmButton.setBounds(bar[SlotLoadPcm]);
+    optionsButton.setBounds(bar[SlotOptions]);
     const auto page = juce::Rectangle<int>(0, kTopBarHeight, w, std::max(getHeight() - kTopBarHeight, 0));
     panel.setBounds(page);
     studio.setBounds(page);

@@ -38,6 +38,14 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
+    // --- zoom (EditorZoom.cpp) ---
+    // Sets the zoom (75, 100, 125, 150 or 200 %), kept with the project; the
+    // window is never made larger than the screen it is on.
+    void setZoom(int percent);
+    int zoom() const { return zoomPercent; }
+    // Ctrl (Cmd) + plus / minus step the zoom.
+    bool keyPressed(const juce::KeyPress& key) override;
+
     // --- the keyboard (EditorFocus.cpp) ---
     // The shown page takes the keyboard on first show, after each dialog and
     // after a page switch, and at no other time, so that a host's shortcuts
@@ -70,6 +78,15 @@ private:
     void timerCallback() override;
     void buildTopBar();
     void showHardware();
+
+    // The screen the window is on (the main one before it is shown), the
+    // size for a zoom there, and the fit once the window is on screen.
+    juce::Rectangle<int> screenArea() const;
+    void applyZoom(int percent, juce::Rectangle<int> area);
+    void fitWindowToScreen();
+    // The Options menu: zoom and About (with the artwork credit).
+    void showOptionsMenu();
+    void showAbout();
 
     // The page the keyboard belongs to, and the hand-over (EditorFocus.cpp).
     juce::Component& focusPage();
@@ -124,7 +141,7 @@ private:
     juce::ComboBox tailSelector;
     juce::TextButton loadWavsButton { "LOAD WAVS" };
     juce::TextButton loadPcmButton { "LOAD SYNTH PCM" };
-    juce::HyperlinkButton creditLink;
+    juce::TextButton optionsButton { "OPTIONS" };
     // Placed by the editor over the studio page, under its export buttons.
     juce::TextButton writeMidiButton { "Write MIDI file" };
     juce::Label exportProgress;
@@ -138,6 +155,8 @@ private:
     std::unique_ptr<plugin::SongExportJob> exportJob;
     std::unique_ptr<plugin::SongMidiFileJob> midiJob;
     int tickCount = 0;
+    int zoomPercent = 100;
+    bool fittedToScreen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainEditor)
 };

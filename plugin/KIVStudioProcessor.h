@@ -82,6 +82,8 @@ public:
     kiv::core::Settings& settings = instrument.settings;
     kiv::core::Status& status = instrument.status;
     kiv::core::SynthPartSettings& synthParts = instrument.synthParts;
+    // The editor's zoom in percent, kept with the project; 0 until one is chosen.
+    std::atomic<int> editorZoom { 0 };
 
     // Step-on flags of the current pattern, for the panel.
     std::array<std::array<std::atomic<bool>, kiv::core::kGridSteps>, kiv::core::kParts> stepGrid;

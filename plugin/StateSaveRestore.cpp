@@ -18,6 +18,7 @@ void KIVStudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
         kiv::state::SavedState saved;
         saved.settings = &settings;
+        saved.editorZoom = editorZoom.load();
         for (int s = 0; s < kiv::core::kSynthParts; ++s)
             saved.synthParts[static_cast<std::size_t>(s)] = synthParts.state(s);
         for (int p = 0; p < kiv::core::kParts; ++p)
@@ -124,6 +125,7 @@ void KIVStudioProcessor::applyRestoredState(kiv::state::RestoredState& restored,
         folder = restored.folder;
         synthPcmFolder = restored.synthPcmFolder;
     }
+    editorZoom = restored.editorZoom;
     // The message thread reloads both folders, even when their paths did not change.
     forceFolderReload = true;
     requestAsyncUpdate();

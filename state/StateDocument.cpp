@@ -264,6 +264,10 @@ bool readChecked(const void* data, int size, RestoredState& out)
                 readSetting(root, keyOf(*d, i), *d, i, s);
     out.folder = textOf(root, "folder");
     out.synthPcmFolder = textOf(root, "synthPcmFolder");
+    // A zoom that is not one of the levels is forgotten, not refused: the
+    // window then opens at the size that fits the screen.
+    if (const int zoom = intOf(root, "editorZoom", 0); isEditorZoom(zoom))
+        out.editorZoom = zoom;
 
     for (int p = 0; p < core::kParts; ++p)
     {
@@ -326,6 +330,8 @@ juce::ValueTree buildStateDocument(const SavedState& state)
                 root.setProperty(keyOf(*d, i), valueOf(*d, *state.settings, i), nullptr);
     root.setProperty("folder", state.folder, nullptr);
     root.setProperty("synthPcmFolder", state.synthPcmFolder, nullptr);
+    if (isEditorZoom(state.editorZoom))
+        root.setProperty("editorZoom", state.editorZoom, nullptr);
 
     for (int p = 0; p < core::kParts; ++p)
         root.appendChild(partTree(state, p), nullptr);
@@ -365,5 +371,10 @@ bool readStateDocument(const void* data, int size, RestoredState& out)
     {
         return false;
     }
+}
+
+bool isEditorZoom(int percent)
+{
+    return percent == 75 || percent == 100 || percent == 125 || percent == 150 || percent == 200;
 }
 } // namespace kiv::state

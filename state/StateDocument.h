@@ -31,6 +31,7 @@ struct SavedState
     std::vector<std::uint8_t> sequencer; // the "KIVSEQ01" block
     juce::String folder;
     juce::String synthPcmFolder;
+    int editorZoom = 0; // the editor's zoom in percent; 0: none chosen (not written)
 };
 
 // A document read and checked completely, ready to be applied; nothing of the
@@ -47,7 +48,11 @@ struct RestoredState
     std::unique_ptr<song::Bank> songs; // null when the document holds none
     juce::String folder;
     juce::String synthPcmFolder;
+    int editorZoom = 0; // one of the editor's zoom levels, or 0 when none was stored
 };
+
+// The editor's zoom levels in percent; a stored zoom is one of them.
+bool isEditorZoom(int percent);
 
 // The document as the host stores it: a "KIVStudio" value tree in JUCE's
 // binary format.

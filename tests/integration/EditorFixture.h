@@ -28,7 +28,8 @@ struct MainEditorTestAccess
     static juce::ComboBox& clockSelector(MainEditor& e) { return e.clockSelector; }
     static juce::ComboBox& tailSelector(MainEditor& e) { return e.tailSelector; }
     static juce::TextButton& loadPcmButton(MainEditor& e) { return e.loadPcmButton; }
-    static juce::HyperlinkButton& creditLink(MainEditor& e) { return e.creditLink; }
+    static juce::TextButton& optionsButton(MainEditor& e) { return e.optionsButton; }
+    static void showAbout(MainEditor& e) { e.showAbout(); }
     static juce::TextButton& writeMidiButton(MainEditor& e) { return e.writeMidiButton; }
     static juce::Label& exportProgress(MainEditor& e) { return e.exportProgress; }
     static bool exporting(const MainEditor& e) { return e.exporting(); }

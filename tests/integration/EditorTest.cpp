@@ -14,22 +14,24 @@ namespace
 {
 using song::EventType;
 
-TEST_F(EditorFixture, TopBarSizesAndCreditLink)
+TEST_F(EditorFixture, TopBarSizesAndTheCreditInAbout)
 {
+    // No screen is known headless: the window opens at 100 %.
     EXPECT_EQ(editor->getWidth(), 1280);
     EXPECT_EQ(editor->getHeight(), 940);
     ASSERT_NE(editor->getConstrainer(), nullptr);
     EXPECT_EQ(editor->getConstrainer()->getMinimumWidth(), 880);
     EXPECT_EQ(editor->getConstrainer()->getMinimumHeight(), 658);
-    EXPECT_EQ(editor->getConstrainer()->getMaximumWidth(), 2400);
-    EXPECT_EQ(editor->getConstrainer()->getMaximumHeight(), 1800);
+    EXPECT_EQ(editor->getConstrainer()->getMaximumWidth(), 2560); // room for 200 %
+    EXPECT_EQ(editor->getConstrainer()->getMaximumHeight(), 1840);
 
-    auto& credit = Access::creditLink(*editor);
-    EXPECT_EQ(credit.getButtonText(), "Panel artwork: KIV Studio (GPL-3.0)");
-    EXPECT_EQ(credit.getURL().toString(false), "https://www.gnu.org/licenses/gpl-3.0.html");
-    EXPECT_EQ(credit.getBounds(), juce::Rectangle<int>(900, 4, 370, 30));
+    // The artwork credit lives in Options -> About, not in the bar.
+    Access::showAbout(*editor);
+    ASSERT_EQ(prompts.notices.size(), 1u);
+    EXPECT_EQ(prompts.notices[0].title, "About KIV Studio");
+    EXPECT_TRUE(prompts.notices[0].message.contains("Panel artwork: KIV Studio (GPL-3.0)"));
+    EXPECT_TRUE(prompts.notices[0].message.contains("https://www.gnu.org/licenses/gpl-3.0.html"));
     editor->setSize(900, 700);
-    EXPECT_EQ(credit.getWidth(), 0);
     EXPECT_EQ(Access::panel(*editor).getBounds(), juce::Rectangle<int>(0, 38, 900, 662));
     EXPECT_EQ(studio().getBounds(), juce::Rectangle<int>(0, 38, 900, 662));
 }

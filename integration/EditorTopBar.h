@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+
+namespace kiv::integration
+{
+// The top bar's controls, left to right.
+enum TopBarSlot
+{
+    SlotHardware,
+    SlotStudio,
+    SlotClock,
+    SlotTail,
+    SlotLoadWavs,
+    SlotLoadPcm,
+    SlotOptions,
+    kTopBarSlots
+};
+
+// Where each control goes in a bar of the given width (38 pixels high):
+// preferred widths while they fit, then all shrink alike down to their
+// minimum, which still shows every text whole (880 pixels is enough).
+std::array<juce::Rectangle<int>, kTopBarSlots> layoutTopBar(int width);
+} // namespace kiv::integration
