@@ -70,6 +70,14 @@ public:
     int motionEditMode() const { return motionEdit; }
     bool keyboardOn() const { return keyboard; }
     bool secondValueShown() const { return secondValue; }
+    // PLAY presses refused for want of an audio device since the last call;
+    // the editor tells the user once for each.
+    int takeNoAudioOutputNotices()
+    {
+        const int n = noAudioOutputNotices;
+        noAudioOutputNotices = 0;
+        return n;
+    }
 
 private:
     int selectedPart() const { return std::clamp(processor.settings.selectedPart.load(), 0, 13); }
@@ -146,6 +154,8 @@ private:
     int globalItem = 0;
     int midiItem = 0;
     bool ribbonTouched = false;
+    bool noAudioOutput = false; // the last PLAY found no audio device
+    int noAudioOutputNotices = 0;
     // Recording losses counted before the last REC press (or before the model
     // existed): "REC QUEUE FULL" shows only for newer ones, so one overflow
     // does not hide the mode title for the rest of the session.

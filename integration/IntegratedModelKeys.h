@@ -145,6 +145,14 @@ void IntegratedModel<Processor>::press(Control control, int index, bool down)
             st.running = false;
             return;
         case Control::PlayPause:
+            // Without an audio device nothing would sound: say so instead of lighting PLAY.
+            if (! transportRunning() && processor.audioOutputMissing())
+            {
+                noAudioOutput = true;
+                ++noAudioOutputNotices;
+                return;
+            }
+            noAudioOutput = false;
             if (st.recordArmed.load())
             {
                 if (stepRecording)

@@ -186,6 +186,8 @@ ui::Snapshot IntegratedModel<Processor>::snapshot() const
         snap.title = "NO TIE";
     if (st.recordQueueOverflow.load() > overflowsAcknowledged)
         snap.title = "REC QUEUE FULL";
+    if (noAudioOutput && processor.audioOutputMissing())
+        snap.title = "NO AUDIO OUTPUT";
 
     using detail::lamp;
     const auto p = static_cast<std::size_t>(part);

@@ -244,5 +244,6 @@ void MainEditor::timerCallback()
 
     pollExport();
     pollMidiFile();
+    checkAudioOutput();
 }
 } // namespace kiv::integration

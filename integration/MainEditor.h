@@ -125,6 +125,9 @@ private:
     bool writingMidi() const;
     void updateMidiButton();
 
+    // Stand-alone without an audio device: PLAY is refused or stopped, and
+    // the user is told where to choose a device (EditorAudioCheck.cpp).
+    void checkAudioOutput();
     void chooseDrumFolder();
     void chooseSynthPcmFolder();
 

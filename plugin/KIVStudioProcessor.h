@@ -69,6 +69,9 @@ public:
 
     void prepareToPlay(double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
+    // The stand-alone program has no audio device running (none chosen, or
+    // it stopped): nothing would be heard, so the panel does not start.
+    bool audioOutputMissing() const { return wrapperType == wrapperType_Standalone && ! audioPrepared.load(); }
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     void getStateInformation(juce::MemoryBlock& destData) override;
@@ -84,6 +87,8 @@ public:
     kiv::core::SynthPartSettings& synthParts = instrument.synthParts;
     // The editor's zoom in percent, kept with the project; 0 until one is chosen.
     std::atomic<int> editorZoom { 0 };
+    // Between prepareToPlay and releaseResources: the host or a device runs blocks.
+    std::atomic<bool> audioPrepared { false };
 
     // Step-on flags of the current pattern, for the panel.
     std::array<std::array<std::atomic<bool>, kiv::core::kGridSteps>, kiv::core::kParts> stepGrid;

@@ -43,6 +43,14 @@ KIVStudioProcessor::~KIVStudioProcessor()
     workers.stop();
 }
 
-void KIVStudioProcessor::prepareToPlay(double newSampleRate, int) { instrument.prepare(newSampleRate); }
+void KIVStudioProcessor::prepareToPlay(double newSampleRate, int)
+{
+    instrument.prepare(newSampleRate);
+    audioPrepared = true;
+}
 
-void KIVStudioProcessor::releaseResources() { instrument.release(); }
+void KIVStudioProcessor::releaseResources()
+{
+    audioPrepared = false;
+    instrument.release();
+}
