@@ -7,8 +7,10 @@
 # and does not rebuild when they change, so generated files go through the
 # same tool (juceaide binarydata) with dependencies of our own.
 
-set(KIV_PANEL_FONT /usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-BoldOblique.ttf
+# Upright: slanted lettering reads worse at the small sizes a laptop shows.
+set(KIV_PANEL_LETTERING_FONT /usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf
     CACHE FILEPATH "The condensed bold face embedded for panel lettering")
+set(KIV_PANEL_FONT ${KIV_PANEL_LETTERING_FONT})
 if(NOT EXISTS "${KIV_PANEL_FONT}")
     message(FATAL_ERROR "The panel lettering face ${KIV_PANEL_FONT} is missing. "
                         "Install the Debian package fonts-dejavu-extra (scripts/common.sh lists it).")

@@ -29,8 +29,8 @@ juce::Typeface::Ptr panelLetteringTypeface()
     static const juce::Typeface::Ptr face = []() -> juce::Typeface::Ptr
     {
         auto t = juce::Typeface::createSystemTypefaceFor(
-            KivPanelArtData::DejaVuSansCondensedBoldOblique_ttf,
-            static_cast<size_t>(KivPanelArtData::DejaVuSansCondensedBoldOblique_ttfSize));
+            KivPanelArtData::DejaVuSansCondensedBold_ttf,
+            static_cast<size_t>(KivPanelArtData::DejaVuSansCondensedBold_ttfSize));
         if (t == nullptr || t->getName().isEmpty())
             return nullptr;
         return t;

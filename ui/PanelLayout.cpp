@@ -27,10 +27,10 @@ std::vector<Item> makePanelLayout()
     add(Control::MasterVolume, "MASTER VOLUME", N, 73, 146, 67, 67);
     add(Control::TubeGain, "TUBE GAIN", N, 174, 146, 67, 67);
     add(Control::AudioInLevel, "AUDIO IN LEVEL", N, 317, 150, 67, 67);
-    add(Control::AudioInThru, "AUDIO IN THRU", K, 359, 238, 65, 27);
-    add(Control::TempoLock, "TEMPO LOCK", K, 359, 273, 65, 27);
-    add(Control::AutoBpmScan, "AUTO BPM SCAN", K, 359, 308, 65, 27);
-    add(Control::Write, "WRITE", K, 359, 343, 65, 27);
+    add(Control::AudioInThru, "AUDIO IN THRU", K, 302, 238, 122, 27);
+    add(Control::TempoLock, "TEMPO LOCK", K, 302, 273, 122, 27);
+    add(Control::AutoBpmScan, "AUTO BPM SCAN", K, 302, 308, 122, 27);
+    add(Control::Write, "WRITE", K, 302, 343, 122, 27);
     add(Control::Value, "VALUE", N, 459, 269, 91, 91);
     add(Control::Up, "UP", K, 65, 408, 48, 33);
     add(Control::Down, "DOWN", K, 65, 451, 48, 33);
@@ -51,8 +51,8 @@ std::vector<Item> makePanelLayout()
     add(Control::FxEdit1, "FX EDIT 1", N, 657, 392, 63, 63);
     add(Control::FxEdit2, "FX EDIT 2", N, 756, 392, 63, 63);
     add(Control::FxChain, "FX CHAIN", K, 656, 563, 71, 31);
-    add(Control::EditSelect, "EDIT SELECT", K, 752, 515, 76, 31);
-    add(Control::MotionSeq, "MOTION SEQ", K, 752, 563, 76, 31);
+    add(Control::EditSelect, "EDIT SELECT", K, 744, 515, 88, 31);
+    add(Control::MotionSeq, "MOTION SEQ", K, 744, 563, 88, 31);
     add(Control::PitchGlide, "PITCH / GLIDE", N, 848, 131, 66, 66);
     add(Control::Pan, "PAN", N, 948, 131, 66, 66);
     add(Control::EgTime, "EG TIME", N, 847, 212, 66, 66);
@@ -89,10 +89,10 @@ std::vector<Item> makePanelLayout()
     add(Control::Ribbon, "RIBBON", PanelItem::KindRibbon, 88, 631, 80, 211);
     add(Control::Arpeggiator, "ARPEGGIATOR", PanelItem::KindSlider, 177, 641, 71, 207);
     add(Control::Shift, "SHIFT", K, 305, 716, 49, 44);
-    add(Control::PatternSet, "PATTERN SET", K, 373, 718, 67, 38);
-    add(Control::Keyboard, "KEYBOARD", K, 454, 718, 64, 38);
-    add(Control::PageLeft, "<", K, 542, 718, 51, 38);
-    add(Control::PageRight, ">", K, 599, 718, 51, 38);
+    add(Control::PatternSet, "PATTERN SET", K, 360, 718, 92, 38);
+    add(Control::Keyboard, "KEYBOARD", K, 458, 718, 82, 38);
+    add(Control::PageLeft, "<", K, 548, 718, 46, 38);
+    add(Control::PageRight, ">", K, 600, 718, 46, 38);
     for (int i = 0; i < 16; ++i)
         items.push_back(item(Control::StepKey, i, juce::String(i + 1).toRawUTF8(), K,
                              306.0f + 57.0f * static_cast<float>(i), 775, 49, 58));
@@ -109,7 +109,7 @@ juce::Rectangle<float> visualKeyRect(const PanelItem& it)
         case Control::StepEdit:
         case Control::Song:
         case Control::Global:
-        case Control::Midi: return { it.bounds.getX() + 10.0f, 479, 62, 24 };
+        case Control::Midi: return { it.bounds.getX() + 1.0f, 479, 66, 26 };
         case Control::Reset: return R { 69, 526, 60, 59 };
         case Control::Rec: return R { 146, 526, 61, 60 };
         case Control::Stop: return R { 224, 526, 61, 60 };
@@ -118,11 +118,6 @@ juce::Rectangle<float> visualKeyRect(const PanelItem& it)
         case Control::Mute: return R { 530, 527, 34, 59 };
         case Control::Solo: return R { 585, 527, 34, 59 };
         case Control::Shift: return R { 309, 722, 45, 38 };
-        case Control::MotionSeq: return R { 755, 564, 64, 25 };
-        case Control::AmpEg: return R { 845, 305, 64, 25 };
-        case Control::Roll: return R { 845, 343, 64, 25 };
-        case Control::FxSelect: return R { 920, 305, 64, 25 };
-        case Control::FxSend: return R { 920, 343, 64, 25 };
         case Control::Motion: return R { 998, 343, 64, 25 };
         case Control::BpmSync: return R { 1076, 343, 65, 24 };
         case Control::FilterType: return R { 1049, 564, 63, 27 };

@@ -88,7 +88,7 @@ void drawLumoBranding(juce::Graphics& g, const juce::Image& badge)
     drawPanelLettering(g, "LUMO", { 59, 86, 112, 43 }, 39, bright, ink.withAlpha(0.72f), juce::Justification::centred);
     drawPanelLettering(g, "KIV STUDIO", { 177, 89, 245, 38 }, 29, bright, ink.withAlpha(0.72f),
                        juce::Justification::centredLeft);
-    drawPanelLettering(g, "LUMO  MUSIC PRODUCTION STATION", { 111, 229, 240, 25 }, 17, ink, offWhite.withAlpha(0.55f),
+    drawPanelLettering(g, "LUMO  MUSIC PRODUCTION STATION", { 111, 229, 186, 25 }, 17, ink, offWhite.withAlpha(0.55f),
                        juce::Justification::centredLeft);
     drawPanelLettering(g, "POWERED BY VELANDO", { 834, 873, 193, 20 }, 15, offWhite.withAlpha(0.88f),
                        ink.withAlpha(0.65f), juce::Justification::centredRight);

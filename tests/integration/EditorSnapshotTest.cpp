@@ -42,6 +42,10 @@ TEST_F(EditorSnapshot, HardwarePage)
     // page sits under the top bar at the smallest editor size.
     editor->showStudio(false);
     editor->setSize(880, 658);
+    // As a user sees it once the resize settles: the picture drawn for this size.
+    auto& panel = Access::panel(*editor);
+    panel.renderPictureNow();
+    EXPECT_EQ(panel.sizedPicture().getWidth(), juce::roundToInt(1280 * panel.panelScale()));
     expectSnapshot("editor-hardware-880x658.png");
 }
 

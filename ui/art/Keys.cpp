@@ -48,15 +48,17 @@ Colour capColour(Cap kind)
     return Colour(0xff96a1a8);
 }
 
+// As large as the cap allows: the panel must read on a laptop screen, where
+// it is shown at about three quarters of its size.
 float labelHeight(const Item& it, R face)
 {
     if (it.control == Control::StepKey || it.control == Control::DrumPart || it.control == Control::SynthPart)
-        return juce::jmin(17.0f, face.getHeight() * 0.34f);
-    if (it.control == Control::PlayPause)
-        return 12.0f;
+        return juce::jmin(22.0f, face.getHeight() * 0.42f);
+    if (it.control == Control::PageLeft || it.control == Control::PageRight)
+        return 26.0f; // the arrows are shorter than capitals
     if (face.getHeight() > 50.0f)
-        return 11.0f;
-    return juce::jmin(8.6f, face.getHeight() * 0.42f);
+        return 18.0f;
+    return juce::jmin(18.0f, face.getHeight() * 0.95f);
 }
 
 juce::Path capPath(const Item& it, R r, float radius)
@@ -120,15 +122,21 @@ void drawKey(juce::Graphics& g, const Item& it, const Lettering& lettering)
     g.fillEllipse(R(lens.getX() + 1.4f, lens.getY() + 1.0f, 2.0f, 1.4f));
 
     // The key's legend, printed on the cap below the lens.
-    const auto ink2 = kind == Cap::Transport ? offWhite.withAlpha(0.9f) : ink.withAlpha(0.88f);
+    const auto ink2 = kind == Cap::Transport ? juce::Colours::white : ink;
     const float h = labelHeight(it, face);
-    R labelArea = face.reduced(3, 0);
+    // Narrow caps give their label all their width.
+    R labelArea = face.reduced(face.getWidth() < 45.0f ? 0.5f : 3.0f, 0);
     if (kind == Cap::Pad && face.getHeight() > 40.0f)
         labelArea = labelArea.withTrimmedTop(face.getHeight() * 0.35f);
+    else if (it.control != Control::Shift && face.getHeight() > 40.0f)
+        // Clear of the lens in the corner on the tall caps.
+        labelArea = labelArea.withTrimmedTop(juce::jmin(5.0f, face.getHeight() * 0.14f));
+    else if (kind == Cap::Pad)
+        // Under the lens on the short pads (the two ACCENT keys).
+        labelArea = face.reduced(1.0f, 0).withTrimmedTop(6.0f);
     else if (it.control != Control::Shift)
-        // Clear of the lens in the corner on the small caps.
-        labelArea = labelArea.withTrimmedTop(juce::jmin(5.0f, face.getHeight() * 0.14f))
-                        .reduced(kind == Cap::Function && face.getWidth() < 70 ? 5.0f : 0.0f, 0);
+        // Left of the lens in the upper right corner.
+        labelArea = face.reduced(1.5f, 0).withTrimmedRight(6.5f);
     lettering.draw(g, it.label, labelArea, h, ink2, juce::Justification::centred);
 }
 } // namespace

@@ -42,7 +42,7 @@ void drawScale(juce::Graphics& g, juce::Point<float> c, float inner, juce::Colou
     for (int i = 0; i <= 10; ++i)
     {
         const float v = static_cast<float>(i) / 10.0f;
-        const float len = (i % 5 == 0) ? 4.2f : 2.6f;
+        const float len = (i % 5 == 0) ? 3.0f : 1.8f;
         g.drawLine(juce::Line<float>(polar(c, inner, v), polar(c, inner + len, v)), (i % 5 == 0) ? 1.3f : 0.9f);
     }
 }
@@ -52,16 +52,19 @@ void drawKnob(juce::Graphics& g, const Item& it, const Lettering& lettering)
     using namespace ui::palette;
     const auto c = it.bounds.getCentre();
     const float size = juce::jmin(it.bounds.getWidth(), it.bounds.getHeight());
-    const float skirt = size * 0.47f;
+    // A slimmer skirt leaves room between the rows for large labels.
+    const float skirt = size * 0.41f;
     const float cap = size * capShare(it.control) + 0.6f;
-    const auto print = onSilver(it.control) ? ink.withAlpha(0.85f) : offWhite.withAlpha(0.82f);
+    const auto print = onSilver(it.control) ? ink : juce::Colours::white;
 
-    drawScale(g, c, skirt + 1.6f, print);
+    drawScale(g, c, skirt + 1.2f, print.withAlpha(0.8f));
     const auto label = juce::String(it.label);
     if (labelBeside(it.control))
-        lettering.draw(g, label, R(c.x + skirt + 6, c.y - 6, 48, 12), 9.5f, print, juce::Justification::centredLeft);
+        lettering.draw(g, label, R(c.x + skirt + 7, c.y - 10, 56, 20), 16.5f, print,
+                       juce::Justification::centredLeft);
     else
-        lettering.draw(g, label, R(it.bounds.getX() - 22, it.bounds.getY() - 13, it.bounds.getWidth() + 44, 10), 9.0f,
+        lettering.draw(g, label,
+                       R(it.bounds.getX() - 17, it.bounds.getY() - 17.5f, it.bounds.getWidth() + 34, 18.5f), 16.5f,
                        print, juce::Justification::centred);
 
     juce::Path body;

@@ -21,14 +21,19 @@ struct Placement
 const Placement placements[] = {
     { "SOUND ENGINE", true, {}, 0 },
     { "KIV-1  Music Production Station", true, {}, 0 },
-    { "VALVE FORCE", false, { 558, 14, 180, 20 }, 13 },
-    { "ARPEGGIATOR", false, { 82, 614, 175, 16 }, 12 },
-    { "DRUM PART", false, { 301, 697, 518, 14 }, 11 },
-    { "SYNTH PART", false, { 870, 697, 346, 14 }, 11 },
-    { "PATTERN / STEP KEYS", false, { 497, 838, 320, 14 }, 11 },
-    { "SYNTH OSCILLATOR", false, { 844, 380, 185, 15 }, 12.5f },
-    { "SYNTH FILTER", false, { 1041, 380, 191, 15 }, 12.5f },
+    { "VALVE FORCE", false, { 558, 8, 180, 24 }, 18 },
+    { "ARPEGGIATOR", false, { 82, 611, 175, 20 }, 17 },
+    { "DRUM PART", false, { 301, 695, 518, 18 }, 17 },
+    { "SYNTH PART", false, { 870, 695, 346, 18 }, 17 },
+    { "PATTERN / STEP KEYS", false, { 497, 835, 320, 19 }, 17 },
+    { "EFFECT", false, { 653, 233, 161, 20 }, 18 },
+    { "PART COMMON", false, { 845, 80, 182, 20 }, 18 },
+    { "MODULATION", false, { 1041, 80, 196, 20 }, 18 },
+    // Printed on the frame's top edge, clear of the knob labels below.
+    { "SYNTH OSCILLATOR", false, { 844, 370, 185, 18 }, 16.5f },
+    { "SYNTH FILTER", false, { 1041, 370, 191, 18 }, 16.5f },
     { "1     2     3     4     5     6     7     8", true, {}, 0 },
+    { "1 2 3 4 5 6A 6B 7A 7B  1 2 3 4 5", false, { 92, 361, 216, 21 }, 17.5f },
 };
 
 const Placement* placementFor(const char* text)
@@ -54,26 +59,26 @@ void drawLegends(juce::Graphics& g, const Lettering& lettering)
             area = p->area;
             height = p->height;
         }
-        lettering.draw(g, legend.text, area, height, legend.colour.withMultipliedAlpha(0.92f),
+        lettering.draw(g, legend.text, area, height, legend.colour,
                        legend.centred ? juce::Justification::centred : juce::Justification::centredLeft);
     }
 
     // Page numbers under the two rows of page lamps, and the rows' names.
-    const auto print = offWhite.withAlpha(0.85f);
+    const auto print = juce::Colours::white;
     for (int i = 0; i < 8; ++i)
     {
         const float x = 672.0f + 35.6f * static_cast<float>(i) + 4.5f;
-        lettering.draw(g, juce::String(i + 1), R(x - 8, 756, 16, 12), 10, print, juce::Justification::centred);
+        lettering.draw(g, juce::String(i + 1), R(x - 10, 753, 20, 20), 17.5f, print, juce::Justification::centred);
     }
-    lettering.draw(g, "PLAY", R(938, 721, 60, 12), 8.5f, print, juce::Justification::centredLeft);
-    lettering.draw(g, "PAGE", R(938, 742, 60, 12), 8.5f, print, juce::Justification::centredLeft);
+    lettering.draw(g, "PLAY", R(936, 718, 70, 18), 16, print, juce::Justification::centredLeft);
+    lettering.draw(g, "PAGE", R(936, 739, 70, 18), 16, print, juce::Justification::centredLeft);
 
     // The effect chain's slot lamps.
     for (int i = 0; i < 3; ++i)
-        lettering.draw(g, "FX" + juce::String(i + 1), R(768, 461.0f + 21.0f * static_cast<float>(i), 40, 13), 8.5f,
+        lettering.draw(g, "FX" + juce::String(i + 1), R(767, 458.0f + 21.0f * static_cast<float>(i), 54, 20), 17.5f,
                        print, juce::Justification::centredLeft);
-    lettering.draw(g, "RIBBON", R(84, 846, 88, 12), 9, print, juce::Justification::centred);
-    lettering.draw(g, "MODE", R(139, 464, 428, 12), 9, print, juce::Justification::centred);
+    lettering.draw(g, "RIBBON", R(80, 846, 96, 19), 16, print, juce::Justification::centred);
+    lettering.draw(g, "MODE", R(139, 460, 428, 18), 16, print, juce::Justification::centred);
     g.setColour(print.withMultipliedAlpha(0.6f));
     g.fillRect(R(141, 469.5f, 190, 0.8f));
     g.fillRect(R(375, 469.5f, 190, 0.8f));

@@ -22,6 +22,14 @@ juce::Font Lettering::font(float height) const { return juce::Font(face).withHei
 void Lettering::draw(juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float height,
                      juce::Colour colour, juce::Justification justification) const
 {
+    if (placed != nullptr)
+        placed->push_back({ text, area, height });
+    if (silent)
+        return;
+    // Text too long even when squeezed is set smaller rather than cut short.
+    constexpr float squeeze = 0.65f;
+    if (const float natural = font(height).getStringWidthFloat(text); natural * squeeze > area.getWidth() && natural > 0)
+        height *= 0.97f * area.getWidth() / (natural * squeeze);
     // Fitted text works on whole units; draw at ten times the resolution so
     // that small legends keep their exact place.
     constexpr float fine = 10.0f;
@@ -29,7 +37,7 @@ void Lettering::draw(juce::Graphics& g, const juce::String& text, juce::Rectangl
     g.addTransform(juce::AffineTransform::scale(1.0f / fine));
     g.setFont(font(height * fine));
     g.setColour(colour);
-    g.drawFittedText(text, (area * fine).toNearestInt(), justification, 1, 0.65f);
+    g.drawFittedText(text, (area * fine).toNearestInt(), justification, 1, squeeze);
     g.restoreState();
 }
 } // namespace kiv::panelart

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 namespace kiv::panelart
 {
 // The condensed bold oblique face of the panel's printing, loaded from a font
@@ -20,6 +22,17 @@ public:
     // in the rectangle as given.
     void draw(juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float height,
               juce::Colour colour, juce::Justification justification) const;
+
+    // For measuring the lettering: every draw adds its text and area here,
+    // and a silent lettering draws nothing (the picture without its letters).
+    struct Placed
+    {
+        juce::String text;
+        juce::Rectangle<float> area;
+        float height;
+    };
+    std::vector<Placed>* placed = nullptr;
+    bool silent = false;
 
 private:
     juce::Typeface::Ptr face;
