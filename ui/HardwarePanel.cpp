@@ -239,8 +239,7 @@ void HardwarePanel::tick()
     // Drawn anew only once a resize has settled (three ticks, 0.1 s), so a
     // window being dragged larger does not redraw the picture on every step.
     constexpr int kSettleTicks = 3;
-    if (art.render && photoMode() && std::abs(wantedDensity - sizedDensity) > 1.0e-4f
-        && ++settledTicks >= kSettleTicks)
+    if (art.render && photoMode() && std::abs(wantedDensity - sizedDensity) > 1.0e-4f && ++settledTicks >= kSettleTicks)
         renderPictureNow();
     // The refresh's snapshot also decides what to repaint: one per tick.
     repaintChanges(refreshAccessControls());

@@ -40,8 +40,8 @@ public:
     // Steps, default and value text of a knob, ribbon or slider now.
     virtual KnobScale knobScale(Control control, int index) const
     {
-        (void) control;
-        (void) index;
+        (void)control;
+        (void)index;
         return {};
     }
 };

@@ -86,8 +86,8 @@ juce::String HardwarePanel::popupText(int index) const
     const auto& item = panelItems[static_cast<std::size_t>(index)];
     auto text = panelModel->knobScale(item.control, item.index).text;
     if (text.isEmpty())
-        text = juce::String(static_cast<int>(
-                   std::nearbyint(100.0f * clampUnit(panelModel->value(item.control, item.index)))))
+        text = juce::String(
+                   static_cast<int>(std::nearbyint(100.0f * clampUnit(panelModel->value(item.control, item.index)))))
                + "%";
     if (item.control == Control::Value)
         return text;

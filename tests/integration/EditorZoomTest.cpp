@@ -2,6 +2,7 @@
 #include "EditorFixture.h"
 #include "integration/EditorTopBar.h"
 #include "integration/EditorZoom.h"
+#include "ui/KnobPopup.h"
 
 namespace
 {
@@ -20,14 +21,11 @@ TEST(EditorZoomLevels, OpenAtTheLargestZoomThatFitsTheScreen)
     const Case cases[] = {
         { 1366, 768, 0, 75 }, // a small laptop: nothing larger fits
         { 1920, 1080, 0, 100 }, // 125 % would be 1165 high
-        { 2560, 1440, 0, 150 },
-        { 3840, 2160, 0, 200 },
-        { 3840, 2160, 125, 125 }, // the zoom chosen before
+        { 2560, 1440, 0, 150 },   { 3840, 2160, 0, 200 }, { 3840, 2160, 125, 125 }, // the zoom chosen before
         { 1920, 1080, 200, 100 }, // ... but never beyond the screen
         { 1024, 600, 100, 75 }, // even 75 % is too big: the smallest, shrunk to the screen
         { 0, 0, 150, 150 }, // no screen known
-        { 0, 0, 0, 100 },
-        { 0, 0, 90, 100 }, // not a level: forgotten
+        { 0, 0, 0, 100 },         { 0, 0, 90, 100 }, // not a level: forgotten
     };
     for (const auto& c : cases)
         EXPECT_EQ(zoom::toOpen(c.remembered, { 0, 0, c.width, c.height }), c.expected)
@@ -120,6 +118,35 @@ TEST_F(EditorZoom, AtTheMinimumWidthEveryTopBarTextShowsWhole)
                                - (dynamic_cast<juce::ComboBox*>(child) != nullptr ? 30.0f : 18.0f);
             const auto font = juce::Font(juce::jmin(16.0f, child->getHeight() * 0.6f));
             EXPECT_LE(font.getStringWidthFloat(text), room) << width << ": " << text;
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+// Every panel element and the knob popup inside the window, no two elements
+// on top of each other, at every zoom and at the smallest and default sizes.
+TEST_F(EditorZoom, PanelElementsStayInsideTheWindowAndApartAtEverySize)
+{
+    std::vector<juce::Point<int>> sizes { { 880, 658 }, { 1280, 940 } };
+    for (const int level : zoom::kLevels)
+        sizes.push_back(zoom::editorSize(level));
+    auto& panel = kiv::test::Access::panel(*editor);
+    const auto& items = panel.items();
+    for (const auto size : sizes)
+    {
+        editor->setSize(size.x, size.y);
+        const auto window = editor->getLocalBounds().toFloat();
+        for (std::size_t i = 0; i < items.size(); ++i)
+        {
+            const auto onScreen = panel.toComponent(items[i].bounds) + panel.getPosition().toFloat();
+            EXPECT_TRUE(window.contains(onScreen)) << size.toString() << " " << items[i].label;
+            const auto popup = panel.toComponent(kiv::ui::knobPopupArea(items[i])) + panel.getPosition().toFloat();
+            EXPECT_TRUE(window.contains(popup)) << size.toString() << " popup of " << items[i].label;
+            for (std::size_t j = i + 1; j < items.size(); ++j)
+                EXPECT_FALSE(items[i].bounds.intersects(items[j].bounds))
+                    << items[i].label << " and " << items[j].label;
         }
     }
 }

@@ -22,8 +22,8 @@ TEST(StandaloneAudio, WithoutAnAudioDevicePlaySaysSoAndDoesNotRun)
     kiv::integration::MainEditor editor(*processor);
     prompts.install(editor);
     auto& model = Access::panel(editor).model();
-    const auto expected = juce::String(juce::CharPointer_UTF8(
-        "No audio output device: choose one in Options \xe2\x86\x92 Audio settings"));
+    const auto expected = juce::String(
+        juce::CharPointer_UTF8("No audio output device: choose one in Options \xe2\x86\x92 Audio settings"));
 
     model.press(Control::PlayPause, 0, true);
     model.press(Control::PlayPause, 0, false);

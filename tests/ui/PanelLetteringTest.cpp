@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace
 {
 // The panel's scale on a 1366 x 768 screen with a task bar: the smallest zoom

@@ -60,12 +60,10 @@ void drawKnob(juce::Graphics& g, const Item& it, const Lettering& lettering)
     drawScale(g, c, skirt + 1.2f, print.withAlpha(0.8f));
     const auto label = juce::String(it.label);
     if (labelBeside(it.control))
-        lettering.draw(g, label, R(c.x + skirt + 7, c.y - 10, 56, 20), 16.5f, print,
-                       juce::Justification::centredLeft);
+        lettering.draw(g, label, R(c.x + skirt + 7, c.y - 10, 56, 20), 16.5f, print, juce::Justification::centredLeft);
     else
-        lettering.draw(g, label,
-                       R(it.bounds.getX() - 17, it.bounds.getY() - 17.5f, it.bounds.getWidth() + 34, 18.5f), 16.5f,
-                       print, juce::Justification::centred);
+        lettering.draw(g, label, R(it.bounds.getX() - 17, it.bounds.getY() - 17.5f, it.bounds.getWidth() + 34, 18.5f),
+                       16.5f, print, juce::Justification::centred);
 
     juce::Path body;
     body.addEllipse(R(skirt * 2, skirt * 2).withCentre(c));

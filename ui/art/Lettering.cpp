@@ -28,7 +28,8 @@ void Lettering::draw(juce::Graphics& g, const juce::String& text, juce::Rectangl
         return;
     // Text too long even when squeezed is set smaller rather than cut short.
     constexpr float squeeze = 0.65f;
-    if (const float natural = font(height).getStringWidthFloat(text); natural * squeeze > area.getWidth() && natural > 0)
+    if (const float natural = font(height).getStringWidthFloat(text);
+        natural * squeeze > area.getWidth() && natural > 0)
         height *= 0.97f * area.getWidth() / (natural * squeeze);
     // Fitted text works on whole units; draw at ten times the resolution so
     // that small legends keep their exact place.

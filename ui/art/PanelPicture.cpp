@@ -13,8 +13,8 @@ juce::Image renderPanelPicture(const Lettering& lettering, float pixels)
     const auto items = ui::makePanelLayout();
     juce::Image picture(juce::Image::ARGB, width, height, true);
     // Exactly width x height pixels, even where the density does not divide them.
-    const auto units = juce::AffineTransform::scale(static_cast<float>(width) / 1280.0f,
-                                                    static_cast<float>(height) / 900.0f);
+    const auto units =
+        juce::AffineTransform::scale(static_cast<float>(width) / 1280.0f, static_cast<float>(height) / 900.0f);
     {
         juce::Graphics g(picture);
         g.addTransform(units);

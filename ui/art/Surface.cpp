@@ -104,7 +104,8 @@ juce::Image surfaceMask(int width, int height)
 {
     juce::Image mask(juce::Image::SingleChannel, width, height, true);
     juce::Graphics g(mask);
-    g.addTransform(juce::AffineTransform::scale(static_cast<float>(width) / 1280.0f, static_cast<float>(height) / 900.0f));
+    g.addTransform(
+        juce::AffineTransform::scale(static_cast<float>(width) / 1280.0f, static_cast<float>(height) / 900.0f));
     g.setColour(juce::Colours::white.withAlpha(0.55f));
     g.fillRoundedRectangle(plateArea, 9);
     g.setColour(juce::Colours::white);
