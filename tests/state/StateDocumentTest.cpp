@@ -406,3 +406,23 @@ TEST(StateDocument, TheHostHearsTheRestoredParameterValues)
     tempo->removeListener(&listener);
     p.getHostParameters()[0]->removeListener(&listener);
 }
+
+TEST(StateDocument, TheEditorZoomIsKeptOnlyWhenItIsOneOfTheLevels)
+{
+    // Not written until chosen, so documents of users who never zoom stay as they were.
+    KIVStudioProcessor fresh;
+    EXPECT_FALSE(treeOf(saveState(fresh)).hasProperty("editorZoom"));
+
+    const std::pair<juce::var, int> cases[] = {
+        { 150, 150 }, { 75, 75 }, { 90, 0 }, { -3, 0 }, { juce::var("200"), 0 }, { 1.0e12, 0 },
+    };
+    for (const auto& [stored, expected] : cases)
+    {
+        KIVStudioProcessor p;
+        p.editorZoom = 125;
+        const auto document = editedDocument([&](juce::ValueTree& t) { t.setProperty("editorZoom", stored, nullptr); });
+        restoreState(p, document);
+        EXPECT_EQ(p.editorZoom.load(), expected) << stored.toString();
+        EXPECT_EQ(static_cast<int>(p.settings.bpm.load()), 128); // the rest restored as usual
+    }
+}
