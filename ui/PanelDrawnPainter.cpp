@@ -117,7 +117,7 @@ void drawRibbon(juce::Graphics& g, const Item& item, const ItemFrame& f, bool to
         g.setColour(green);
         g.drawRoundedRectangle(b.reduced(2.0f), 5, 2);
     }
-    drawText(g, "RIBBON", b, 11, ink);
+    drawText(g, "RIBBON", b, 16, ink);
 }
 
 void drawKnob(juce::Graphics& g, const Item& item, const ItemFrame& f)
@@ -134,7 +134,7 @@ void drawKnob(juce::Graphics& g, const Item& item, const ItemFrame& f)
     const float theta = (1.56f * f.value + 0.72f) * juce::MathConstants<float>::pi;
     g.setColour(offWhite);
     g.drawLine(c.x, c.y, c.x + 0.8f * r * std::cos(theta), c.y + 0.8f * r * std::sin(theta), 4);
-    drawText(g, item.label, { b.getX() - 16.0f, b.getY() - 20.0f, b.getWidth() + 32.0f, 18.0f }, 11,
+    drawText(g, item.label, { b.getX() - 17.0f, b.getY() - 19.0f, b.getWidth() + 34.0f, 19.0f }, 16,
              f.available ? offWhite : offWhite.withAlpha(0.45f));
 }
 
@@ -146,9 +146,10 @@ float keyLabelHeight(const Item& item)
         case Control::Solo:
         case Control::Motion:
         case Control::DrumAccent:
-        case Control::SynthAccent: return 10;
-        case Control::PlayPause: return 17;
-        default: return item.bounds.getHeight() > 50.0f ? 20.0f : 11.0f;
+        case Control::SynthAccent: return 14;
+        case Control::PlayPause: return 18;
+        // As large as the key allows, to read on a laptop screen.
+        default: return item.bounds.getHeight() > 50.0f ? 22.0f : 16.0f;
     }
 }
 

@@ -140,8 +140,8 @@ const std::vector<PanelLegend>& panelLegends()
         { "EFFECT", { 653, 234, 161, 18 }, 15, offWhite, true },
         { "PART COMMON", { 845, 82, 182, 18 }, 15, offWhite, true },
         { "MODULATION", { 1041, 82, 196, 18 }, 15, offWhite, true },
-        { "SYNTH OSCILLATOR", { 844, 381, 185, 18 }, 14, offWhite, true },
-        { "SYNTH FILTER", { 1041, 381, 191, 18 }, 14, offWhite, true },
+        { "SYNTH OSCILLATOR", { 844, 370, 185, 18 }, 14, offWhite, true }, // clear of the knob labels
+        { "SYNTH FILTER", { 1041, 370, 191, 18 }, 14, offWhite, true },
         { "ARPEGGIATOR", { 82, 618, 175, 21 }, 15, offWhite, true },
         // Under the part keys, as on the artwork: at the keys' top edge the keys cover them.
         { "DRUM PART", { 301, 697, 518, 14 }, 11, offWhite, true },

@@ -11,8 +11,9 @@ juce::Image renderPanelPictureAt(float pixelsPerUnit)
     panelart::Lettering lettering;
     if (! lettering.use(panelLetteringTypeface()))
         return {};
-    // Beyond these the picture would take more memory than any screen shows.
-    return panelart::renderPanelPicture(lettering, std::clamp(pixelsPerUnit, 0.25f, 4.0f));
+    // Beyond these the picture would take more memory than it is worth (3 pixels per unit
+    // is 3840 x 2700, 41 MB).
+    return panelart::renderPanelPicture(lettering, std::clamp(pixelsPerUnit, 0.25f, 3.0f));
 }
 
 PanelArt embeddedPanelArtWithRenderer()
