@@ -67,7 +67,7 @@ void drawFxSlotLamps(juce::Graphics& g, const PanelFrame& frame)
 
 void drawPlayHead(juce::Graphics& g, juce::Rectangle<float> key)
 {
-    g.setColour(green.withAlpha(0.42f));
+    g.setColour(green.withAlpha(0.6f));
     g.fillRoundedRectangle(key, 5.0f);
     g.setColour(green);
     g.drawRoundedRectangle(key.reduced(1.0f), 5.0f, 3.5f);

@@ -2,6 +2,7 @@
 #include "support/ImageDiff.h"
 #include "ui/LcdFont.h"
 #include "ui/PanelPainter.h"
+#include "ui/PanelLayout.h"
 #include "ui/PanelPhoto.h"
 
 #include <gtest/gtest.h>
@@ -282,3 +283,38 @@ TEST(PanelSnapshot, BadgeIsDrawnWhenItDecodes)
     EXPECT_EQ(a.getPixelAt(1000, 850), b.getPixelAt(1000, 850));
 }
 } // namespace
+
+namespace
+{
+// The share of an item's key cap that is the play head's green.
+float greenShare(const juce::Image& image, const kiv::ui::HardwarePanel& panel, int item)
+{
+    const auto area = panel.toComponent(kiv::ui::visualKeyRect(panel.items()[static_cast<std::size_t>(item)]))
+                          .toNearestInt()
+                          .getIntersection(image.getBounds());
+    int green = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt(x, y);
+            green += c.getGreen() > c.getRed() + 40 && c.getGreen() > c.getBlue() + 40 ? 1 : 0;
+        }
+    return area.isEmpty() ? 0.0f : static_cast<float>(green) / static_cast<float>(area.getWidth() * area.getHeight());
+}
+} // namespace
+
+// The running step reads at a glance in both looks: a good part of its key
+// turns green, and no other step key does.
+TEST(PanelSnapshot, PlayHeadCoversItsWholeKey)
+{
+    for (const bool photo : { false, true })
+    {
+        kiv::test::PanelRig rig(photo ? kiv::ui::PanelArt { syntheticPhoto(1280, 900), {}, {} } : kiv::ui::PanelArt {});
+        rig.model->snap.playStep = 6;
+        rig.panel->setSize(960, 675);
+        rig.panel->repaintChanges();
+        const auto image = rig.panel->createComponentSnapshot(rig.panel->getLocalBounds(), true, 1.0f);
+        EXPECT_GT(greenShare(image, *rig.panel, rig.item(kiv::ui::Control::StepKey, 6)), 0.3f) << photo;
+        EXPECT_LT(greenShare(image, *rig.panel, rig.item(kiv::ui::Control::StepKey, 7)), 0.02f) << photo;
+    }
+}
