@@ -33,7 +33,11 @@ inline ui::KnobScale ofSetting(const core::SettingDeclaration& d, core::Settings
     k.steps = std::max(k.steps, 1);
     if (span > 0.0)
         k.defaultValue = static_cast<float>((d.defaultFor(copy) - d.min) / span);
-    k.text = plugin::valueTextOf(d, settings, copy).text(value);
+    // A plain 0..1 float (the ribbon, the slider) reads best as the panel's percentage.
+    const bool plainFloat =
+        d.type == core::SettingType::Float && d.displayMax <= d.displayMin && d.display != core::Display::Decibels;
+    if (! plainFloat)
+        k.text = plugin::valueTextOf(d, settings, copy).text(value);
     return k;
 }
 

@@ -85,7 +85,9 @@ TEST_F(RealKnobGestures, KnobsStepTheirOwnValuesAndDoubleClickRestoresTheDefault
     EXPECT_FLOAT_EQ(processor.settings.level[0].load(), 0.72f);
     EXPECT_FLOAT_EQ(processor.settings.pan[0].load(), 0.0f);
     EXPECT_EQ(panel.popupText(panel.findItem(Control::Pan, 0)), "PAN  C");
-    // Master volume shows its gain with the unit.
+    // Master volume shows its gain with the unit; the ribbon its percentage.
     EXPECT_TRUE(panel.popupText(panel.findItem(Control::MasterVolume, 0)).endsWith(" dB"));
+    processor.settings.arpRibbonPosition = 0.25f;
+    EXPECT_EQ(panel.popupText(panel.findItem(Control::Ribbon, 0)), "RIBBON  25%");
 }
 } // namespace
