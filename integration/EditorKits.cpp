@@ -36,7 +36,8 @@ void MainEditor::importKit(const juce::Array<juce::File>& sources, const juce::S
     if (importing() || sources.isEmpty())
         return;
     importKitButton.setEnabled(false);
-    importJob = std::make_unique<plugin::KitImportJob>(sources, KIVStudioProcessor::importedKitsFolder(), kitName);
+    importedKits.createDirectory();
+    importJob = std::make_unique<plugin::KitImportJob>(sources, importedKits, kitName);
 }
 
 void MainEditor::pollImport()

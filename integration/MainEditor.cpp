@@ -32,6 +32,7 @@ MainEditor::MainEditor(KIVStudioProcessor& p)
       creditLink("Panel artwork: KIV Studio (GPL-3.0)", juce::URL("https://www.gnu.org/licenses/gpl-3.0.html"))
 {
     prompts.useSystemDialogs();
+    importedKits = KIVStudioProcessor::importedKitsFolder();
     addChildComponent(panel);
     addChildComponent(studio);
     buildTopBar();

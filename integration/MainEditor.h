@@ -60,6 +60,8 @@ public:
     // File choosers and alerts; tests replace them, since modal dialogs
     // cannot run headless.
     EditorPrompts prompts;
+    // Where Import kit writes its kits (the user's data folder; tests use their own).
+    juce::File importedKits;
 
     static constexpr int kTopBarHeight = 38;
 
