@@ -108,6 +108,9 @@ private:
 
     // --- kits (EditorKits.cpp) ---
     void chooseKitToImport();
+    // The drum part whose key lies under an editor point, or -1.
+    int drumPartKeyAt(int x, int y) const;
+    void importSoundForPart(int part, const juce::Array<juce::File>& sources);
     void pollImport();
     void showLoadNotices();
 

@@ -27,7 +27,7 @@ public:
     {
         auto& settings = processor.settings;
         auto text = kiv::plugin::valueTextOf(d, settings, index);
-        if (&d == &kiv::core::declared::sample)
+        if (&d == &kiv::core::declared::sample && namesInValueText())
         {
             const auto& owner = processor;
             text.soundName = [&owner](int slot) { return owner.drumSlotName(slot); };
@@ -78,7 +78,7 @@ public:
         const int index = part - kiv::core::kFirstSynthPart;
         auto& owner = processor;
         auto text = kiv::plugin::valueTextOf(spec);
-        if (parameter == static_cast<int>(Parameter::Wave))
+        if (parameter == static_cast<int>(Parameter::Wave) && namesInValueText())
             text.soundName = [&owner, index](int wave)
             {
                 // Only the PCM modes play waves of the PCM folder.
@@ -100,6 +100,11 @@ public:
     std::vector<KIVHostParameter*> take() { return std::move(list); }
 
 private:
+    // An LV2 host reads value texts once, from the bundle's description, which
+    // the build writes while the factory kit may or may not have loaded: there
+    // the waves keep their numbers, the same on every build and for every kit.
+    bool namesInValueText() const { return processor.wrapperType != juce::AudioProcessor::wrapperType_LV2; }
+
     void add(const juce::String& id, const juce::String& name, int steps, KIVHostParameter::Getter getter,
              KIVHostParameter::Setter setter, const kiv::plugin::ValueText& text)
     {

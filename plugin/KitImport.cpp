@@ -1,5 +1,6 @@
 #include "plugin/KitImport.h"
 
+#include "drum/SlotFileName.h"
 #include "kit/SlotPlan.h"
 #include "kit/SoundNames.h"
 
@@ -165,6 +166,23 @@ juce::String folderNameFor(const juce::String& kitName)
         name = "Imported kit";
     return name;
 }
+
+// A free folder for a new kit, and the hidden folder it is written in first.
+juce::File newKitFolder(const juce::File& kitsRoot, const juce::String& kitName, juce::File& partial)
+{
+    const auto base = folderNameFor(kitName);
+    auto target = kitsRoot.getChildFile(base);
+    for (int n = 2; target.exists(); ++n)
+        target = kitsRoot.getChildFile(base + " " + juce::String(n));
+    partial = kitsRoot.getChildFile("." + target.getFileName() + ".partial");
+    partial.deleteRecursively();
+    return target;
+}
+
+juce::String kitPlace(const juce::File& kit)
+{
+    return kit.getParentDirectory().getFileName() + "/" + kit.getFileName();
+}
 } // namespace
 
 KitImportResult importKit(const juce::Array<juce::File>& sources, const juce::File& kitsRoot,
@@ -204,12 +222,8 @@ KitImportResult importKit(const juce::Array<juce::File>& sources, const juce::Fi
     const auto plan = kit::planSlots(stems, kSlots);
 
     // Written under a temporary name and renamed when complete.
-    const auto base = folderNameFor(kitName);
-    auto target = kitsRoot.getChildFile(base);
-    for (int n = 2; target.exists(); ++n)
-        target = kitsRoot.getChildFile(base + " " + juce::String(n));
-    const auto partial = kitsRoot.getChildFile("." + target.getFileName() + ".partial");
-    partial.deleteRecursively();
+    juce::File partial;
+    const auto target = newKitFolder(kitsRoot, kitName, partial);
     if (! partial.createDirectory())
     {
         result.message = "Cannot create a kit folder in " + kitsRoot.getFullPathName() + ".";
@@ -271,7 +285,7 @@ KitImportResult importKit(const juce::Array<juce::File>& sources, const juce::Fi
     result.ok = true;
     result.kitFolder = target;
     result.message = "Imported " + juce::String(static_cast<int>(result.slots.size())) + " sounds from " + what
-                     + " into " + target.getParentDirectory().getFileName() + "/" + target.getFileName() + ".";
+                     + " into " + kitPlace(target) + ".";
     if (! result.skipped.isEmpty())
     {
         juce::StringArray shown;
@@ -280,6 +294,83 @@ KitImportResult importKit(const juce::Array<juce::File>& sources, const juce::Fi
         result.message << " Skipped " << result.skipped.size() << ": " << shown.joinIntoString("; ")
                        << (result.skipped.size() > 3 ? "; ..." : "") << ".";
     }
+    return result;
+}
+
+KitImportResult importIntoKit(const juce::File& basis, int slot, const juce::Array<juce::File>& sources,
+                              const juce::File& kitsRoot, const std::atomic<bool>* cancel)
+{
+    KitImportResult result;
+    if (slot < 1 || slot > kSlots)
+        return result;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto files = audioFilesIn(sources, formats, result.skipped);
+    std::vector<std::int16_t> frames;
+    std::uint32_t rate = 0;
+    juce::File chosen;
+    for (const auto& file : files)
+    {
+        if (cancel != nullptr && cancel->load())
+            return result;
+        if (chosen != juce::File())
+        {
+            result.skipped.add(file.getFileName() + ": one sound per part");
+            continue;
+        }
+        juce::String why;
+        frames = convert(formats, file, rate, why);
+        if (frames.empty())
+            result.skipped.add(file.getFileName() + ": " + why);
+        else
+            chosen = file;
+    }
+    if (chosen == juce::File())
+    {
+        result.message =
+            "No audio file to play: nothing was imported"
+            + (result.skipped.isEmpty() ? juce::String(".") : " (" + result.skipped.joinIntoString("; ") + ").");
+        return result;
+    }
+
+    juce::File partial;
+    const auto target = newKitFolder(kitsRoot, basis.getFileName().isEmpty() ? "Kit" : basis.getFileName(), partial);
+    const auto fail = [&]
+    {
+        partial.deleteRecursively();
+        result.message = "Cannot write the kit to " + kitsRoot.getFullPathName() + ".";
+        return result;
+    };
+    if (! partial.createDirectory())
+        return fail();
+    // The other slots as the kit has them, under their three-digit names.
+    const auto basisPath = std::filesystem::path(basis.getFullPathName().toStdString());
+    for (int n = 1; n <= kSlots; ++n)
+    {
+        if (n == slot || basis == juce::File())
+            continue;
+        const juce::File from(juce::String(drum::slotFilePath(basisPath, n).string()));
+        if (from.existsAsFile() && ! from.copyFileTo(partial.getChildFile(juce::String(n).paddedLeft('0', 3) + ".wav")))
+            return fail();
+    }
+    auto names = kit::readSoundNames(basisPath / kit::kitNamesFileName, kSlots);
+    const auto name = kit::nameFromFileStem(chosen.getFileNameWithoutExtension().toStdString());
+    names[static_cast<std::size_t>(slot - 1)] = name;
+    if (! writeStereo16(partial.getChildFile(juce::String(slot).paddedLeft('0', 3) + ".wav"), frames, rate)
+        || ! kit::writeSoundNames(partial.getChildFile(kit::kitNamesFileName).getFullPathName().toStdString(), names,
+                                  "KIV Studio kit")
+        || ! partial.moveFileTo(target))
+        return fail();
+
+    result.ok = true;
+    result.kitFolder = target;
+    const auto shown = juce::String(juce::CharPointer_UTF8(name.c_str()));
+    result.slots.push_back({ slot, chosen.getFileName(), shown });
+    result.message =
+        "Slot " + juce::String(slot) + " now plays " + shown + ", in a copy of the kit: " + kitPlace(target) + ".";
+    if (! result.skipped.isEmpty())
+        result.message << " Skipped " << result.skipped.size() << ": " << result.skipped[0]
+                       << (result.skipped.size() > 1 ? "; ..." : "") << ".";
     return result;
 }
 } // namespace kiv::plugin

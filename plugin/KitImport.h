@@ -34,4 +34,10 @@ struct KitImportResult
 // thread but the audio thread; `cancel` stops it between files.
 KitImportResult importKit(const juce::Array<juce::File>& sources, const juce::File& kitsRoot,
                           const juce::String& kitName, const std::atomic<bool>* cancel = nullptr);
+
+// Files dropped on a drum part's key: a copy of the kit `basis` (its slot
+// files and names, under `kitsRoot`, named after it) in which slot `slot`
+// plays the first readable audio file instead. The basis is only read.
+KitImportResult importIntoKit(const juce::File& basis, int slot, const juce::Array<juce::File>& sources,
+                              const juce::File& kitsRoot, const std::atomic<bool>* cancel = nullptr);
 } // namespace kiv::plugin

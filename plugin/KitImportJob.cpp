@@ -2,14 +2,14 @@
 
 namespace kiv::plugin
 {
-KitImportJob::KitImportJob(juce::Array<juce::File> sources, juce::File kitsRoot, juce::String kitName)
+KitImportJob::KitImportJob(Work work)
 {
     thread = std::thread(
-        [this, sources = std::move(sources), kitsRoot = std::move(kitsRoot), kitName = std::move(kitName)]
+        [this, work = std::move(work)]
         {
             try
             {
-                result = importKit(sources, kitsRoot, kitName, &cancelled);
+                result = work(&cancelled);
             }
             catch (const std::exception&)
             {

@@ -3,6 +3,7 @@
 #include "plugin/KitImport.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace kiv::plugin
@@ -13,7 +14,8 @@ namespace kiv::plugin
 class KitImportJob
 {
 public:
-    KitImportJob(juce::Array<juce::File> sources, juce::File kitsRoot, juce::String kitName);
+    using Work = std::function<KitImportResult(const std::atomic<bool>* cancel)>;
+    explicit KitImportJob(Work work);
     ~KitImportJob();
     KitImportJob(const KitImportJob&) = delete;
     KitImportJob& operator=(const KitImportJob&) = delete;

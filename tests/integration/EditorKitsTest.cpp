@@ -1,5 +1,6 @@
 // The editor and kits: what it tells about a chosen folder, and Import kit
-// from its button and from a drop.
+// from its button, from a folder dropped on it and from a file dropped on a
+// drum part's key.
 #include <gtest/gtest.h>
 
 #include "integration/EditorFixture.h"
@@ -86,10 +87,35 @@ TEST_F(EditorFixture, ImportKitConvertsAFolderAndLoadsIt)
     EXPECT_EQ(processor.drumSlotName(1), "Kick");
     EXPECT_EQ(processor.drumSlotName(2), "Snare Hard");
 
-    // Dropping the folder on the window does the same, into a folder of its own.
-    editor->filesDropped({ source.file().getFullPathName() }, 10, 10);
+    // A file dropped on drum part 3's key: its slot plays it, in a copy of the kit.
+    TempFolder loose;
+    {
+        juce::AudioBuffer<float> audio(2, 300);
+        audio.clear();
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            wav.createWriterFor(new juce::FileOutputStream(loose.file().getChildFile("Zap.wav")), 44100, 2, 16, {}, 0));
+        ASSERT_NE(writer, nullptr);
+        writer->writeFromAudioSampleBuffer(audio, 0, 300);
+    }
+    auto& panel = Access::panel(*editor);
+    const int key = panel.findItem(ui::Control::DrumPart, 2);
+    ASSERT_GE(key, 0);
+    const auto centre = panel.toComponent(panel.items()[static_cast<std::size_t>(key)].bounds).getCentre().toInt()
+                        + panel.getPosition();
+    editor->filesDropped({ loose.file().getChildFile("Zap.wav").getFullPathName() }, centre.x, centre.y);
     ASSERT_TRUE(editorKitsTickUntil(*this, [&] { return prompts.notices.size() == 2; }));
-    EXPECT_TRUE(prompts.notices[1].ok);
-    EXPECT_TRUE(kits.file().getChildFile(source.file().getFileName() + " 2").isDirectory());
+    const auto copy = kits.file().getChildFile(kit.getFileName() + " 2");
+    EXPECT_EQ(prompts.notices[1].message, "Slot 3 now plays Zap, in a copy of the kit: " + kits.file().getFileName()
+                                              + "/" + copy.getFileName() + ".");
+    ASSERT_TRUE(waitFor([&] { return processor.drumLoadedCount() == 3; }));
+    EXPECT_EQ(processor.drumSlotName(3), "Zap");
+    EXPECT_EQ(processor.drumSlotName(1), "Kick");
+    EXPECT_FALSE(kit.getChildFile("003.wav").exists()); // the kit it was copied from is as it was
+
+    // A folder dropped anywhere else is imported as a kit of its own.
+    editor->filesDropped({ source.file().getFullPathName() }, 10, 10);
+    ASSERT_TRUE(editorKitsTickUntil(*this, [&] { return prompts.notices.size() == 3; }));
+    EXPECT_TRUE(prompts.notices[2].ok);
+    EXPECT_TRUE(kits.file().getChildFile(kit.getFileName() + " 3").isDirectory());
 }
 } // namespace kiv::test

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <map>
 
+#include <unistd.h>
+
 namespace
 {
 // A tone whose left and right differ, so a swapped or dropped channel shows.
@@ -37,7 +39,10 @@ void kitImportWrite(const juce::File& file, juce::AudioFormat& format, int chann
 
 struct KitImportFolders : ::testing::Test
 {
-    juce::File root = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("kiv-kit-import");
+    // One folder per test and process: CTest runs the tests side by side.
+    juce::File root = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                          .getChildFile("kiv-kit-import-" + juce::String(static_cast<int>(::getpid())) + "-"
+                                        + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     juce::File source = root.getChildFile("My Kit");
     juce::File kits = root.getChildFile("Kits");
 
