@@ -217,6 +217,7 @@ KitImportResult importKit(const juce::Array<juce::File>& sources, const juce::Fi
     }
 
     std::vector<std::string> stems;
+    stems.reserve(converted.size());
     for (const auto& c : converted)
         stems.push_back(c.getFileNameWithoutExtension().toStdString());
     const auto plan = kit::planSlots(stems, kSlots);
