@@ -216,6 +216,7 @@ void MainEditor::timerCallback()
         processor.drainSongCapture();
 
     followProcessorSongs();
+    showWherePartsPlay();
     if (++tickCount % kPublishEveryTicks == 0 && hasUnpublishedChange())
         publishSongs();
 
