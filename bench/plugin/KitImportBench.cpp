@@ -18,7 +18,8 @@ void kitImportBench(benchmark::State& state)
     juce::WavAudioFormat wav;
     juce::AudioBuffer<float> audio(1, 48000);
     for (int i = 0; i < audio.getNumSamples(); ++i)
-        audio.setSample(0, i, 0.5f * std::sin(0.05f * static_cast<float>(i)) * std::exp(-0.0001f * static_cast<float>(i)));
+        audio.setSample(0, i,
+                        0.5f * std::sin(0.05f * static_cast<float>(i)) * std::exp(-0.0001f * static_cast<float>(i)));
     const char* kinds[] = { "Kick", "Snare", "Clap", "Closed Hat", "Open Hat", "Tom", "Crash", "Ride", "Zap" };
     for (int n = 0; n < 207; ++n)
     {
