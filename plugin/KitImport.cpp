@@ -129,22 +129,26 @@ juce::Array<juce::File> audioFilesIn(const juce::Array<juce::File>& sources, juc
                                      juce::StringArray& skipped)
 {
     juce::Array<juce::File> files;
-    const auto wanted = formats.getWildcardForAllFormats();
+    const auto isAudio = [&formats](const juce::File& f)
+    { return formats.findFormatForFileExtension(f.getFileExtension()) != nullptr; };
     for (const auto& source : sources)
     {
         if (source.isDirectory())
         {
-            for (const auto& entry : juce::RangedDirectoryIterator(source, true, wanted, juce::File::findFiles))
+            // Extensions in any case ("KICK.WAV"): a wildcard would match case on Linux.
+            int looked = 0;
+            for (const auto& entry : juce::RangedDirectoryIterator(source, true, "*", juce::File::findFiles))
             {
-                if (files.size() >= kMaxFilesLooked)
+                if (++looked > kMaxFilesLooked)
                     break;
-                if (! entry.getFile().getFileName().startsWithChar('.'))
-                    files.addIfNotAlreadyThere(entry.getFile());
+                const auto file = entry.getFile();
+                if (! file.getFileName().startsWithChar('.') && isAudio(file))
+                    files.addIfNotAlreadyThere(file);
             }
         }
         else if (source.existsAsFile())
         {
-            if (formats.findFormatForFileExtension(source.getFileExtension()) != nullptr)
+            if (isAudio(source))
                 files.addIfNotAlreadyThere(source);
             else
                 skipped.add(source.getFileName() + ": not an audio file");

@@ -82,7 +82,7 @@ TEST_F(KitImportFolders, EveryReadableFormatBecomesAKitSlotChosenByName)
     kiv::test::writeStereoWav(source.getChildFile("Clap.wav").getFullPathName().toStdString(), clapFrames, 44100);
     kitImportWrite(source.getChildFile("Closed HH.flac"), flac, 1, 48000, 24);
     kitImportWrite(source.getChildFile("Open Hat.ogg"), ogg, 2, 44100, 16, 4000, 5);
-    kitImportWrite(source.getChildFile("Ride 96k.wav"), wav, 2, 96000, 32); // 32-bit float
+    kitImportWrite(source.getChildFile("RIDE 96K.WAV"), wav, 2, 96000, 32); // 32-bit float, upper-case name
     kitImportWrite(source.getChildFile("Zap.wav"), wav, 1, 37800, 8); // an odd rate, 8-bit
     ASSERT_TRUE(source.getChildFile("more").createDirectory());
     kitImportWrite(source.getChildFile("more/Surround Hit.wav"), wav, 6, 48000, 24); // six channels
@@ -111,7 +111,7 @@ TEST_F(KitImportFolders, EveryReadableFormatBecomesAKitSlotChosenByName)
         { 5, "Zap.wav", "Zap" },
         { 6, "Closed HH.flac", "Closed HH" },
         { 7, "Open Hat.ogg", "Open Hat" },
-        { 9, "Ride 96k.wav", "Ride 96k" },
+        { 9, "RIDE 96K.WAV", "RIDE 96K" },
     };
     ASSERT_EQ(result.slots.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i)
