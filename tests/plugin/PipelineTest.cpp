@@ -441,6 +441,11 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
         midi.addEvent(juce::MidiMessage::noteOn(1, 62, 0.8f), 20);
         midi.addEvent(juce::MidiMessage::noteOff(1, 62), 300);
         midi.addEvent(juce::MidiMessage::controllerEvent(10, 7, 90), 40);
+        // S1 and S2 muted by NRPN while their notes sound, and heard again.
+        for (const auto& [offset, bits] : { std::pair { 100, 0b11 }, std::pair { 400, 0 } })
+            for (const auto& [controller, value] : { std::pair { 99, 1527 >> 7 }, std::pair { 98, 1527 & 127 },
+                                                     std::pair { 6, bits >> 7 }, std::pair { 38, bits & 127 } })
+                midi.addEvent(juce::MidiMessage::controllerEvent(10, controller, value), offset);
         h.processor.requestPanelTrigger(10, 60);
         h.processor.setPlayHead(synced ? &head : nullptr);
         head.info.setPpqPosition(ppq);
