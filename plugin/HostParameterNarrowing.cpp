@@ -22,8 +22,10 @@ void announceNarrowedHostParameters(const std::vector<KIVHostParameter*>& parame
         if (parameter == nullptr || ! parameter->heldDiffersFromHost.exchange(false))
             continue;
         const float held = parameter->getValue();
-        if (! heldValueDiffers(*parameter, held, parameter->hostView.load()))
+        const float host = parameter->hostView.load();
+        if (! heldValueDiffers(*parameter, held, host))
             continue;
+        parameter->answeredHostValue.store(host);
         parameter->lastValue.store(held);
         parameter->hostView.store(held);
         parameter->sendValueChangedMessageToListeners(held);

@@ -47,7 +47,9 @@ void KIVHostParameter::setValue(float newValue)
     hostView.store(asked);
     // May run on the audio thread: the host hears of a narrowed value later,
     // from the message thread.
-    if (heldValueDiffers(*this, held, asked))
+    if (! heldValueDiffers(*this, held, asked))
+        answeredHostValue.store(std::numeric_limits<float>::quiet_NaN());
+    else if (asked != answeredHostValue.load())
         heldDiffersFromHost.store(true);
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <vector>
 
 class KIVStudioProcessor;
@@ -49,6 +50,10 @@ public:
     // host is told the held value from the message thread.
     std::atomic<float> hostView;
     std::atomic<bool> heldDiffersFromHost { false };
+    // The narrowed host value last answered (NaN: none since the host last set
+    // a value that was taken as it is): automation repeating it is answered
+    // once, not on every pass of the update timer.
+    std::atomic<float> answeredHostValue { std::numeric_limits<float>::quiet_NaN() };
 
     // Change-gesture state of the panel notification (message thread only).
     bool inGesture = false;

@@ -120,8 +120,14 @@ TEST(HostParameterNarrowing, OnlyANarrowedValueIsSentBackAndOnlyOnce)
         EXPECT_EQ(rig.ears.changes.size(), 1u);
         EXPECT_EQ(rig.ears.gestures, 0);
 
-        // The host taking the held value back is no news either; its
-        // automation setting the narrowed value again is answered again.
+        // Automation that keeps sending the narrowed value is not answered on
+        // every pass, which would make the host's display flicker.
+        parameter.setValue(c.sent);
+        announceNarrowedHostParameters(rig.processor.getHostParameters());
+        EXPECT_EQ(rig.ears.changes.size(), 1u);
+
+        // The host taking the held value back is no news either; setting the
+        // narrowed value again after that is answered again.
         parameter.setValue(rig.ears.changes[0].value);
         announceNarrowedHostParameters(rig.processor.getHostParameters());
         EXPECT_EQ(rig.ears.changes.size(), 1u);
