@@ -46,8 +46,8 @@ public:
     std::atomic<float> lastValue;
     // What the host believes the value is: the value it last set, or the one
     // it was last told. When a setting narrows what the host set (a synth
-    // part's wave or edit outside its mode's range), the two part and the
-    // host is told the held value from the message thread.
+    // part's wave or edit outside its mode's range), the held value differs
+    // from it and the host is told the held value from the message thread.
     std::atomic<float> hostView;
     std::atomic<bool> heldDiffersFromHost { false };
     // The narrowed host value last answered (NaN: none since the host last set

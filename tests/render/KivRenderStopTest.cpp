@@ -54,7 +54,7 @@ void writeLongSongState(const fs::path& file)
 }
 
 // Waits until a file whose name contains `part` is created in `folder`.
-bool waitForCreation(const fs::path& folder, const std::string& part, int timeoutMs)
+bool waitForPartialFile(const fs::path& folder, const std::string& part, int timeoutMs)
 {
     const int fd = ::inotify_init1(IN_CLOEXEC);
     if (fd < 0)
@@ -85,7 +85,7 @@ bool waitForCreation(const fs::path& folder, const std::string& part, int timeou
 
 // The child's wait status once it ends, or -1 when it is still running after
 // the timeout (it is killed then).
-int waitForExit(pid_t pid, int timeoutMs)
+int waitForRenderExit(pid_t pid, int timeoutMs)
 {
     const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (fd >= 0)
@@ -128,9 +128,9 @@ TEST(KivRenderStop, AStopSignalRemovesTheUnfinishedFiles)
         ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&files);
 
-        const bool writing = waitForCreation(dir.path / "out", ".part-01.wav.partial", 60000);
+        const bool writing = waitForPartialFile(dir.path / "out", ".part-01.wav.partial", 60000);
         ::kill(pid, writing ? signal : SIGKILL);
-        const int status = waitForExit(pid, 60000);
+        const int status = waitForRenderExit(pid, 60000);
         ASSERT_TRUE(writing) << "no stem was being written";
         ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
         EXPECT_EQ(WTERMSIG(status), signal);

@@ -6,15 +6,15 @@ namespace kiv::render
 {
 namespace
 {
-std::atomic<bool> stop { false };
-std::atomic<int> stopSignal { 0 };
+std::atomic<bool> stopSignalSeen { false };
+std::atomic<int> stopSignalNumber { 0 };
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "a signal handler may only touch lock-free atomics");
 
 extern "C" void noteStopSignal(int signal)
 {
-    stopSignal.store(signal);
-    stop.store(true);
+    stopSignalNumber.store(signal);
+    stopSignalSeen.store(true);
 }
 } // namespace
 
@@ -30,11 +30,11 @@ void catchStopSignals()
     sigaction(SIGINT, &action, nullptr);
 }
 
-const std::atomic<bool>& stopRequested() { return stop; }
+const std::atomic<bool>& stopRequested() { return stopSignalSeen; }
 
 void endByStopSignal()
 {
-    const int signal = stopSignal.load();
+    const int signal = stopSignalNumber.load();
     if (signal == 0)
         return;
     struct sigaction action
