@@ -1,6 +1,7 @@
 // The top bar's Options menu: the zoom and About, which carries the artwork credit.
 #include "integration/EditorZoom.h"
 #include "integration/MainEditor.h"
+#include "plugin/KIVStudioProcessor.h"
 
 namespace kiv::integration
 {
@@ -8,6 +9,7 @@ namespace
 {
 constexpr int kZoomItemBase = 1000; // item id = base + percent
 constexpr int kAboutItem = 1;
+constexpr int kTailItemBase = 2000; // item id = base + seconds (0: automatic)
 } // namespace
 
 void MainEditor::showOptionsMenu()
@@ -15,8 +17,15 @@ void MainEditor::showOptionsMenu()
     juce::PopupMenu zoomMenu;
     for (const int level : zoom::kLevels)
         zoomMenu.addItem(kZoomItemBase + level, juce::String(level) + " %", true, level == zoomPercent);
+    // Also in the bar when it is wide enough.
+    juce::PopupMenu tailMenu;
+    const int tail = processor.settings.exportTailSeconds.load();
+    for (const int seconds : { 0, 2, 4, 8 })
+        tailMenu.addItem(kTailItemBase + seconds, seconds == 0 ? "Auto" : juce::String(seconds) + " s", true,
+                         seconds == tail);
     juce::PopupMenu menu;
     menu.addSubMenu("Zoom (Ctrl + plus / minus)", zoomMenu);
+    menu.addSubMenu("Export tail", tailMenu);
     menu.addSeparator();
     menu.addItem(kAboutItem, "About KIV Studio...");
 
@@ -26,7 +35,9 @@ void MainEditor::showOptionsMenu()
                        {
                            if (self == nullptr)
                                return;
-                           if (chosen > kZoomItemBase)
+                           if (chosen >= kTailItemBase)
+                               self->processor.settings.exportTailSeconds = chosen - kTailItemBase;
+                           else if (chosen > kZoomItemBase)
                                self->setZoom(chosen - kZoomItemBase);
                            else if (chosen == kAboutItem)
                                self->showAbout();

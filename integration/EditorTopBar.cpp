@@ -21,6 +21,7 @@ constexpr std::array<SlotWidth, kTopBarSlots> kWidths { {
     { 160, 140 }, // Export tail
     { 125, 94 }, // LOAD WAVS
     { 160, 146 }, // SYNTH PCM nn/76
+    { 125, 104 }, // IMPORT KIT
     { 100, 84 }, // OPTIONS
 } };
 constexpr int kMargin = 8;
@@ -31,21 +32,32 @@ constexpr int kHeight = 30;
 
 std::array<juce::Rectangle<int>, kTopBarSlots> layoutTopBar(int width)
 {
-    int preferred = 0;
-    int minimum = 0;
-    for (const auto& w : kWidths)
+    const auto sums = [](bool withTail)
     {
-        preferred += w.preferred;
-        minimum += w.minimum;
-    }
-    const int room = width - 2 * kMargin - kGap * (kTopBarSlots - 1);
+        int preferred = 0;
+        int minimum = 0;
+        int count = 0;
+        for (std::size_t i = 0; i < kWidths.size(); ++i)
+            if (withTail || i != SlotTail)
+            {
+                preferred += kWidths[i].preferred;
+                minimum += kWidths[i].minimum;
+                ++count;
+            }
+        return std::array<int, 3> { preferred, minimum, count };
+    };
+    const auto room = [width](int count) { return width - 2 * kMargin - kGap * (count - 1); };
+    const bool withTail = room(sums(true)[2]) >= sums(true)[1];
+    const auto [preferred, minimum, count] = sums(withTail);
     // 0 at the minimum widths, 1 at the preferred ones.
-    const double t = std::clamp(static_cast<double>(room - minimum) / (preferred - minimum), 0.0, 1.0);
+    const double t = std::clamp(static_cast<double>(room(count) - minimum) / (preferred - minimum), 0.0, 1.0);
 
     std::array<juce::Rectangle<int>, kTopBarSlots> out {};
     int x = kMargin;
     for (std::size_t i = 0; i < kWidths.size(); ++i)
     {
+        if (i == SlotTail && ! withTail)
+            continue;
         const auto& w = kWidths[i];
         const int slot = w.minimum + static_cast<int>((w.preferred - w.minimum) * t);
         out[i] = { x, kTop, slot, kHeight };

@@ -5,6 +5,7 @@
 #include "integration/EditorZoom.h"
 #include "integration/IntegratedModel.h"
 #include "plugin/KIVStudioProcessor.h"
+#include "plugin/KitImportJob.h"
 #include "plugin/SongExportJob.h"
 #include "plugin/SongMidiFileJob.h"
 
@@ -37,6 +38,7 @@ MainEditor::MainEditor(KIVStudioProcessor& p)
 {
     prompts.useSystemDialogs();
     prompts.setOnDialogClosed([this] { requestPageFocus(); });
+    importedKits = KIVStudioProcessor::importedKitsFolder();
     addChildComponent(panel);
     addChildComponent(studio);
     buildTopBar();
@@ -49,6 +51,7 @@ MainEditor::MainEditor(KIVStudioProcessor& p)
     studio.onMixerChange = [this](int part, const studio::StudioView::MixerPart& values)
     { mixerChanged(part, values); };
 
+    seenLoadNotice = processor.lastLoadNotice(); // what happened before it opened is not news
     loadStrips();
     published = serializeSongs();
     updateStudioButtons();
@@ -73,6 +76,7 @@ MainEditor::~MainEditor()
     // and leave earlier files as they were.
     exportJob.reset();
     midiJob.reset();
+    importJob.reset();
 }
 
 void MainEditor::buildTopBar()
@@ -113,16 +117,21 @@ void MainEditor::buildTopBar()
     // when the chooser closes.
     loadWavsButton.onClick = [this] { chooseDrumFolder(); };
     loadPcmButton.onClick = [this] { chooseSynthPcmFolder(); };
+    importKitButton.onClick = [this] { chooseKitToImport(); };
+    importKitButton.setTooltip("Make a kit from any folder of drum sounds (WAV, AIFF, FLAC, Ogg); drop a folder on the "
+                               "window to do the same");
     addAndMakeVisible(loadWavsButton);
     addAndMakeVisible(loadPcmButton);
+    addAndMakeVisible(importKitButton);
     optionsButton.setTitle("Options");
     optionsButton.onClick = [this] { showOptionsMenu(); };
     addAndMakeVisible(optionsButton);
 
     // A click on the bar leaves the keyboard with the page, so Space and the
     // step keys go on working after it.
-    for (juce::Component* c : std::initializer_list<juce::Component*> {
-             &hardwareTab, &studioTab, &clockSelector, &tailSelector, &loadWavsButton, &loadPcmButton, &optionsButton })
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*> { &hardwareTab, &studioTab, &clockSelector, &tailSelector,
+                                                   &loadWavsButton, &loadPcmButton, &importKitButton, &optionsButton })
         c->setMouseClickGrabsKeyboardFocus(false);
 
     writeMidiButton.onClick = [this] { writeMidiRequested(); };
@@ -141,9 +150,12 @@ void MainEditor::resized()
     hardwareTab.setBounds(bar[SlotHardware]);
     studioTab.setBounds(bar[SlotStudio]);
     clockSelector.setBounds(bar[SlotClock]);
+    // Too narrow a window keeps the export tail in Options -> Export tail only.
     tailSelector.setBounds(bar[SlotTail]);
+    tailSelector.setVisible(! bar[SlotTail].isEmpty());
     loadWavsButton.setBounds(bar[SlotLoadWavs]);
     loadPcmButton.setBounds(bar[SlotLoadPcm]);
+    importKitButton.setBounds(bar[SlotImportKit]);
     optionsButton.setBounds(bar[SlotOptions]);
     const auto page = juce::Rectangle<int>(0, kTopBarHeight, w, std::max(getHeight() - kTopBarHeight, 0));
     panel.setBounds(page);
@@ -218,7 +230,7 @@ void MainEditor::chooseSynthPcmFolder()
                          [self](const juce::File& folder)
                          {
                              if (self != nullptr && folder.isDirectory())
-                                 self->processor.loadSynthPcmFolder(folder.getFullPathName());
+                                 self->processor.chooseSynthPcmFolder(folder.getFullPathName());
                          });
 }
 
@@ -245,6 +257,8 @@ void MainEditor::timerCallback()
 
     pollExport();
     pollMidiFile();
+    pollImport();
+    showLoadNotices();
     checkAudioOutput();
 }
 } // namespace kiv::integration

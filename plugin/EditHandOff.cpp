@@ -174,8 +174,10 @@ void KIVStudioProcessor::freeRetiredCopies()
 
 void KIVStudioProcessor::UpdatePoller::timerCallback()
 {
+    announceNarrowedHostParameters(owner.hostParameters);
     if (owner.instrument.takeAsyncUpdateRequest())
         owner.handleAsyncUpdate();
     else
         owner.freeRetiredCopies();
+    owner.followLoadReports();
 }

@@ -30,6 +30,7 @@ struct MainEditorTestAccess
     static juce::TextButton& loadPcmButton(MainEditor& e) { return e.loadPcmButton; }
     static juce::TextButton& optionsButton(MainEditor& e) { return e.optionsButton; }
     static void showAbout(MainEditor& e) { e.showAbout(); }
+    static juce::TextButton& importKitButton(MainEditor& e) { return e.importKitButton; }
     static juce::TextButton& writeMidiButton(MainEditor& e) { return e.writeMidiButton; }
     static juce::Label& exportProgress(MainEditor& e) { return e.exportProgress; }
     static bool exporting(const MainEditor& e) { return e.exporting(); }

@@ -43,14 +43,20 @@ TEST(EditorTopBarLayout, EveryControlStaysWholeAndVisibleFromTheMinimumWidthUp)
     for (const int width : { 880, 960, 1024, 1280, 1600, 2400 })
     {
         const auto bar = kiv::integration::layoutTopBar(width);
+        // Only the export tail may leave the bar (for Options), and only when it is narrow.
+        if (width == 880 || width >= 1024)
+        {
+            EXPECT_EQ(bar[kiv::integration::SlotTail].isEmpty(), width == 880) << width;
+        }
+        int previousRight = 0;
         for (std::size_t i = 0; i < bar.size(); ++i)
         {
-            EXPECT_GE(bar[i].getX(), 0) << width << " slot " << i;
+            if (i == kiv::integration::SlotTail && bar[i].isEmpty())
+                continue;
+            EXPECT_FALSE(bar[i].isEmpty()) << width << " slot " << i;
+            EXPECT_LT(previousRight, bar[i].getX()) << width << " slot " << i;
             EXPECT_LE(bar[i].getRight(), width) << width << " slot " << i;
-            if (i > 0)
-            {
-                EXPECT_LT(bar[i - 1].getRight(), bar[i].getX()) << width << " slot " << i;
-            }
+            previousRight = bar[i].getRight();
         }
     }
 }
