@@ -89,8 +89,10 @@ struct Job
             if (control.framesDone != nullptr)
                 control.framesDone->fetch_add(n);
         }
-        // A measured tail settles the length once every file is written.
-        if (! writer.close() || (! options.measuredTail && ! writer.commit(writer.framesWritten())))
+        // Files replace earlier ones only once all are written (and a measured
+        // tail has settled their length), so an export never leaves a mix of
+        // old and new files behind.
+        if (! writer.close())
             return { false, "WAV close failed: " + name };
         return { true, {} };
     }
@@ -221,14 +223,14 @@ RenderResult renderWavs(const Song& songIn, const Timeline& timelineIn, const st
             const auto songEnd =
                 std::min(frames, static_cast<std::int64_t>(std::ceil(songSeconds * options.sampleRate)));
             result.frames = std::clamp(std::max(songEnd, last + 1) + hold, std::int64_t { 1 }, frames);
-            for (int i = 0; i < fileCount; ++i)
-                if (! job.writers[static_cast<std::size_t>(i)].commit(static_cast<std::uint64_t>(result.frames)))
-                {
-                    result.files = i;
-                    result.message = "WAV close failed: " + renderFileName(i);
-                    return result;
-                }
         }
+        for (int i = 0; i < fileCount; ++i)
+            if (! job.writers[static_cast<std::size_t>(i)].commit(static_cast<std::uint64_t>(result.frames)))
+            {
+                result.files = i;
+                result.message = "WAV close failed: " + renderFileName(i);
+                return result;
+            }
         result.ok = true;
         result.message = "Rendered";
         return result;

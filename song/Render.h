@@ -66,7 +66,8 @@ inline constexpr const char* kRenderCancelledMessage = "Export cancelled";
 
 // Writes "mix.wav" and, with stems, "part-01.wav" … "part-14.wav" into
 // `folder`. Files are written under temporary names and replace earlier files
-// only when complete. With several jobs the files render in parallel and the
+// only when all of them are complete: a failed or cancelled render changes no
+// file. With several jobs the files render in parallel and the
 // result (bytes and message) is the same as with one.
 RenderResult renderWavs(const Song& song, const Timeline& timeline, const std::string& folder,
                         const RenderOptions& options, const RenderEngineFactory& factory,
