@@ -110,15 +110,15 @@ void MainEditor::cancelExport()
 juce::String MainEditor::exportReport(const song::RenderResult& result, const juce::File& folder, bool stems,
                                       int sampleRate)
 {
-    const juce::String path = folder.getFullPathName();
+    const auto& path = folder.getFullPathName();
     if (result.message == song::kRenderCancelledMessage)
         return "Export cancelled: no file in " + path + " was changed.";
     if (! result.ok)
         return juce::String(result.message) + "\n\nNo file in " + path + " was changed.";
     const auto seconds = juce::String(static_cast<double>(result.frames) / std::max(sampleRate, 1), 2) + " s";
-    const juce::String files = stems ? juce::String("mix.wav and part-01.wav ... part-14.wav (15 files of ")
-                                           + seconds + " each)"
-                                     : "mix.wav (" + seconds + ")";
+    const juce::String files =
+        stems ? juce::String("mix.wav and part-01.wav ... part-14.wav (15 files of ") + seconds + " each)"
+              : "mix.wav (" + seconds + ")";
     return juce::String(result.message) + "\n\nWritten to " + path + ":\n" + files;
 }
 
@@ -140,8 +140,7 @@ void MainEditor::pollExport()
     updateStudioButtons();
     // A cancel the user asked for is no failure: the information icon.
     const bool cancelled = result.message == song::kRenderCancelledMessage;
-    prompts.notify(kExportTitle, exportReport(result, exportFolder, exportStems, exportRate),
-                   result.ok || cancelled);
+    prompts.notify(kExportTitle, exportReport(result, exportFolder, exportStems, exportRate), result.ok || cancelled);
 }
 
 void MainEditor::updateMidiButton()

@@ -119,11 +119,10 @@ void MainEditor::buildTopBar()
 
     // The pages keep the keyboard (Space plays and stops): a click on the top
     // bar does not take it from them.
-    for (juce::Component* c : { static_cast<juce::Component*>(&hardwareTab), static_cast<juce::Component*>(&studioTab),
-                                static_cast<juce::Component*>(&loadWavsButton),
-                                static_cast<juce::Component*>(&loadPcmButton),
-                                static_cast<juce::Component*>(&writeMidiButton),
-                                static_cast<juce::Component*>(&cancelExportButton) })
+    for (juce::Component* c :
+         { static_cast<juce::Component*>(&hardwareTab), static_cast<juce::Component*>(&studioTab),
+           static_cast<juce::Component*>(&loadWavsButton), static_cast<juce::Component*>(&loadPcmButton),
+           static_cast<juce::Component*>(&writeMidiButton), static_cast<juce::Component*>(&cancelExportButton) })
         c->setMouseClickGrabsKeyboardFocus(false);
     hardwareTab.setTooltip("The instrument's front panel");
     studioTab.setTooltip("Songs: arrangement, mixer, recorded events and export");

@@ -151,7 +151,8 @@ bool WavFileWriter::commit(std::uint64_t frames)
     {
         // A shorter file: the data chunk ends early and the header says so.
         const auto header = wavHeader(rate, bits, frames);
-        const auto bytes = static_cast<std::uint64_t>(header.size()) + frames * 2u * static_cast<std::uint64_t>(bits / 8);
+        const auto bytes =
+            static_cast<std::uint64_t>(header.size()) + frames * 2u * static_cast<std::uint64_t>(bits / 8);
         std::error_code error;
         std::filesystem::resize_file(tempPath, bytes, error);
         std::FILE* out = error ? nullptr : std::fopen(tempPath.c_str(), "r+b");

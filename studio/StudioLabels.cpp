@@ -16,8 +16,8 @@ juce::String levelText(double level) { return juce::String(juce::roundToInt(leve
 void StudioView::buildLabels()
 {
     const std::pair<juce::Label*, const char*> captions[] = {
-        { &songCaption, "Song" },        { &patternCaption, "Pattern" },     { &transposeCaption, "Transpose" },
-        { &nameCaption, "Song name" },   { &tempoCaption, "Locked tempo" },
+        { &songCaption, "Song" },      { &patternCaption, "Pattern" },    { &transposeCaption, "Transpose" },
+        { &nameCaption, "Song name" }, { &tempoCaption, "Locked tempo" },
     };
     for (const auto& [caption, text] : captions)
     {

@@ -50,10 +50,10 @@ void StudioView::buildTransport()
     };
     zoomInButton.onClick = [this] { zoomBy(1); };
     zoomOutButton.onClick = [this] { zoomBy(-1); };
-    for (juce::Component* c : { static_cast<juce::Component*>(&playButton), static_cast<juce::Component*>(&followToggle),
-                                static_cast<juce::Component*>(&zoomInButton),
-                                static_cast<juce::Component*>(&zoomOutButton),
-                                static_cast<juce::Component*>(&laneScroll) })
+    for (juce::Component* c :
+         { static_cast<juce::Component*>(&playButton), static_cast<juce::Component*>(&followToggle),
+           static_cast<juce::Component*>(&zoomInButton), static_cast<juce::Component*>(&zoomOutButton),
+           static_cast<juce::Component*>(&laneScroll) })
     {
         // Space belongs to the transport: a clicked button keeps no focus to take it.
         c->setMouseClickGrabsKeyboardFocus(false);

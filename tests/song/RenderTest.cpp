@@ -456,8 +456,8 @@ TEST(RenderWavs, AMeasuredTailEndsEveryFileAfterTheLastSoundOfAny)
         RenderControl control;
         control.jobs = 3;
         const auto result = renderWavs(
-            f.song, f.timeline, dir.path.string(), options,
-            [&] { return std::make_unique<DecayEngine>(ends, 6); }, control);
+            f.song, f.timeline, dir.path.string(), options, [&] { return std::make_unique<DecayEngine>(ends, 6); },
+            control);
         EXPECT_FALSE(result.ok);
         std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(dir.path))

@@ -573,7 +573,8 @@ TEST_F(StudioTransport, BlocksNameTheirPatternWholeOrNotAtAllAndTheTooltipSaysAl
     makeSong(2);
     bank.edit.positions[1].noteOffset = 3;
     view.sync();
-    EXPECT_EQ(view.tooltipAt({ laneX(5.0), laneY() }), "Position 2: pattern A.02, transpose +3, 4.00 quarters at 120.00 BPM");
+    EXPECT_EQ(view.tooltipAt({ laneX(5.0), laneY() }),
+              "Position 2: pattern A.02, transpose +3, 4.00 quarters at 120.00 BPM");
     EXPECT_EQ(view.tooltipAt({ laneX(9.0), laneY() }), "");
 }
 
@@ -583,10 +584,9 @@ TEST_F(StudioTransport, EveryControlSaysWhatItIsAndSlidersShowTheirValues)
     for (auto* child : view.getChildren())
     {
         auto* client = dynamic_cast<juce::SettableTooltipClient*>(child);
-        const bool control = dynamic_cast<juce::Button*>(child) != nullptr
-                             || dynamic_cast<juce::Slider*>(child) != nullptr
-                             || dynamic_cast<juce::ComboBox*>(child) != nullptr
-                             || dynamic_cast<juce::TextEditor*>(child) != nullptr;
+        const bool control =
+            dynamic_cast<juce::Button*>(child) != nullptr || dynamic_cast<juce::Slider*>(child) != nullptr
+            || dynamic_cast<juce::ComboBox*>(child) != nullptr || dynamic_cast<juce::TextEditor*>(child) != nullptr;
         if (! control)
             continue;
         EXPECT_TRUE(client != nullptr && client->getTooltip().isNotEmpty()) << child->getComponentID();
