@@ -157,7 +157,9 @@ void StudioView::refreshTransport()
     if (moved || runChanged)
     {
         followPlayHead();
-        repaint();
+        // Only the readout and the lane show the transport: the mixer and the
+        // event list below need no repaint 30 times a second.
+        repaint(0, 0, getWidth(), laneTop() + kTimelineHeight);
     }
 }
 
