@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 namespace kiv::core
 {
@@ -38,11 +39,15 @@ public:
         sequence.store(start + 2, std::memory_order_release);
     }
 
+    // Not for the audio thread: it waits (yielding) for a publication that
+    // is under way to finish.
     PlayHeadState read() const noexcept
     {
         PlayHeadState s;
-        for (int attempt = 0; attempt < 64; ++attempt)
+        for (int attempt = 0;; ++attempt)
         {
+            if (attempt >= 64)
+                std::this_thread::yield();
             const auto before = sequence.load(std::memory_order_acquire);
             s.quarter = quarter.load(std::memory_order_relaxed);
             s.tempo = tempo.load(std::memory_order_relaxed);
