@@ -150,7 +150,8 @@ private:
     void advanceRecordedKnobRamps();
     // Adds the sounding stand-in tones to their parts' frames; returns those parts as bits.
     std::uint16_t renderFallbackTones(std::array<dsp::Stereo, kParts>& frames);
-    void guardOutput(Block& block, dsp::OutputFrame& out, int n);
+    // ownFinite: the frames of the parts on their own outputs are all finite.
+    void guardOutput(Block& block, dsp::OutputFrame& out, int n, bool ownFinite = true);
     double sampleTempo(const Block& block) const;
     int beatsPerBarOfCurrentPattern(const Block& block) const;
     void releaseSynthPart(int part, int offset);
@@ -189,8 +190,12 @@ private:
     void queueNoteRecord(const NoteRecord& record);
     void resetHeldPatternNotes();
 
-    // --- playing parts (Triggering.cpp) ---
+    // --- playing parts (Triggering.cpp, UnheardParts.cpp) ---
     bool isAudible(int part) const;
+    // The parts heard now, as bits: unmuted ones, or the soloed ones while any is.
+    std::uint16_t heardParts() const;
+    // Synth parts no longer heard since the last call release their notes at `offset`.
+    void releaseNotesOfUnheardParts(int offset);
     void trigger(int part, int note, const drum::Bank* drumBank, bool legato, bool accent);
     void dispatchPatternEvent(const seq::Event& event, int offset, const drum::Bank* drumBank, bool drumAccent,
                               bool synthAccent);

@@ -231,6 +231,7 @@ void MainEditor::timerCallback()
         processor.drainSongCapture();
 
     followProcessorSongs();
+    showWherePartsPlay();
     if (++tickCount % kPublishEveryTicks == 0 && hasUnpublishedChange())
         publishSongs();
 

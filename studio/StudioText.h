@@ -22,6 +22,8 @@ juce::String noteOffsetText(int offset);
 juce::String partLabel(int part);
 // A mixer pan as the strip shows it: "C", "L 30", "R 100" for -1..1.
 juce::String panText(double pan);
+// A mixer strip's output as its button shows it: "Main", "3/4" or "Own".
+juce::String outputText(int output);
 // One row of the recorded-event list.
 juce::String eventRowText(const song::Event& event);
 } // namespace kiv::studio

@@ -404,9 +404,15 @@ TEST(Pipeline, LoadedDrumFolderReplacesTheStandInTones)
 TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
 {
     Harness h(48000.0, 512);
-    // The audio input reaches the tempo scan, S1's comb, the thru and the tube.
-    h.processor.getBus(true, 0)->enable(true);
+    // The audio input reaches the tempo scan, S1's comb, the thru and the
+    // tube; every output is on: Individual 3/4 and each part's own, which
+    // parts 1, 2 and S1 play on (S1 asks, but its effect send keeps it on Main).
+    ASSERT_TRUE(h.processor.enableAllBuses());
+    ASSERT_EQ(h.processor.getTotalNumOutputChannels(), 32);
     h.processor.prepareToPlay(48000.0, 512);
+    for (int part : { 1, 2, 9 })
+        h.processor.settings.ownBus[part] = true;
+    h.processor.settings.bus[4] = 1;
     h.processor.settings.audioInThru = true;
     h.processor.settings.audioInputLevel = 2.0f;
     h.processor.setSynthParameter(9, static_cast<int>(kiv::synth::Parameter::Mode), 15);
@@ -426,11 +432,16 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
 
     juce::MidiBuffer midi;
     midi.ensureSize(4096);
-    juce::AudioBuffer<float> buffer(2, 512);
+    juce::AudioBuffer<float> buffer(32, 512);
     double ppq = 0.0;
     const kiv::test::HostileInput* input = &kiv::test::kHostileInputs[0];
     std::uint32_t inputSample = 0;
     std::atomic<int> blocksDone { 0 };
+    KIVHostParameter* synth2Wave = nullptr;
+    for (auto* parameter : h.processor.getHostParameters())
+        if (parameter->getParameterID() == "synth2wave")
+            synth2Wave = parameter;
+    ASSERT_NE(synth2Wave, nullptr);
     const auto block = [&](bool synced)
     {
         buffer.clear();
@@ -441,7 +452,15 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
         midi.addEvent(juce::MidiMessage::noteOn(1, 62, 0.8f), 20);
         midi.addEvent(juce::MidiMessage::noteOff(1, 62), 300);
         midi.addEvent(juce::MidiMessage::controllerEvent(10, 7, 90), 40);
+        // S1 and S2 muted by NRPN while their notes sound, and heard again.
+        for (const auto& [offset, bits] : { std::pair { 100, 0b11 }, std::pair { 400, 0 } })
+            for (const auto& [controller, value] : { std::pair { 99, 1527 >> 7 }, std::pair { 98, 1527 & 127 },
+                                                     std::pair { 6, bits >> 7 }, std::pair { 38, bits & 127 } })
+                midi.addEvent(juce::MidiMessage::controllerEvent(10, controller, value), offset);
         h.processor.requestPanelTrigger(10, 60);
+        // Host automation arrives on the audio thread, here a wave that S2's
+        // mode narrows (the host hears of it later, from the message thread).
+        synth2Wave->setValue(inputSample % 1024 < 512 ? 1.0f : 0.9f);
         h.processor.setPlayHead(synced ? &head : nullptr);
         head.info.setPpqPosition(ppq);
         ppq += 512 * 140.0 / (60.0 * 48000.0);
@@ -482,6 +501,7 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
 
     kiv::test::RealtimeCounts counts;
     int tripsFromInputs = -1;
+    bool nanOut = false;
     {
         kiv::test::RealtimeGuard guard;
         for (int i = 0; i < 64; ++i)
@@ -502,14 +522,20 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
         }
         tripsFromInputs = h.processor.status.nonFiniteOutput.load();
         // The output's last line of defence: a broken level makes a NaN tone
-        // (on the dry mix: an effect would take it as silence).
+        // (on the part's own output, which bypasses the effects: an effect
+        // would take it as silence).
         h.processor.settings.send[0] = false;
+        h.processor.settings.ownBus[0] = true;
         h.processor.settings.level[0] = std::nanf("");
         block(false);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                nanOut = nanOut || ! std::isfinite(buffer.getSample(ch, i));
         h.processor.settings.level[0] = 0.8f;
         block(false);
         counts = guard.counts();
     }
+    EXPECT_FALSE(nanOut);
     editing = false;
     editor.join();
     EXPECT_GE(edits.load(), 4);
