@@ -27,15 +27,16 @@ class PlayHeadSlot
 public:
     void publish(const PlayHeadState& s) noexcept
     {
+        // Each field's release store keeps the odd count before it, so a
+        // reader that sees any new field also sees the count move on.
         const auto start = sequence.load(std::memory_order_relaxed);
         sequence.store(start + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
-        quarter.store(s.quarter, std::memory_order_relaxed);
-        tempo.store(s.tempo, std::memory_order_relaxed);
-        sampleClock.store(s.sampleClock, std::memory_order_relaxed);
-        sampleRate.store(s.sampleRate, std::memory_order_relaxed);
-        songMode.store(s.songMode, std::memory_order_relaxed);
-        playing.store(s.playing, std::memory_order_relaxed);
+        quarter.store(s.quarter, std::memory_order_release);
+        tempo.store(s.tempo, std::memory_order_release);
+        sampleClock.store(s.sampleClock, std::memory_order_release);
+        sampleRate.store(s.sampleRate, std::memory_order_release);
+        songMode.store(s.songMode, std::memory_order_release);
+        playing.store(s.playing, std::memory_order_release);
         sequence.store(start + 2, std::memory_order_release);
     }
 
@@ -49,13 +50,12 @@ public:
             if (attempt >= 64)
                 std::this_thread::yield();
             const auto before = sequence.load(std::memory_order_acquire);
-            s.quarter = quarter.load(std::memory_order_relaxed);
-            s.tempo = tempo.load(std::memory_order_relaxed);
-            s.sampleClock = sampleClock.load(std::memory_order_relaxed);
-            s.sampleRate = sampleRate.load(std::memory_order_relaxed);
-            s.songMode = songMode.load(std::memory_order_relaxed);
-            s.playing = playing.load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
+            s.quarter = quarter.load(std::memory_order_acquire);
+            s.tempo = tempo.load(std::memory_order_acquire);
+            s.sampleClock = sampleClock.load(std::memory_order_acquire);
+            s.sampleRate = sampleRate.load(std::memory_order_acquire);
+            s.songMode = songMode.load(std::memory_order_acquire);
+            s.playing = playing.load(std::memory_order_acquire);
             if ((before & 1u) == 0 && sequence.load(std::memory_order_relaxed) == before)
                 break;
         }

@@ -64,6 +64,7 @@ void StudioView::buildLabels()
         strip.pan.setTooltip(name + " pan");
         strip.mute.setTooltip("Mute part " + partLabel(part));
         strip.solo.setTooltip("Solo part " + partLabel(part));
+        strip.output.setTooltip("Where part " + partLabel(part) + " plays: Main, Individual 3/4 or its own output");
     }
 }
 
