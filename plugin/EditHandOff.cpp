@@ -179,4 +179,5 @@ void KIVStudioProcessor::UpdatePoller::timerCallback()
         owner.handleAsyncUpdate();
     else
         owner.freeRetiredCopies();
+    owner.followLoadReports();
 }
