@@ -46,6 +46,8 @@ void MainEditor::setTransport(bool play)
 
 bool MainEditor::keyPressed(const juce::KeyPress& key)
 {
+    if (handleZoomKey(key))
+        return true;
     if (key != juce::KeyPress::spaceKey)
         return false;
     if (studioVisible)

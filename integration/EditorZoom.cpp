@@ -110,7 +110,7 @@ void MainEditor::fitWindowToScreen()
     applyZoom(zoom::toOpen(processor.editorZoom.load(), area), area);
 }
 
-bool MainEditor::keyPressed(const juce::KeyPress& key)
+bool MainEditor::handleZoomKey(const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
     if (! (mods.isCtrlDown() || mods.isCommandDown()))

@@ -126,14 +126,8 @@ void MainEditor::buildTopBar()
     addAndMakeVisible(importKitButton);
     optionsButton.setTitle("Options");
     optionsButton.onClick = [this] { showOptionsMenu(); };
+    optionsButton.setTooltip("Zoom (Ctrl + plus / minus), the export tail, and About");
     addAndMakeVisible(optionsButton);
-
-    // A click on the bar leaves the keyboard with the page, so Space and the
-    // step keys go on working after it.
-    for (juce::Component* c :
-         std::initializer_list<juce::Component*> { &hardwareTab, &studioTab, &clockSelector, &tailSelector,
-                                                   &loadWavsButton, &loadPcmButton, &importKitButton, &optionsButton })
-        c->setMouseClickGrabsKeyboardFocus(false);
 
     writeMidiButton.onClick = [this] { writeMidiRequested(); };
     addChildComponent(writeMidiButton);
@@ -146,10 +140,9 @@ void MainEditor::buildTopBar()
 
     // The pages keep the keyboard (Space plays and stops): a click on the top
     // bar does not take it from them.
-    for (juce::Component* c :
-         { static_cast<juce::Component*>(&hardwareTab), static_cast<juce::Component*>(&studioTab),
-           static_cast<juce::Component*>(&loadWavsButton), static_cast<juce::Component*>(&loadPcmButton),
-           static_cast<juce::Component*>(&writeMidiButton), static_cast<juce::Component*>(&cancelExportButton) })
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             &hardwareTab, &studioTab, &clockSelector, &tailSelector, &loadWavsButton, &loadPcmButton, &importKitButton,
+             &optionsButton, &writeMidiButton, &cancelExportButton })
         c->setMouseClickGrabsKeyboardFocus(false);
     hardwareTab.setTooltip("The instrument's front panel");
     studioTab.setTooltip("Songs: arrangement, mixer, recorded events and export");

@@ -39,7 +39,8 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
-    // Space plays and stops on either page when the page itself did not take it.
+    // Space plays and stops on either page when the page itself did not
+    // take it; Ctrl (Cmd) + plus / minus step the zoom.
     bool keyPressed(const juce::KeyPress& key) override;
 
     // --- zoom (EditorZoom.cpp) ---
@@ -47,8 +48,8 @@ public:
     // window is never made larger than the screen it is on.
     void setZoom(int percent);
     int zoom() const { return zoomPercent; }
-    // Ctrl (Cmd) + plus / minus step the zoom.
-    bool keyPressed(const juce::KeyPress& key) override;
+    // Ctrl (Cmd) + plus / minus: true when the key was one of them.
+    bool handleZoomKey(const juce::KeyPress& key);
 
     // --- the keyboard (EditorFocus.cpp) ---
     // The shown page takes the keyboard on first show, after each dialog and
