@@ -6,6 +6,7 @@
 #include "core/Published.h"
 #include "core/PublishedSong.h"
 #include "plugin/HostParameters.h"
+#include "plugin/HostPlayHead.h"
 #include "plugin/PanelPatternView.h"
 #include "plugin/SampleWorkers.h"
 #include "seq/CloneStore.h"
@@ -288,6 +289,9 @@ private:
     std::atomic<int> activeBlocks { 0 };
 
     std::vector<KIVHostParameter*> hostParameters;
+
+    // The host's transport as the blocks read it (audio thread).
+    kiv::plugin::HostPlayHead hostPlayHead;
 
     // Sample-loading threads; declared last so they stop before anything they use goes.
     kiv::plugin::SampleWorkers workers { activeBlocks };

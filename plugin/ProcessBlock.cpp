@@ -1,5 +1,5 @@
 // The host's block handed to the instrument: the play head read into plain
-// values, the published copies taken for the block, the channels and the MIDI
+// values (HostPlayHead), the published copies taken for the block, the channels and the MIDI
 // buffer passed through, and the instrument's MIDI output written back.
 #include "plugin/KIVStudioProcessor.h"
 
@@ -31,28 +31,6 @@ private:
     juce::MidiBufferIterator next;
     juce::MidiBufferIterator end;
 };
-
-kiv::core::HostTransport readPlayHead(juce::AudioPlayHead* head)
-{
-    kiv::core::HostTransport host;
-    if (head == nullptr)
-        return host;
-    const auto position = head->getPosition();
-    if (! position.hasValue() || ! position->getPpqPosition().hasValue() || ! position->getBpm().hasValue())
-        return host;
-    host.present = true;
-    host.playing = position->getIsPlaying();
-    host.ppq = *position->getPpqPosition();
-    host.bpm = *position->getBpm();
-    const auto loop = position->getLoopPoints();
-    host.looping = loop.hasValue() && position->getIsLooping();
-    host.loopStart = loop.hasValue() ? loop->ppqStart : 0.0;
-    host.loopEnd = loop.hasValue() ? loop->ppqEnd : 0.0;
-    const auto samplePosition = position->getTimeInSamples();
-    host.hasSamplePosition = samplePosition.hasValue();
-    host.samplePosition = samplePosition.hasValue() ? *samplePosition : 0;
-    return host;
-}
 } // namespace
 
 void KIVStudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -64,9 +42,11 @@ void KIVStudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
     kiv::core::BlockContext context;
     context.samples = buffer.getNumSamples();
     context.inputChannels = getTotalNumInputChannels();
-    // A stand-alone program has no host transport to follow.
+    // A stand-alone program has no host transport to follow; an LV2 host's
+    // position is kept between the blocks it sends one in.
     if (wrapperType != wrapperType_Standalone)
-        context.host = readPlayHead(getPlayHead());
+        context.host = hostPlayHead.read(getPlayHead(), context.samples, instrument.currentSampleRate(),
+                                         wrapperType == wrapperType_LV2);
     context.store = publishedStore.acquire()->value;
     const auto* drum = workers.drumBank();
     context.drumBank = { drum->value, drum->generation };

@@ -43,6 +43,10 @@ KIVStudioProcessor::~KIVStudioProcessor()
     workers.stop();
 }
 
-void KIVStudioProcessor::prepareToPlay(double newSampleRate, int) { instrument.prepare(newSampleRate); }
+void KIVStudioProcessor::prepareToPlay(double newSampleRate, int)
+{
+    instrument.prepare(newSampleRate);
+    hostPlayHead.reset();
+}
 
 void KIVStudioProcessor::releaseResources() { instrument.release(); }
