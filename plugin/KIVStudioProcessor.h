@@ -71,6 +71,8 @@ public:
     void prepareToPlay(double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    // Silence while the host bypasses the instrument, notes still on ended (BypassedBlock.cpp).
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
@@ -242,6 +244,8 @@ private:
     friend class KIVStudioProcessorTestAccess;
 
     static BusesProperties declaredBuses();
+    // Replaces the host's MIDI buffer with the instrument's output of the block.
+    void writeMidiOutput(juce::MidiBuffer& midi, int samples) const;
     void seedDefaultGroove();
     void clearStepGrid();
 

@@ -68,18 +68,23 @@ void KIVStudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
     if (! instrument.lastBlockWasQuiet())
         buffer.getArrayOfWritePointers();
 
-    // The host's buffer now carries exactly this block's output (the input was
-    // read through iterators that this invalidates, so it comes last).
+    // The input was read through iterators that this invalidates, so it comes last.
+    writeMidiOutput(midi, context.samples);
+
+    activeBlocks.fetch_sub(1);
+}
+
+void KIVStudioProcessor::writeMidiOutput(juce::MidiBuffer& midi, int samples) const
+{
+    // The host's buffer carries exactly this block's output.
     midi.clear();
     const auto& out = instrument.midiOutput();
     midi.ensureSize(out.usedBytes());
-    const int end = std::max(context.samples, 1);
+    const int end = std::max(samples, 1);
     out.forEach(
         [&](const std::uint8_t* data, int size, int offset)
         {
             if (offset >= 0 && offset < end)
                 midi.addEvent(data, size, offset);
         });
-
-    activeBlocks.fetch_sub(1);
 }
