@@ -286,7 +286,6 @@ private:
     juce::String synthPcmFolder;
     juce::String lastRequestedDrumFolder;
     juce::String lastRequestedPcmFolder;
-    std::atomic<bool> forceFolderReload { false };
 
     std::atomic<int> panelRequestDrops { 0 };
     // Blocks running now: a retired copy is freed only when none runs.

@@ -4,9 +4,14 @@
 #include "plugin/KIVStudioProcessor.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace
 {
+// How long an offline block waits for sample folders still loading: long
+// enough for any real folder, short enough that a broken one cannot hang the host.
+constexpr std::chrono::milliseconds kOfflineLoadWaitLimit { 30000 };
+
 // The host's MIDI buffer as the instrument reads it, front to back.
 class MidiBufferInput final : public kiv::core::MidiInput
 {
@@ -35,6 +40,11 @@ private:
 
 void KIVStudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // A bounce plays the sample folders the project names, not what was there
+    // while they loaded (a real-time host never waits).
+    if (isNonRealtime())
+        workers.waitForPendingLoads(kOfflineLoadWaitLimit);
+
     // Counted before any published pointer is loaded, so a copy retired while
     // this block runs is not freed under it.
     activeBlocks.fetch_add(1);

@@ -95,7 +95,10 @@ void SampleWorkers::sampleWorkerLoop()
             }
         }
         if (load)
+        {
             decodeAndPublish(path, generation);
+            settle(drumSettled, generation);
+        }
         if (rollHooks.apply != nullptr)
             rollHooks.apply(rollHooks.context);
     }
@@ -110,13 +113,7 @@ void SampleWorkers::decodeAndPublish(const juce::String& path, std::uint64_t gen
         if (drumGeneration.load() != generation || bank == nullptr)
             return; // a newer request will publish its own bank
 
-        const int count = bank->loadedCount();
-        {
-            const std::lock_guard<std::mutex> lock(drumPublishMutex);
-            drum.publish(std::move(bank), activeBlocks);
-        }
-        drumLoadedCount = count;
-        drumPublications.fetch_add(1);
+        publishDrumBank(std::move(bank));
     }
     catch (const std::exception&)
     {
@@ -145,14 +142,14 @@ void SampleWorkers::pcmWorkerLoop()
             // The load messages are not shown anywhere, so a shared bank
             // from the cache is all that is needed.
             auto bank = pcmBankCache().load(std::filesystem::path(path.toStdString()));
-            if (pcmGeneration.load() != generation || bank == nullptr)
-                continue;
-            publishPcmBank(std::move(bank));
+            if (pcmGeneration.load() == generation && bank != nullptr)
+                publishPcmBank(std::move(bank));
         }
         catch (const std::exception&)
         {
             // As for drums: a failed load leaves the published bank in place.
         }
+        settle(pcmSettled, generation);
     }
 }
 
@@ -174,8 +171,12 @@ void SampleWorkers::publishDrumBank(std::shared_ptr<const drum::Bank> bank)
         return;
     const int count = bank->loadedCount();
     {
+        // A reload that finds the bank unchanged (the cache hands back the
+        // same one) leaves the published copy alone: a new one would stop
+        // every sounding voice.
         const std::lock_guard<std::mutex> lock(drumPublishMutex);
-        drum.publish(std::move(bank), activeBlocks);
+        if (drum.shared() != bank)
+            drum.publish(std::move(bank), activeBlocks);
     }
     drumLoadedCount = count;
     drumPublications.fetch_add(1);
@@ -191,7 +192,8 @@ void SampleWorkers::publishPcmBank(std::shared_ptr<const synth::PcmBank> bank)
             ++waves;
     {
         const std::lock_guard<std::mutex> lock(pcmPublishMutex);
-        pcm.publish(std::move(bank), activeBlocks);
+        if (pcm.shared() != bank)
+            pcm.publish(std::move(bank), activeBlocks);
     }
     pcmLoadedCount = waves;
     pcmPublications.fetch_add(1);
