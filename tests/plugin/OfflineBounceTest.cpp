@@ -14,10 +14,11 @@
 
 namespace
 {
-// A project on a large drum folder (it takes a while to load).
+// A project on a large drum folder (it takes a while to load), a folder of
+// its own per test: ctest runs them side by side.
 struct OfflineBounceProject
 {
-    OfflineBounceProject() : kit(kiv::test::kitWith("kiv-offline-bounce-kit", 207, 20000))
+    explicit OfflineBounceProject(const char* folder) : kit(kiv::test::kitWith(folder, 207, 20000))
     {
         KIVStudioProcessor author;
         author.loadDrumFolder(kit.string());
@@ -59,7 +60,7 @@ struct OfflineBounceRig
 
 TEST(OfflineBounce, StartedRightAfterARestoreItPlaysTheLoadedFolders)
 {
-    const OfflineBounceProject project;
+    const OfflineBounceProject project("kiv-offline-bounce-at-once");
     std::vector<float> atOnce, afterLoading, withoutKit;
     {
         OfflineBounceRig rig(true);
@@ -84,7 +85,7 @@ TEST(OfflineBounce, ReopeningAProjectWithItsFoldersLoadedCutsNoSound)
 {
     // As a host does when it opens the project again (or once more after
     // instantiating): the same document, its banks already playing.
-    const OfflineBounceProject project;
+    const OfflineBounceProject project("kiv-offline-bounce-reopened");
     std::vector<float> reopened, untouched;
     for (const bool reopen : { true, false })
     {
