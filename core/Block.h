@@ -13,6 +13,12 @@ struct Instrument::Block
     Instrument* instrument = nullptr;
     const BlockContext* context = nullptr;
     AudioChannels audio;
+    // The output pairs the host has on, resolved once: the individual pair's
+    // first channel (-1: off), each part's own pair and the parts whose own
+    // pair is on (bit p for part p).
+    int individualPair = -1;
+    std::array<int, kParts> ownPair {};
+    std::uint32_t ownOpen = 0;
     MidiInput* midi = nullptr;
 
     const seq::Store* store = nullptr;

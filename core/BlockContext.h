@@ -5,6 +5,7 @@
 #include "seq/Store.h"
 #include "synth/PcmBank.h"
 
+#include <array>
 #include <cstdint>
 
 namespace kiv::core
@@ -50,11 +51,28 @@ struct BlockContext
 
 // The block's channels, read and written in place: channel 0 carries the
 // audio input (when the context names one) and then the main left output;
-// channels 0/1 are the main pair and 2/3 the individual pair.
+// channels 0/1 are the main pair. Every other output is a pair of adjacent
+// channels named by its first one, -1 while the host has that output off (a
+// pair that does not fit in `count` is off too).
 struct AudioChannels
 {
+    static constexpr int kOwnOutputs = 14; // one per part
+
     float* const* channels = nullptr;
     int count = 0;
+    int individual = 2;
+    std::array<int, kOwnOutputs> own = offOutputs();
+
+    // The pair's first channel when it is on and fits, else -1.
+    int pair(int first) const { return first >= 2 && first + 1 < count ? first : -1; }
+
+    static constexpr std::array<int, kOwnOutputs> offOutputs()
+    {
+        std::array<int, kOwnOutputs> off {};
+        for (auto& o : off)
+            o = -1;
+        return off;
+    }
 };
 
 // One incoming MIDI message, stamped with its sample in the block.

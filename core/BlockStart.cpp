@@ -73,8 +73,21 @@ void Instrument::beginBlock(Block& block)
 
     takeSongSnapshot(block);
 
+    // The outputs the host has on; a part asking for an output that is off
+    // plays in the main mix.
+    block.individualPair = block.audio.pair(block.audio.individual);
+    block.ownOpen = 0;
     for (int p = 0; p < kParts; ++p)
-        output.setRoute(p, settings.bus[p].load() != 0, settings.send[p].load(), settings.select[p].load());
+    {
+        const int pair = block.audio.pair(block.audio.own[static_cast<std::size_t>(p)]);
+        block.ownPair[static_cast<std::size_t>(p)] = pair;
+        if (pair >= 0)
+            block.ownOpen |= 1u << p;
+    }
+    output.setOwnBusesOpen(block.ownOpen);
+    for (int p = 0; p < kParts; ++p)
+        output.setRoute(p, settings.bus[p].load() != 0, settings.send[p].load(), settings.select[p].load(),
+                        settings.ownBus[p].load());
     auto& fx = output.output;
     for (int e = 0; e < kEffects; ++e)
         fx.settings[static_cast<std::size_t>(e)] = settings.effectSettings(e);

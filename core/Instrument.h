@@ -146,7 +146,8 @@ private:
     void advanceRecordedKnobRamps();
     // Adds the sounding stand-in tones to their parts' frames; returns those parts as bits.
     std::uint16_t renderFallbackTones(std::array<dsp::Stereo, kParts>& frames);
-    void guardOutput(Block& block, dsp::OutputFrame& out, int n);
+    // ownFinite: the frames of the parts on their own outputs are all finite.
+    void guardOutput(Block& block, dsp::OutputFrame& out, int n, bool ownFinite = true);
     double sampleTempo(const Block& block) const;
     int beatsPerBarOfCurrentPattern(const Block& block) const;
     void releaseSynthPart(int part, int offset);

@@ -8,6 +8,7 @@
 #include "core/Block.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace kiv::core
 {
@@ -90,10 +91,19 @@ void Instrument::renderQuietBlock(Block& block)
 
     // Silent buses give silence on every output, tube and master volume
     // included.
-    int channels = std::min(block.audio.count, 4);
-    if (channels == 3)
-        channels = 2;
-    for (int ch = 0; ch < channels; ++ch)
-        std::fill(block.audio.channels[ch], block.audio.channels[ch] + samples, 0.0f);
+    const auto clear = [&](int ch) { std::fill(block.audio.channels[ch], block.audio.channels[ch] + samples, 0.0f); };
+    for (int ch = 0; ch < std::min(block.audio.count, 2); ++ch)
+        clear(ch);
+    if (block.individualPair >= 0)
+    {
+        clear(block.individualPair);
+        clear(block.individualPair + 1);
+    }
+    for (std::uint32_t open = block.ownOpen; open != 0; open &= open - 1)
+    {
+        const int first = block.ownPair[static_cast<std::size_t>(std::countr_zero(open))];
+        clear(first);
+        clear(first + 1);
+    }
 }
 } // namespace kiv::core

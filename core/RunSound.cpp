@@ -114,10 +114,30 @@ void Instrument::renderRunSound(Block& block, int n, int count)
         nonFinite |= notFinite(o.main.left) | notFinite(o.main.right) | notFinite(o.individual.left)
                      | notFinite(o.individual.right);
     }
+    // Parts on their own outputs skipped the mix; their frames go out as they are.
+    const std::uint32_t own = output.ownBusParts() & sounding;
+    for (std::uint32_t live = own; live != 0; live &= live - 1)
+    {
+        const dsp::Stereo* frames = parts[static_cast<std::size_t>(std::countr_zero(live))];
+        for (int i = 0; i < count; ++i)
+            nonFinite |= notFinite(frames[i].left) | notFinite(frames[i].right);
+    }
     const bool finite = ! block.outputSilenced && (nonFinite & 0x80000000u) == 0;
+    // From the frame the guard silences the block on, the own outputs fall silent too.
+    int ownHeard = count;
     if (! finite)
         for (int i = 0; i < count; ++i)
-            guardOutput(block, s.out[static_cast<std::size_t>(i)], n + i);
+        {
+            bool ownFinite = true;
+            for (std::uint32_t live = own; live != 0; live &= live - 1)
+            {
+                const auto& f = parts[static_cast<std::size_t>(std::countr_zero(live))][i];
+                ownFinite = ownFinite && std::isfinite(f.left) && std::isfinite(f.right);
+            }
+            guardOutput(block, s.out[static_cast<std::size_t>(i)], n + i, ownFinite);
+            if (block.outputSilenced && ownHeard == count)
+                ownHeard = i;
+        }
     // One channel at a time, so each copy is a plain loop.
     const auto copy = [&](int c, auto pick)
     {
@@ -127,10 +147,25 @@ void Instrument::renderRunSound(Block& block, int n, int count)
     };
     copy(0, [](const auto& o) { return o.main.left; });
     copy(1, [](const auto& o) { return o.main.right; });
-    if (channels >= 4)
+    if (block.individualPair >= 0)
     {
-        copy(2, [](const auto& o) { return o.individual.left; });
-        copy(3, [](const auto& o) { return o.individual.right; });
+        copy(block.individualPair, [](const auto& o) { return o.individual.left; });
+        copy(block.individualPair + 1, [](const auto& o) { return o.individual.right; });
+    }
+    for (std::uint32_t open = block.ownOpen; open != 0; open &= open - 1)
+    {
+        const int p = std::countr_zero(open);
+        float* left = channel[block.ownPair[static_cast<std::size_t>(p)]] + n;
+        float* right = channel[block.ownPair[static_cast<std::size_t>(p)] + 1] + n;
+        const int heard = (own & (1u << p)) != 0 ? ownHeard : 0;
+        const dsp::Stereo* frames = parts[static_cast<std::size_t>(p)];
+        for (int i = 0; i < heard; ++i)
+        {
+            left[i] = frames[i].left;
+            right[i] = frames[i].right;
+        }
+        std::fill(left + heard, left + count, 0.0f);
+        std::fill(right + heard, right + count, 0.0f);
     }
     block.sample = n + count - 1;
 }

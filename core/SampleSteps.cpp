@@ -119,25 +119,40 @@ void Instrument::renderFrame(Block& block, int n, float x, float inputGain)
         output.addPart(p, frames[static_cast<std::size_t>(p)]);
     }
     auto out = output.finishFrame(x, tempo);
-    guardOutput(block, out, n);
+    // Parts on their own outputs skip the mix; each open own output carries
+    // its part's frame, or silence.
+    const std::uint32_t own = output.ownBusParts() & sounding;
+    bool ownFinite = true;
+    for (std::uint32_t live = own; live != 0; live &= live - 1)
+        ownFinite = ownFinite && isFinite(frames[static_cast<std::size_t>(std::countr_zero(live))]);
+    guardOutput(block, out, n, ownFinite);
 
     if (channels > 0)
         channel[0][n] = out.main.left;
     if (channels > 1)
         channel[1][n] = out.main.right;
-    if (channels >= 4)
+    if (block.individualPair >= 0)
     {
-        channel[2][n] = out.individual.left;
-        channel[3][n] = out.individual.right;
+        channel[block.individualPair][n] = out.individual.left;
+        channel[block.individualPair + 1][n] = out.individual.right;
+    }
+    for (std::uint32_t open = block.ownOpen; open != 0; open &= open - 1)
+    {
+        const int p = std::countr_zero(open);
+        const bool heard = (own & (1u << p)) != 0 && ! block.outputSilenced;
+        const auto frame = heard ? frames[static_cast<std::size_t>(p)] : kiv::dsp::Stereo {};
+        const int first = block.ownPair[static_cast<std::size_t>(p)];
+        channel[first][n] = frame.left;
+        channel[first + 1][n] = frame.right;
     }
 }
 
-void Instrument::guardOutput(Block& block, kiv::dsp::OutputFrame& out, int n)
+void Instrument::guardOutput(Block& block, kiv::dsp::OutputFrame& out, int n, bool ownFinite)
 {
     // Last line of defence: one NaN sent to the host can poison every plug-in
     // after this one. The block goes silent from here on and every sounding
     // state starts again from silence; the counter tells that it happened.
-    if (! block.outputSilenced && ! (isFinite(out.main) && isFinite(out.individual)))
+    if (! block.outputSilenced && ! (isFinite(out.main) && isFinite(out.individual) && ownFinite))
     {
         block.outputSilenced = true;
         saturatingIncrement(status.nonFiniteOutput);

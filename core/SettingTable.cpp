@@ -494,6 +494,15 @@ const SettingDeclaration select { .key = "select",
                                   .hostName = "FX Select",
                                   .hostOrder = 4,
                                   .intAt = &element<&Settings::select> };
+// Newer than the rest of the route: a reader that does not know it keeps the
+// part in the main mix, where a part whose own output is off plays anyway.
+const SettingDeclaration ownBus { .key = "ownBus",
+                                  .group = G::Route,
+                                  .type = T::Bool,
+                                  .defaultValue = 0,
+                                  .min = 0,
+                                  .max = 1,
+                                  .boolAt = &element<&Settings::ownBus> };
 
 // The "EffectState" tree's own properties.
 const SettingDeclaration selectedEffect { .key = "selected",
@@ -641,6 +650,7 @@ const SettingDeclaration* const table[] = {
     &bus,
     &send,
     &select,
+    &ownBus,
     &selectedEffect,
     &chain12,
     &chain23,

@@ -110,7 +110,7 @@ extern const SettingDeclaration level, pitch, sample, pan, mute, solo;
 extern const SettingDeclaration drumEgTime, drumAmpEg, drumAccentEnabled, drumModType, drumModDest, drumModSpeed,
     drumModDepth, drumModBpmSync;
 extern const SettingDeclaration fxType, fxEdit1, fxEdit2;
-extern const SettingDeclaration bus, send, select;
+extern const SettingDeclaration bus, send, select, ownBus;
 extern const SettingDeclaration selectedEffect, chain12, chain23;
 extern const SettingDeclaration arpRibbonTouched, arpReverse, masterTune, protect, selectedPart, currentPattern,
     transpose, metronomeMode, motionRecordPart;

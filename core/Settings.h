@@ -56,6 +56,8 @@ struct Settings
     std::array<std::atomic<int>, kParts> bus;
     std::array<std::atomic<bool>, kParts> send;
     std::array<std::atomic<int>, kParts> select;
+    // The part plays on its own stereo output while the host has it on.
+    std::array<std::atomic<bool>, kParts> ownBus;
 
     std::array<std::atomic<int>, kEffects> fxType; // state key "type"
     std::array<std::atomic<int>, kEffects> fxEdit1; // state key "edit1"

@@ -47,11 +47,47 @@ void addParts(Stereo* bus, const Stereo* const* parts, int count, int n)
 
 } // namespace
 
-void PartOutputAdapter::setRoute(int part, bool individual, bool send, int select)
+PartDestination destinationOf(const PartRoute& route, bool ownBusOpen)
+{
+    if (route.individual)
+        return PartDestination::Individual;
+    if (route.send)
+        return static_cast<PartDestination>(static_cast<int>(PartDestination::Effect1)
+                                            + std::min<int>(route.select, 2));
+    if (route.ownBus && ownBusOpen)
+        return PartDestination::OwnBus;
+    return PartDestination::Main;
+}
+
+void PartOutputAdapter::setRoute(int part, bool individual, bool send, int select, bool ownBus)
 {
     if (part < 0 || part >= kParts)
         return;
-    routes[static_cast<std::size_t>(part)] = { individual, send, static_cast<std::uint8_t>(std::clamp(select, 0, 2)) };
+    routes[static_cast<std::size_t>(part)] = { individual, send, static_cast<std::uint8_t>(std::clamp(select, 0, 2)),
+                                               ownBus };
+    const std::uint32_t bit = 1u << part;
+    ownParts = destination(part) == PartDestination::OwnBus ? ownParts | bit : ownParts & ~bit;
+}
+
+void PartOutputAdapter::setOwnBusesOpen(std::uint32_t parts)
+{
+    ownOpen = parts & ((1u << kParts) - 1u);
+    updateOwnParts();
+}
+
+PartDestination PartOutputAdapter::destination(int part) const
+{
+    if (part < 0 || part >= kParts)
+        return PartDestination::Main;
+    return destinationOf(routes[static_cast<std::size_t>(part)], (ownOpen & (1u << part)) != 0);
+}
+
+void PartOutputAdapter::updateOwnParts()
+{
+    ownParts = 0;
+    for (int p = 0; p < kParts; ++p)
+        if (destination(p) == PartDestination::OwnBus)
+            ownParts |= 1u << p;
 }
 
 void PartOutputAdapter::beginFrame(Stereo dry, Stereo individual)
@@ -63,7 +99,7 @@ void PartOutputAdapter::beginFrame(Stereo dry, Stereo individual)
 
 void PartOutputAdapter::addPart(int part, Stereo frame)
 {
-    if (part < 0 || part >= kParts)
+    if (part < 0 || part >= kParts || (ownParts & (1u << part)) != 0)
         return;
     const PartRoute& route = routes[static_cast<std::size_t>(part)];
     if (route.individual)
@@ -88,7 +124,7 @@ void PartOutputAdapter::renderSpan(int count, const Stereo* metronomeMain, const
                                    std::uint32_t partMask, const Stereo* const* partFrames, const float* audioInput,
                                    double tempo, OutputFrame* out)
 {
-    const std::uint32_t parts = partMask & ((1u << kParts) - 1u);
+    const std::uint32_t parts = partMask & ((1u << kParts) - 1u) & ~ownParts;
     for (int from = 0; from < count; from += kSpanChunk)
     {
         const int n = std::min(kSpanChunk, count - from);

@@ -9,14 +9,33 @@
 namespace kiv::dsp
 {
 
-// Where one part's signal goes: the individual output wins over an effect send,
-// which wins over the dry mix.
+// What one part asks for: the individual output, an effect send, its own
+// stereo output, or (none of them) the dry mix.
 struct PartRoute
 {
     bool individual = false;
     bool send = false;
     std::uint8_t select = 0; // effect 0..2
+    bool ownBus = false;
 };
+
+// Where a part's signal goes.
+enum class PartDestination : std::uint8_t
+{
+    Main, // the dry main mix
+    Effect1,
+    Effect2,
+    Effect3,
+    Individual,
+    OwnBus
+};
+
+// The individual output wins over an effect send (the effects and their
+// returns stay on the main output, so a part that feeds one keeps feeding
+// it), which wins over the part's own output, which wins over the dry mix. A
+// part's own output counts only while the host has it on; otherwise the part
+// plays in the dry mix, so a host that offers fewer outputs loses no sound.
+PartDestination destinationOf(const PartRoute& route, bool ownBusOpen);
 
 // Per-part routing in front of the effects and output stage. Per output sample:
 // beginFrame, addPart for each part, finishFrame; or renderSpan for a run of
@@ -30,13 +49,20 @@ public:
     void reset() { output.reset(); }
 
     // Route of one part, with the effect clamped to 0..2; parts outside 0..13 are ignored.
-    void setRoute(int part, bool individual, bool send, int select);
+    void setRoute(int part, bool individual, bool send, int select, bool ownBus = false);
+    // The parts (bit p for part p) whose own output the host has on.
+    void setOwnBusesOpen(std::uint32_t parts);
+    // The parts whose signal leaves through their own output: the mix leaves
+    // them out (addPart and renderSpan skip them) and the caller writes them.
+    std::uint32_t ownBusParts() const { return ownParts; }
+    PartDestination destination(int part) const;
 
     // Clears the effect inputs and starts the dry and individual sums with the
     // signals mixed in directly (the metronome's pairs).
     void beginFrame(Stereo dry, Stereo individual);
 
-    // Adds one part's frame to the bus its route names; parts outside 0..13 are ignored.
+    // Adds one part's frame to the bus its route names; parts outside 0..13
+    // and parts on their own output are ignored.
     void addPart(int part, Stereo frame);
 
     OutputFrame finishFrame(float audioInput, double tempo) { return output.finishFrame(audioInput, tempo); }
@@ -45,7 +71,7 @@ public:
     // order, and finishFrame, with the tempo held; frame i of each array belongs
     // to sample i. The metronome pairs and audioInput may be null for silence;
     // partFrames[p] is read for each part p of the mask (bits past the last part
-    // are ignored). Spans of any length; no allocation.
+    // and parts on their own output are ignored). Spans of any length; no allocation.
     void renderSpan(int count, const Stereo* metronomeMain, const Stereo* metronomeIndividual, std::uint32_t partMask,
                     const Stereo* const* partFrames, const float* audioInput, double tempo, OutputFrame* out);
 
@@ -67,6 +93,9 @@ private:
         kBuses
     };
     std::size_t busOf(int part) const;
+    void updateOwnParts();
+    std::uint32_t ownOpen = 0;
+    std::uint32_t ownParts = 0;
     std::array<std::array<Stereo, kSpanChunk>, kBuses> spanBuses {};
 };
 

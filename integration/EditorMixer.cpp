@@ -2,6 +2,7 @@
 // and strip moves written back (recorded as song events while a pass runs).
 #include "integration/MainEditor.h"
 
+#include "dsp/PartOutputAdapter.h"
 #include "plugin/KIVStudioProcessor.h"
 #include "song/Event.h"
 #include "synth/Parameter.h"
@@ -20,12 +21,71 @@ constexpr int kSynthLevelKnob = 16;
 constexpr int kSynthPanKnob = 14;
 } // namespace
 
+namespace
+{
+using Strip = studio::StudioView;
+
+int outputAskedFor(const core::Settings& s, std::size_t part)
+{
+    if (s.bus[part].load() != 0)
+        return Strip::kIndividualOutput;
+    return s.ownBus[part].load() ? Strip::kOwnOutput : Strip::kMainOutput;
+}
+
+juce::String playsOnText(dsp::PartDestination destination)
+{
+    switch (destination)
+    {
+        case dsp::PartDestination::Main: return "Main";
+        case dsp::PartDestination::Effect1: return "FX 1";
+        case dsp::PartDestination::Effect2: return "FX 2";
+        case dsp::PartDestination::Effect3: return "FX 3";
+        case dsp::PartDestination::Individual: return "3/4";
+        case dsp::PartDestination::OwnBus: return "Own";
+    }
+    return {};
+}
+} // namespace
+
 void MainEditor::loadStrips()
 {
     const auto& s = processor.settings;
     for (std::size_t k = 0; k < studio.strips.size(); ++k)
-        studio.strips[k] = { s.level[k].load(), s.pan[k].load(), s.mute[k].load(), s.solo[k].load() };
+        studio.strips[k] = { s.level[k].load(), s.pan[k].load(), s.mute[k].load(), s.solo[k].load(),
+                             outputAskedFor(s, k) };
     studio.showStrips();
+    showWherePartsPlay();
+}
+
+void MainEditor::showWherePartsPlay()
+{
+    // The panel may switch a part to Individual 3/4 and the host may turn
+    // outputs on and off at any time, so the timer follows both.
+    const auto& s = processor.settings;
+    bool asked = false;
+    bool plays = false;
+    for (std::size_t k = 0; k < studio.strips.size(); ++k)
+    {
+        const int output = outputAskedFor(s, k);
+        if (studio.strips[k].output != output)
+        {
+            studio.strips[k].output = output;
+            asked = true;
+        }
+        const dsp::PartRoute route { s.bus[k].load() != 0, s.send[k].load(),
+                                     static_cast<std::uint8_t>(std::clamp(s.select[k].load(), 0, 2)),
+                                     s.ownBus[k].load() };
+        const auto text = playsOnText(dsp::destinationOf(route, processor.ownOutputEnabled(static_cast<int>(k))));
+        if (studio.playsOn[k] != text)
+        {
+            studio.playsOn[k] = text;
+            plays = true;
+        }
+    }
+    if (asked)
+        studio.showStrips();
+    if (plays)
+        studio.repaint();
 }
 
 void MainEditor::mixerChanged(int part, const studio::StudioView::MixerPart& values)
@@ -50,6 +110,14 @@ void MainEditor::mixerChanged(int part, const studio::StudioView::MixerPart& val
     s.pan[p] = pan;
     s.mute[p] = values.mute;
     s.solo[p] = values.solo;
+    if (values.output != outputAskedFor(s, p))
+    {
+        // A part asking for its own output keeps no Individual 3/4 flag, so
+        // a version that knows no own outputs plays it on Main.
+        s.bus[p] = values.output == Strip::kIndividualOutput ? 1 : 0;
+        s.ownBus[p] = values.output == Strip::kOwnOutput;
+        showWherePartsPlay();
+    }
 
     if (! processor.songCaptureArmed())
         return;

@@ -207,6 +207,7 @@ void MainEditor::timerCallback()
         processor.drainSongCapture();
 
     followProcessorSongs();
+    showWherePartsPlay();
     if (++tickCount % kPublishEveryTicks == 0 && hasUnpublishedChange())
         publishSongs();
 

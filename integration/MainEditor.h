@@ -70,6 +70,8 @@ private:
     bool hasUnpublishedChange() const;
     void updateStudioButtons();
     void loadStrips();
+    // Each strip's output and where its part plays, from the settings and the host's outputs.
+    void showWherePartsPlay();
 
     // --- song-event capture (EditorCapture.cpp) ---
     void recordEvents(bool on);

@@ -19,10 +19,11 @@ bool KIVStudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) cons
     if (! input.isDisabled() && input != juce::AudioChannelSet::mono())
         return false;
 
-    if (layouts.outputBuses.size() > 1)
+    // Every output beside Main (Individual 3/4 and the parts' own) is off or stereo.
+    for (int bus = 1; bus < layouts.outputBuses.size(); ++bus)
     {
-        const auto second = layouts.getChannelSet(false, 1);
-        if (! second.isDisabled() && second != stereo)
+        const auto set = layouts.getChannelSet(false, bus);
+        if (! set.isDisabled() && set != stereo)
             return false;
     }
     return true;
@@ -46,4 +47,12 @@ std::unique_ptr<kiv::seq::Store> KIVStudioProcessor::copyPatternStore() const
 {
     const std::lock_guard<std::mutex> lock(storeMutex);
     return kiv::seq::cloneStore(*store);
+}
+
+bool KIVStudioProcessor::ownOutputEnabled(int part) const
+{
+    if (part < 0 || part >= kiv::core::kParts)
+        return false;
+    const auto* bus = getBus(false, kFirstOwnOutputBus + part);
+    return bus != nullptr && bus->isEnabled();
 }

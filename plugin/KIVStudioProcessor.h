@@ -67,6 +67,11 @@ public:
     void changeProgramName(int, const juce::String&) override { }
     double getTailLengthSeconds() const override;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    // Output buses: 0 "Main L/R", 1 "Individual 3/4", then one per part from
+    // this index, named as the panel names the parts (none in LV2).
+    static constexpr int kFirstOwnOutputBus = 2;
+    // Whether the host has part's own output on (message thread).
+    bool ownOutputEnabled(int part) const;
 
     void prepareToPlay(double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
@@ -246,6 +251,8 @@ private:
     static BusesProperties declaredBuses();
     // Replaces the host's MIDI buffer with the instrument's output of the block.
     void writeMidiOutput(juce::MidiBuffer& midi, int samples) const;
+    // Where each output pair lies in the host's buffer for the current layout.
+    void mapOutputPairs(kiv::core::AudioChannels& channels) const;
     void seedDefaultGroove();
     void clearStepGrid();
 

@@ -38,6 +38,28 @@ private:
 };
 } // namespace
 
+void KIVStudioProcessor::mapOutputPairs(kiv::core::AudioChannels& channels) const
+{
+    // The host's buffer holds the enabled output buses one after another
+    // (the input shares the first channel), so each pair starts where the
+    // channels of the buses before it end. A disabled bus takes no channels.
+    // Only reads the bus layout, which the host changes outside blocks.
+    channels.individual = -1;
+    channels.own = kiv::core::AudioChannels::offOutputs();
+    int first = 0;
+    const int buses = getBusCount(false);
+    for (int bus = 0; bus < buses; ++bus)
+    {
+        const auto* b = getBus(false, bus);
+        const int width = b != nullptr ? b->getNumberOfChannels() : 0;
+        if (width == 2 && bus == 1)
+            channels.individual = first;
+        else if (width == 2 && bus >= kFirstOwnOutputBus && bus - kFirstOwnOutputBus < kiv::core::kParts)
+            channels.own[static_cast<std::size_t>(bus - kFirstOwnOutputBus)] = first;
+        first += width;
+    }
+}
+
 void KIVStudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     // A bounce plays the sample folders the project names, not what was there
@@ -69,8 +91,9 @@ void KIVStudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
     // Taken without marking the buffer as written, so a buffer the host
     // cleared stays marked clear when the block is silence; any other block
     // marks it afterwards.
-    const kiv::core::AudioChannels channels { const_cast<float* const*>(buffer.getArrayOfReadPointers()),
-                                              buffer.getNumChannels() };
+    kiv::core::AudioChannels channels { const_cast<float* const*>(buffer.getArrayOfReadPointers()),
+                                        buffer.getNumChannels() };
+    mapOutputPairs(channels);
     {
         MidiBufferInput input(midi);
         instrument.process(context, channels, input);

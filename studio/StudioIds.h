@@ -27,4 +27,5 @@ inline constexpr const char* level = "level";
 inline constexpr const char* pan = "pan";
 inline constexpr const char* mute = "mute";
 inline constexpr const char* solo = "solo";
+inline constexpr const char* output = "output";
 } // namespace kiv::studio::ids

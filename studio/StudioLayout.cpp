@@ -58,7 +58,8 @@ void StudioView::resized()
     {
         auto& strip = stripWidgets[std::size_t(k)];
         const int x = 25 + k * s;
-        strip.level.setBounds(x, 292 + drop, s - 10, 120);
+        strip.output.setBounds(x - 2, 292 + drop, s - 6, 20);
+        strip.level.setBounds(x, 328 + drop, s - 10, 84);
         strip.pan.setBounds(x - 2, 417 + drop, s - 6, 20);
         strip.mute.setBounds(x - 2, 442 + drop, (s - 8) / 2, 22);
         strip.solo.setBounds(x + s / 2 - 5, 442 + drop, (s - 8) / 2, 22);

@@ -21,6 +21,7 @@ const juce::Colour selectedColour(0xffe99763);
 const juce::Colour eventDotColour(0xffffd46e);
 const juce::Colour oddRowColour(0xff22333d);
 const juce::Colour evenRowColour(0xff1b2b35);
+const juce::Colour playsElsewhereColour(0xffffd46e);
 } // namespace
 
 void StudioView::paint(juce::Graphics& g)
@@ -77,6 +78,15 @@ void StudioView::paint(juce::Graphics& g)
     g.setFont(juce::Font(14.0f));
     for (int k = 0; k < kMixerParts; ++k)
         g.drawText(partLabel(k), 20 + k * s, top + 179, s - 4, 20, juce::Justification::centred);
+    g.setFont(juce::Font(12.0f));
+    g.setColour(playsElsewhereColour);
+    for (int k = 0; k < kMixerParts; ++k)
+    {
+        const auto& plays = playsOn[std::size_t(k)];
+        if (plays.isNotEmpty() && plays != outputText(strips[std::size_t(k)].output))
+            g.drawText(juce::String(juce::CharPointer_UTF8("\xe2\x86\x92 ")) + plays, 20 + k * s, top + 224, s - 4, 14,
+                       juce::Justification::centred);
+    }
 }
 
 void StudioView::paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected)

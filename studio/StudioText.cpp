@@ -40,4 +40,13 @@ juce::String eventRowText(const song::Event& event)
            + (typeName.isEmpty() ? juce::String("Event") : typeName) + "    Part " + part + "    Param "
            + juce::String(event.parameter) + "    Value " + juce::String(double(event.value), 3);
 }
+juce::String outputText(int output)
+{
+    switch (output)
+    {
+        case 1: return "3/4";
+        case 2: return "Own";
+        default: return "Main";
+    }
+}
 } // namespace kiv::studio

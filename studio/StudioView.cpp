@@ -4,6 +4,8 @@
 #include "studio/StudioIds.h"
 #include "studio/StudioText.h"
 
+#include <algorithm>
+
 namespace kiv::studio
 {
 StudioView::StudioView(song::Bank& songs, const song::Catalogue& patterns) : bank(songs), catalogue(patterns)
@@ -103,14 +105,18 @@ void StudioView::buildStrips()
         strip.pan.setTitle(partLabel(part) + " pan");
         strip.mute.setTitle(partLabel(part) + " mute");
         strip.solo.setTitle(partLabel(part) + " solo");
+        strip.output.setComponentID(ids::output + suffix);
+        strip.output.setTitle(partLabel(part) + " output");
         for (juce::Component* c :
              { static_cast<juce::Component*>(&strip.level), static_cast<juce::Component*>(&strip.pan),
-               static_cast<juce::Component*>(&strip.mute), static_cast<juce::Component*>(&strip.solo) })
+               static_cast<juce::Component*>(&strip.mute), static_cast<juce::Component*>(&strip.solo),
+               static_cast<juce::Component*>(&strip.output) })
             addAndMakeVisible(*c);
         strip.level.onValueChange = [this, part] { changeStrip(part); };
         strip.pan.onValueChange = [this, part] { changeStrip(part); };
         strip.mute.onClick = [this, part] { changeStrip(part); };
         strip.solo.onClick = [this, part] { changeStrip(part); };
+        strip.output.onClick = [this, part] { showOutputMenu(part); };
     }
     showStrips();
 }
@@ -217,6 +223,31 @@ void StudioView::sync()
     repaint();
 }
 
+void StudioView::showOutputMenu(int part)
+{
+    const int current = strips[std::size_t(part)].output;
+    juce::PopupMenu menu;
+    menu.addItem(kMainOutput + 1, "Main L/R", true, current == kMainOutput);
+    menu.addItem(kIndividualOutput + 1, "Individual 3/4", true, current == kIndividualOutput);
+    menu.addItem(kOwnOutput + 1, "Own output \"" + partLabel(part) + "\"", true, current == kOwnOutput);
+    const juce::Component::SafePointer<StudioView> self(this);
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&stripWidgets[std::size_t(part)].output),
+                       [self, part](int chosen)
+                       {
+                           if (self != nullptr && chosen > 0)
+                               self->chooseOutput(part, chosen - 1);
+                       });
+}
+
+void StudioView::chooseOutput(int part, int output)
+{
+    if (part < 0 || part >= kMixerParts || output < kMainOutput || output > kOwnOutput)
+        return;
+    strips[std::size_t(part)].output = output;
+    stripWidgets[std::size_t(part)].output.setButtonText(outputText(output));
+    changeStrip(part);
+}
+
 void StudioView::showStrips()
 {
     for (std::size_t part = 0; part < strips.size(); ++part)
@@ -226,6 +257,7 @@ void StudioView::showStrips()
         strip.pan.setValue(strips[part].pan, juce::dontSendNotification);
         strip.mute.setToggleState(strips[part].mute, juce::dontSendNotification);
         strip.solo.setToggleState(strips[part].solo, juce::dontSendNotification);
+        strip.output.setButtonText(outputText(strips[part].output));
     }
 }
 
@@ -237,6 +269,7 @@ void StudioView::changeStrip(int part)
     values.pan = float(strip.pan.getValue());
     values.mute = strip.mute.getToggleState();
     values.solo = strip.solo.getToggleState();
+
     if (onMixerChange)
         onMixerChange(part, values);
 }

@@ -27,7 +27,12 @@ public:
         float pan = 0.0f;
         bool mute = false;
         bool solo = false;
+        // The output the part asks for (kMainOutput, kIndividualOutput, kOwnOutput).
+        int output = 0;
     };
+    static constexpr int kMainOutput = 0;
+    static constexpr int kIndividualOutput = 1; // "Individual 3/4"
+    static constexpr int kOwnOutput = 2; // the part's own output in the host
 
     StudioView(song::Bank& bank, const song::Catalogue& catalogue);
     ~StudioView() override;
@@ -44,9 +49,15 @@ public:
     int selectedEvent = -1;
     float scroll = 0.0f; // timeline scroll in pixels, never negative
     std::array<MixerPart, kMixerParts> strips {};
+    // Where each part plays as the editor finds it ("Main", "FX 2", "3/4",
+    // "Own"). The strip shows it under its output where the two differ: an
+    // effect send keeps the part on Main, or the host has its own output off.
+    std::array<juce::String, kMixerParts> playsOn {};
 
     // Shows `strips` in the strip widgets without calling onMixerChange.
     void showStrips();
+    // A part's output as its strip's menu sets it (then onMixerChange).
+    void chooseOutput(int part, int output);
     // The "Record events" toggle: whether it can be used, and its state set
     // without notification.
     void setRecordEventsEnabled(bool enabled);
@@ -86,6 +97,8 @@ private:
         // Letter buttons that latch: a tick box beside the letter does not fit a narrow strip.
         juce::TextButton mute { "M" };
         juce::TextButton solo { "S" };
+        // Shows the output asked for; a click offers the three in a menu.
+        juce::TextButton output;
     };
 
     song::Bank& bank;
@@ -108,6 +121,7 @@ private:
     void buildStrips();
     void wireActions();
     void changeStrip(int part);
+    void showOutputMenu(int part);
 
     bool hasSelectedPosition() const;
     song::Timeline timeline() const;

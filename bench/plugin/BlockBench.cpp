@@ -131,9 +131,8 @@ BENCHMARK(BM_NineDrumPartsEveryStepFromTheFactoryKit);
 
 // Nine drum parts on every step, the five synths on every step in their
 // heaviest ordinary modes, all three effects fed and both output pairs on.
-void BM_FullInstrument(benchmark::State& state)
+void setUpFullInstrument(KIVStudioProcessor& p)
 {
-    KIVStudioProcessor p;
     p.getBus(false, 1)->enable(true);
     loadFactoryKit(p);
     everyStep(p, 0, 13);
@@ -171,11 +170,35 @@ void BM_FullInstrument(benchmark::State& state)
     }
     settings.bus[3] = 1;
     settings.bus[11] = 1;
+}
+
+void BM_FullInstrument(benchmark::State& state)
+{
+    KIVStudioProcessor p;
+    setUpFullInstrument(p);
     p.prepareToPlay(kRate, kBlock);
     p.status.running = true;
     runBlocks(state, p);
 }
 BENCHMARK(BM_FullInstrument);
+
+// The cost of sixteen output pairs over the two above: every output on and,
+// with the argument 1, every part that neither feeds an effect nor plays on
+// Individual 3/4 on its own output (seven parts); with 0 none asks.
+void BM_FullInstrumentOnSixteenOutputs(benchmark::State& state)
+{
+    KIVStudioProcessor p;
+    setUpFullInstrument(p);
+    for (int bus = 0; bus < p.getBusCount(false); ++bus)
+        p.getBus(false, bus)->enable(true);
+    for (int part = 0; part < kiv::core::kParts; ++part)
+        p.settings.ownBus[part] = state.range(0) != 0;
+    p.prepareToPlay(kRate, kBlock);
+    p.status.running = true;
+    runBlocks(state, p);
+    state.counters["outputs"] = static_cast<double>(p.getTotalNumOutputChannels());
+}
+BENCHMARK(BM_FullInstrumentOnSixteenOutputs)->Arg(0)->Arg(1);
 
 // Transport stopped, a kit loaded, nothing sounding.
 void BM_StoppedAndSilent(benchmark::State& state)
@@ -186,6 +209,18 @@ void BM_StoppedAndSilent(benchmark::State& state)
     runBlocks(state, p);
 }
 BENCHMARK(BM_StoppedAndSilent);
+
+// The same with all sixteen output pairs on: the quiet block writes them all.
+void BM_StoppedAndSilentOnSixteenOutputs(benchmark::State& state)
+{
+    KIVStudioProcessor p;
+    loadFactoryKit(p);
+    for (int bus = 0; bus < p.getBusCount(false); ++bus)
+        p.getBus(false, bus)->enable(true);
+    p.prepareToPlay(kRate, kBlock);
+    runBlocks(state, p);
+}
+BENCHMARK(BM_StoppedAndSilentOnSixteenOutputs);
 
 // The ten seconds after a stop: the groove played into the room and a delay,
 // whose tails ring on and then go quiet; per sample of those ten seconds.

@@ -266,4 +266,68 @@ TEST(EffectsOutput, MasterVolumeIsClampedAndPrepareKeepsSettings)
     }
 }
 
+TEST(EffectsOutput, APartPlaysOnItsOwnOutputOnlyWhenNothingWinsOverItAndTheHostHasItOn)
+{
+    using kiv::dsp::PartDestination;
+    using kiv::dsp::PartRoute;
+    struct Case
+    {
+        PartRoute route;
+        bool open;
+        PartDestination expected;
+    };
+    const Case cases[] = {
+        { { false, false, 0, true }, true, PartDestination::OwnBus },
+        { { false, false, 0, true }, false, PartDestination::Main }, // the host has it off
+        { { false, true, 2, true }, true, PartDestination::Effect3 }, // a send keeps feeding its effect
+        { { true, true, 0, true }, true, PartDestination::Individual },
+        { { false, false, 0, false }, true, PartDestination::Main },
+        { { false, true, 1, false }, false, PartDestination::Effect2 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kiv::dsp::destinationOf(c.route, c.open), c.expected)
+            << c.route.individual << c.route.send << c.route.ownBus << c.open;
+}
+
+TEST(EffectsOutput, PartsOnTheirOwnOutputsLeaveEveryMixFrameByFrameAndInSpans)
+{
+    // Parts 0..13 ask for their own output; the host has the odd ones on.
+    // Each mix then holds exactly the parts that are not on their own output,
+    // in the frame-by-frame form and the span form alike.
+    constexpr int kFrames = 300;
+    Fixture framewise;
+    Fixture spanwise;
+    for (auto* f : { &framewise, &spanwise })
+    {
+        for (int part = 0; part < 14; ++part)
+            f->adapter.setRoute(part, part == 5, part == 7, 1, true);
+        f->adapter.setOwnBusesOpen(0b10101010101010u | (1u << 5) | (1u << 7));
+    }
+    EXPECT_EQ(framewise.adapter.ownBusParts(), 0b10101000001010u); // 5 and 7 go elsewhere
+
+    std::array<std::array<Stereo, kFrames>, 14> parts {};
+    std::array<const Stereo*, 14> partFrames {};
+    for (int part = 0; part < 14; ++part)
+    {
+        for (int n = 0; n < kFrames; ++n)
+            parts[static_cast<std::size_t>(part)][static_cast<std::size_t>(n)] = Fixture::partSignal(part, n);
+        partFrames[static_cast<std::size_t>(part)] = parts[static_cast<std::size_t>(part)].data();
+    }
+    std::array<OutputFrame, kFrames> spans {};
+    spanwise.adapter.renderSpan(kFrames, nullptr, nullptr, 0x3fffu, partFrames.data(), nullptr, 120.0, spans.data());
+    for (int n = 0; n < kFrames; ++n)
+    {
+        const OutputFrame out = framewise.frame(n);
+        float main = 0.0f;
+        for (int part = 0; part < 14; ++part)
+            if (part != 5 && (part % 2 == 0 || part == 7))
+                main += Fixture::partSignal(part, n).left;
+        ASSERT_NEAR(out.main.left, main, 1e-6f) << n;
+        ASSERT_EQ(out.individual.left, Fixture::partSignal(5, n).left) << n;
+        ASSERT_EQ(spans[static_cast<std::size_t>(n)].main.left, out.main.left) << n;
+        ASSERT_EQ(spans[static_cast<std::size_t>(n)].main.right, out.main.right) << n;
+        ASSERT_EQ(spans[static_cast<std::size_t>(n)].individual.left, out.individual.left) << n;
+    }
+}
+
 } // namespace

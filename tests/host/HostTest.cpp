@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "core/PartNames.h"
 #include "plugin/KIVStudioProcessor.h"
 
 #include <algorithm>
@@ -29,6 +30,19 @@ juce::AudioProcessor::BusesLayout layout(Set in, Set main, Set second)
     l.inputBuses.add(in);
     l.outputBuses.add(main);
     l.outputBuses.add(second);
+    // The parts' own outputs off.
+    for (int part = 0; part < 14; ++part)
+        l.outputBuses.add(Set::disabled());
+    return l;
+}
+
+// Main, Individual 3/4 and every part's own output in `each`, but part
+// `odd` (none: -1) in `oddSet`.
+juce::AudioProcessor::BusesLayout everyOutput(Set each, int odd, Set oddSet)
+{
+    auto l = layout(Set::disabled(), Set::stereo(), each);
+    for (int part = 0; part < 14; ++part)
+        l.outputBuses.getReference(2 + part) = part == odd ? oddSet : each;
     return l;
 }
 
@@ -94,13 +108,27 @@ TEST_P(HostBundle, ReportsIdentity)
     }
 }
 
-TEST_P(HostBundle, DeclaresThreeBuses)
+TEST_P(HostBundle, DeclaresItsBuses)
 {
     const auto hosted = load();
     ASSERT_NE(hosted.instance, nullptr);
     auto& p = *hosted.instance;
     ASSERT_EQ(p.getBusCount(true), 1);
-    ASSERT_EQ(p.getBusCount(false), 2);
+    // VST3 adds an output per part, off until the host asks for it; JUCE's
+    // LV2 wrapper can turn no bus off, so LV2 keeps the two pairs.
+    ASSERT_EQ(p.getBusCount(false), GetParam() == PluginFormat::Vst3 ? 16 : 2);
+    for (int part = 0; part < p.getBusCount(false) - 2; ++part)
+    {
+        const auto* own = p.getBus(false, 2 + part);
+        EXPECT_EQ(own->getName(), kiv::core::kPartNames[static_cast<std::size_t>(part)]);
+        EXPECT_EQ(own->getDefaultLayout(), Set::stereo());
+        EXPECT_FALSE(own->isEnabled());
+    }
+    // What a host that never asks gets: Main only, as before.
+    if (GetParam() == PluginFormat::Vst3)
+    {
+        EXPECT_EQ(p.getTotalNumOutputChannels(), 2);
+    }
 
     const auto* in = p.getBus(true, 0);
     EXPECT_EQ(in->getName(), "Audio In");
@@ -135,6 +163,10 @@ TEST_F(HostTest, AcceptsOnlyTheSupportedLayouts)
         { "mono second output", layout(Set::disabled(), Set::stereo(), Set::mono()), false },
         { "main stereo only", layout(Set::disabled(), Set::stereo(), Set::disabled()), true },
         { "mono in, both outputs stereo", layout(Set::mono(), Set::stereo(), Set::stereo()), true },
+        { "every output stereo", everyOutput(Set::stereo(), -1, Set::stereo()), true },
+        { "every output, one part's off", everyOutput(Set::stereo(), 6, Set::disabled()), true },
+        { "every output, one part's mono", everyOutput(Set::stereo(), 13, Set::mono()), false },
+        { "every output, one part's 5.1", everyOutput(Set::stereo(), 0, Set::create5point1()), false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(p.checkBusesLayoutSupported(c.l), c.accepted) << c.what;
@@ -536,6 +568,98 @@ TEST_F(HostTest, OpensResizesAndClosesTheEditor)
         EXPECT_EQ(p.getActiveEditor(), nullptr);
     }
     p.releaseResources();
+}
+
+namespace
+{
+// The default groove (parts 1, 2, 3 and S1) with every part asking for its
+// own output, for two bars of the host's transport: the loudest sample of
+// each output bus the host has on (-1 for one it has off).
+std::vector<float> grooveOnOwnOutputs(juce::AudioProcessor& p, PluginFormat format)
+{
+    KIVStudioProcessor routed;
+    for (int part = 0; part < kiv::core::kParts; ++part)
+        routed.settings.ownBus[part] = true;
+    juce::MemoryBlock hostState;
+    p.getStateInformation(hostState);
+    const auto state = kiv::test::withDocument(format, hostState, kiv::test::saveState(routed));
+    p.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+
+    PlayingHead head;
+    head.info.setIsPlaying(true);
+    head.info.setBpm(120.0);
+    p.setPlayHead(&head);
+    p.prepareToPlay(48000.0, 512);
+    std::vector<float> loudest(static_cast<std::size_t>(p.getBusCount(false)), 0.0f);
+    juce::AudioBuffer<float> buffer(std::max(p.getTotalNumOutputChannels(), p.getTotalNumInputChannels()), 512);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 200; ++i)
+    {
+        head.info.setPpqPosition(i * 512.0 * 120.0 / (60.0 * 48000.0));
+        head.info.setTimeInSamples(static_cast<juce::int64>(i) * 512);
+        buffer.clear();
+        midi.clear();
+        p.processBlock(buffer, midi);
+        for (int bus = 0; bus < p.getBusCount(false); ++bus)
+        {
+            auto& peak = loudest[static_cast<std::size_t>(bus)];
+            if (! p.getBus(false, bus)->isEnabled())
+            {
+                peak = -1.0f;
+                continue;
+            }
+            const int first = p.getChannelIndexInProcessBlockBuffer(false, bus, 0);
+            peak = std::max({ peak, buffer.getMagnitude(first, 0, 512), buffer.getMagnitude(first + 1, 0, 512) });
+        }
+    }
+    p.releaseResources();
+    p.setPlayHead(nullptr);
+    return loudest;
+}
+} // namespace
+
+TEST_P(HostBundle, EachPartPlaysOnItsOwnOutputWhileTheHostHasItOnAndOnMainOtherwise)
+{
+    auto hosted = load(48000.0, 512);
+    ASSERT_NE(hosted.instance, nullptr);
+    auto& p = *hosted.instance;
+    const bool grooveParts[14] = { true, true, true, false, false, false, false, false, false, true };
+
+    // LV2 has no outputs of the parts: everything plays on Main.
+    if (GetParam() == PluginFormat::Lv2)
+    {
+        const auto loudest = grooveOnOwnOutputs(p, GetParam());
+        EXPECT_GT(loudest[0], 0.01f);
+        return;
+    }
+
+    // Every output on: each part of the groove on its own, nothing on Main
+    // (the effects stay there and nothing feeds them), silence elsewhere.
+    ASSERT_TRUE(p.setBusesLayout(everyOutput(Set::stereo(), -1, Set::stereo())));
+    auto loudest = grooveOnOwnOutputs(p, GetParam());
+    ASSERT_EQ(loudest.size(), 16u);
+    EXPECT_EQ(loudest[0], 0.0f) << "Main";
+    EXPECT_EQ(loudest[1], 0.0f) << "Individual 3/4";
+    for (int part = 0; part < 14; ++part)
+    {
+        const float peak = loudest[static_cast<std::size_t>(2 + part)];
+        if (grooveParts[part])
+            EXPECT_GT(peak, 0.01f) << "part " << kiv::core::kPartNames[static_cast<std::size_t>(part)];
+        else
+            EXPECT_EQ(peak, 0.0f) << "part " << kiv::core::kPartNames[static_cast<std::size_t>(part)];
+    }
+    const float ownOfPart2 = loudest[3];
+
+    // The host turns part 2's own output off: part 2 plays on Main instead,
+    // as loud as on its own (its level and pan are the same; Main adds the
+    // master volume), and the other parts stay where they were.
+    ASSERT_TRUE(p.setBusesLayout(everyOutput(Set::stereo(), 1, Set::disabled())));
+    loudest = grooveOnOwnOutputs(p, GetParam());
+    EXPECT_GT(loudest[0], 0.01f) << "Main";
+    EXPECT_EQ(loudest[3], -1.0f);
+    for (int part : { 0, 2, 9 })
+        EXPECT_GT(loudest[static_cast<std::size_t>(2 + part)], 0.01f) << "part " << part;
+    EXPECT_NEAR(loudest[0], ownOfPart2 * 0.8f * 0.35f, 1e-4f);
 }
 
 TEST_P(HostBundle, ABypassedInstrumentIsSilentWhateverItsInputAndEndsItsNotes)

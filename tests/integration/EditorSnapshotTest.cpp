@@ -12,6 +12,11 @@ struct EditorSnapshot : EditorFixture
     void SetUp() override
     {
         EditorFixture::SetUp();
+        // Parts 3 and S1 ask for their own outputs, which this host has off,
+        // and S2 feeds effect 2: their strips tell where they play.
+        processor.settings.ownBus[2] = processor.settings.ownBus[9] = true;
+        processor.settings.send[10] = true;
+        processor.settings.select[10] = 1;
         // Lamps hold still, and the studio shows a small arranged song.
         Access::panel(*editor).setTickClock([] { return 0u; });
         editSongs(

@@ -213,6 +213,41 @@ TEST_F(EditorFixture, MixerWritesPartSettings)
     EXPECT_FLOAT_EQ(studio().strips[9].pan, -1.0f);
 }
 
+TEST_F(EditorFixture, EachStripChoosesItsPartsOutputAndShowsWhereThePartPlays)
+{
+    using View = studio::StudioView;
+    auto& s = processor.settings;
+    // The host has part 4's own output off at first.
+    studio().chooseOutput(3, View::kOwnOutput);
+    EXPECT_TRUE(s.ownBus[3].load());
+    EXPECT_EQ(s.bus[3].load(), 0);
+    EXPECT_EQ(studio().playsOn[3], "Main");
+    processor.getBus(false, KIVStudioProcessor::kFirstOwnOutputBus + 3)->enable(true);
+    tick();
+    EXPECT_EQ(studio().playsOn[3], "Own");
+
+    studio().chooseOutput(3, View::kIndividualOutput);
+    EXPECT_FALSE(s.ownBus[3].load());
+    EXPECT_EQ(s.bus[3].load(), 1);
+    EXPECT_EQ(studio().playsOn[3], "3/4");
+    studio().chooseOutput(3, View::kMainOutput);
+    EXPECT_EQ(s.bus[3].load(), 0);
+    EXPECT_EQ(studio().playsOn[3], "Main");
+
+    // An effect send keeps a part on Main, its own output on or not.
+    processor.getBus(false, KIVStudioProcessor::kFirstOwnOutputBus + 5)->enable(true);
+    s.send[5] = true;
+    s.select[5] = 2;
+    studio().chooseOutput(5, View::kOwnOutput);
+    EXPECT_EQ(studio().playsOn[5], "FX 3");
+
+    // The panel's switch to Individual 3/4 shows on the strip.
+    s.bus[7] = 1;
+    tick();
+    EXPECT_EQ(studio().strips[7].output, View::kIndividualOutput);
+    EXPECT_EQ(studio().playsOn[7], "3/4");
+}
+
 TEST_F(EditorFixture, MixerMovesAreRecordedWhileAPassRuns)
 {
     setPositions(2);

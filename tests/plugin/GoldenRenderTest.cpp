@@ -121,8 +121,9 @@ public:
     explicit Session(double sampleRate, int outputCount = 2, bool audioInput = false)
         : rate(sampleRate), outputs(outputCount)
     {
-        if (outputs == 4)
-            processor.getBus(false, 1)->enable(true);
+        // 4: Individual 3/4 on; 32: every output on, each part's own as well.
+        for (int bus = 1; bus < outputs / 2; ++bus)
+            processor.getBus(false, bus)->enable(true);
         if (audioInput)
             processor.getBus(true, 0)->enable(true);
         processor.prepareToPlay(rate, 4096);
@@ -254,7 +255,7 @@ void defaultGroove(Session& s)
 
 // Every drum part from a kit: rolls, both choke pairs, pitch modulation,
 // accents (one part ignoring them), swing, pitch, EG, pan and level.
-void drumKit(Session& s)
+void setUpDrumKit(Session& s)
 {
     s.loadDrumKit();
     s.clearPattern(12);
@@ -296,6 +297,11 @@ void drumKit(Session& s)
         settings.drumModDepth[m[0]] = m[3];
     }
     settings.drumModBpmSync[4] = true;
+}
+
+void drumKit(Session& s)
+{
+    setUpDrumKit(s);
     s.processor.status.running = true;
     s.play(62000, { 256 });
 }
@@ -665,6 +671,33 @@ void songPlayback(Session& s)
     s.play(300000, { 512, 333, 1024 });
 }
 
+// Parts on their own outputs, beside one the host has off (6B plays on
+// Main), one that feeds an effect (4, on Main through effect 2), one on
+// Individual 3/4 (5) and one that stays in the mix (7A); S1 on its own.
+void multiOut(Session& s)
+{
+    auto& settings = s.processor.settings;
+    for (int part = 0; part < kiv::core::kParts; ++part)
+        settings.ownBus[part] = part != 7;
+    settings.send[4] = true;
+    settings.select[4] = 1;
+    settings.fxType[1] = 0;
+    settings.fxEdit1[1] = 90;
+    settings.fxEdit2[1] = 100;
+    settings.bus[5] = 1;
+    s.processor.getBus(false, KIVStudioProcessor::kFirstOwnOutputBus + 6)->enable(false);
+    s.processor.prepareToPlay(s.rate, 4096);
+    setUpDrumKit(s);
+    s.editPattern(
+        [](kiv::seq::Pattern& p)
+        {
+            for (int step : { 0, 5, 8, 11 })
+                p.setStep(9, step, true, 48 + step, 150);
+        });
+    s.processor.status.running = true;
+    s.play(62000, { 256, 300 });
+}
+
 struct Fixture
 {
     std::string name;
@@ -677,11 +710,17 @@ struct Fixture
 std::vector<Fixture> fixtures()
 {
     std::vector<Fixture> list = {
-        { "default_groove", 48000.0, 2, false, defaultGroove },   { "drum_kit", 48000.0, 2, false, drumKit },
-        { "drum_modulation", 44100.0, 2, false, drumModulation }, { "host_loop", 44100.0, 2, false, hostLoop },
-        { "host_tempo", 48000.0, 2, false, hostTempo },           { "midi_input", 48000.0, 2, false, midiInput },
-        { "midi_clock", 48000.0, 2, false, midiClock },           { "motion_glides", 48000.0, 2, false, motionGlides },
-        { "audio_input_tube", 48000.0, 2, true, audioInputTube }, { "song_playback", 48000.0, 2, false, songPlayback },
+        { "default_groove", 48000.0, 2, false, defaultGroove },
+        { "drum_kit", 48000.0, 2, false, drumKit },
+        { "drum_modulation", 44100.0, 2, false, drumModulation },
+        { "host_loop", 44100.0, 2, false, hostLoop },
+        { "host_tempo", 48000.0, 2, false, hostTempo },
+        { "midi_input", 48000.0, 2, false, midiInput },
+        { "midi_clock", 48000.0, 2, false, midiClock },
+        { "motion_glides", 48000.0, 2, false, motionGlides },
+        { "audio_input_tube", 48000.0, 2, true, audioInputTube },
+        { "song_playback", 48000.0, 2, false, songPlayback },
+        { "multi_out", 48000.0, 32, false, multiOut },
     };
     for (int mode = 0; mode < 16; ++mode)
         list.push_back({ "synth_mode_" + std::string(mode < 10 ? "0" : "") + std::to_string(mode), 44100.0, 2,
@@ -783,6 +822,34 @@ TEST_P(GoldenRender, RunsBetweenEventsSoundAsSampleBySample)
             << "channel " << ch << " differs first at sample " << (differs.first - a.begin());
     }
     EXPECT_TRUE(runs.midiSent() == samples.midiSent());
+}
+
+// With every output on and no part asking for its own, the outputs a fixture
+// uses sound as they do without the others, to the bit, and the others are silence.
+TEST_P(GoldenRender, EveryOutputOnWithNoPartOnItsOwnSoundsTheSame)
+{
+    const Fixture& fixture = GetParam();
+    if (fixture.outputs > 4)
+        GTEST_SKIP() << "the fixture puts parts on their own outputs";
+    Session usual(fixture.rate, fixture.outputs, fixture.audioInput);
+    Session wide(fixture.rate, 32, fixture.audioInput);
+    fixture.render(usual);
+    fixture.render(wide);
+    for (std::size_t ch = 0; ch < wide.rendered().size(); ++ch)
+    {
+        const auto& got = wide.rendered()[ch];
+        if (ch < usual.rendered().size())
+        {
+            const auto& want = usual.rendered()[ch];
+            ASSERT_EQ(got.size(), want.size());
+            EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0) << "channel " << ch;
+        }
+        else if (ch >= 4)
+        {
+            EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](float v) { return v == 0.0f; })) << "channel " << ch;
+        }
+    }
+    EXPECT_TRUE(usual.midiSent() == wide.midiSent());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenRender, testing::ValuesIn(fixtures()),

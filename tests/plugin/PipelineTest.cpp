@@ -404,9 +404,15 @@ TEST(Pipeline, LoadedDrumFolderReplacesTheStandInTones)
 TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
 {
     Harness h(48000.0, 512);
-    // The audio input reaches the tempo scan, S1's comb, the thru and the tube.
-    h.processor.getBus(true, 0)->enable(true);
+    // The audio input reaches the tempo scan, S1's comb, the thru and the
+    // tube; every output is on: Individual 3/4 and each part's own, which
+    // parts 1, 2 and S1 play on (S1 asks, but its effect send keeps it on Main).
+    ASSERT_TRUE(h.processor.enableAllBuses());
+    ASSERT_EQ(h.processor.getTotalNumOutputChannels(), 32);
     h.processor.prepareToPlay(48000.0, 512);
+    for (int part : { 1, 2, 9 })
+        h.processor.settings.ownBus[part] = true;
+    h.processor.settings.bus[4] = 1;
     h.processor.settings.audioInThru = true;
     h.processor.settings.audioInputLevel = 2.0f;
     h.processor.setSynthParameter(9, static_cast<int>(kiv::synth::Parameter::Mode), 15);
@@ -426,7 +432,7 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
 
     juce::MidiBuffer midi;
     midi.ensureSize(4096);
-    juce::AudioBuffer<float> buffer(2, 512);
+    juce::AudioBuffer<float> buffer(32, 512);
     double ppq = 0.0;
     const kiv::test::HostileInput* input = &kiv::test::kHostileInputs[0];
     std::uint32_t inputSample = 0;
@@ -482,6 +488,7 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
 
     kiv::test::RealtimeCounts counts;
     int tripsFromInputs = -1;
+    bool nanOut = false;
     {
         kiv::test::RealtimeGuard guard;
         for (int i = 0; i < 64; ++i)
@@ -510,14 +517,20 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
         }
         block(true);
         // The output's last line of defence: a broken level makes a NaN tone
-        // (on the dry mix: an effect would take it as silence).
+        // (on the part's own output, which bypasses the effects: an effect
+        // would take it as silence).
         h.processor.settings.send[0] = false;
+        h.processor.settings.ownBus[0] = true;
         h.processor.settings.level[0] = std::nanf("");
         block(false);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                nanOut = nanOut || ! std::isfinite(buffer.getSample(ch, i));
         h.processor.settings.level[0] = 0.8f;
         block(false);
         counts = guard.counts();
     }
+    EXPECT_FALSE(nanOut);
     editing = false;
     editor.join();
     EXPECT_GE(edits.load(), 4);

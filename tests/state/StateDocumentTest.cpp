@@ -176,6 +176,38 @@ TEST(StateDocument, StoredValuesAreClampedAsDeclaredWhenRead)
     EXPECT_EQ(p.settings.select[5], 2);
 }
 
+TEST(StateDocument, APartsOwnOutputIsAKeyThatOlderAndNewerReadersCanDoWithout)
+{
+    // A document from before parts had outputs of their own (no "ownBus")
+    // restores every part on its usual route; one with a route key this
+    // version does not know restores as if it were not there.
+    KIVStudioProcessor p;
+    for (int part = 0; part < 14; ++part)
+        p.settings.ownBus[part] = true;
+    restoreState(p, editedDocument(
+                        [](juce::ValueTree& t)
+                        {
+                            auto effects = t.getChildWithName("EffectState");
+                            for (int part = 0; part < 14; ++part)
+                            {
+                                auto route = effects.getChild(3 + part);
+                                ASSERT_TRUE(route.hasProperty("ownBus"));
+                                route.removeProperty("ownBus", nullptr);
+                                route.setProperty("surroundBus", 5, nullptr);
+                            }
+                            effects.getChild(3 + 4).setProperty("bus", 1, nullptr);
+                        }));
+    for (int part = 0; part < 14; ++part)
+        EXPECT_FALSE(p.settings.ownBus[part]) << part;
+    EXPECT_EQ(p.settings.bus[4], 1);
+
+    restoreState(
+        p, editedDocument([](juce::ValueTree& t)
+                          { t.getChildWithName("EffectState").getChild(3 + 6).setProperty("ownBus", 7, nullptr); }));
+    EXPECT_TRUE(p.settings.ownBus[6]);
+    EXPECT_EQ(p.settings.bus[4], 0);
+}
+
 namespace
 {
 // Every host parameter at a value of its own, busy patterns with motion and
@@ -187,6 +219,7 @@ void makeBusy(KIVStudioProcessor& p, bool withFolders)
     for (auto* parameter : p.getHostParameters())
         parameter->setValue(unit(random));
     p.settings.bus[3] = 1;
+    p.settings.ownBus[1] = p.settings.ownBus[9] = true;
     p.settings.globalMasterTune = 12;
     // Some parts must be heard.
     for (int part = 0; part < 14; ++part)
@@ -245,6 +278,8 @@ TEST(StateDocument, ARestoredInstanceSavesTheSameBytes)
     EXPECT_EQ(Access::drumFolder(restored), "/nonexistent/kiv/drums");
     EXPECT_EQ(Access::patternMute(restored, 20), 0x1234);
     EXPECT_EQ(restored.settings.bus[3], 1);
+    for (int part = 0; part < 14; ++part)
+        EXPECT_EQ(restored.settings.ownBus[part], part == 1 || part == 9) << part;
     EXPECT_EQ(restored.settings.masterTune, 12);
     // Each synth part keeps the master tune its saved patch holds.
     EXPECT_EQ(restored.synthParts.get(2, kiv::synth::Parameter::MasterTuneCents),
