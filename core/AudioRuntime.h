@@ -29,6 +29,8 @@ struct AudioRuntime
     int delayedReleasePart = -1;
     int delayedReleaseCountdown = 0;
     int triggeredThisSample = -1;
+    // Parts heard when mute and solo were last looked at, as bits.
+    std::uint16_t heardParts = 0x3fff;
 
     // Whether each synth part's sounding note was accented: the accent's level
     // raise belongs to the note, over the per-block patch updates.

@@ -40,6 +40,8 @@ void Instrument::beginBlock(Block& block)
         emitMidiAllNotesOff(0);
         midiOut.notesOffPending = false;
     }
+    // Mute and solo changed by the panel or the host since the last block.
+    releaseNotesOfUnheardParts(0);
 
     playback.setTranspose(settings.transpose.load());
 

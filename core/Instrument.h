@@ -184,8 +184,12 @@ private:
     void queueNoteRecord(const NoteRecord& record);
     void resetHeldPatternNotes();
 
-    // --- playing parts (Triggering.cpp) ---
+    // --- playing parts (Triggering.cpp, UnheardParts.cpp) ---
     bool isAudible(int part) const;
+    // The parts heard now, as bits: unmuted ones, or the soloed ones while any is.
+    std::uint16_t heardParts() const;
+    // Synth parts no longer heard since the last call release their notes at `offset`.
+    void releaseNotesOfUnheardParts(int offset);
     void trigger(int part, int note, const drum::Bank* drumBank, bool legato, bool accent);
     void dispatchPatternEvent(const seq::Event& event, int offset, const drum::Bank* drumBank, bool drumAccent,
                               bool synthAccent);

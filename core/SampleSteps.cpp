@@ -65,6 +65,9 @@ void Instrument::renderSample(Block& block, int n)
         advanceRecordedKnobRamps();
     advanceRamps();
 
+    // MIDI controllers, song events and knob replay may have muted or soloed parts.
+    releaseNotesOfUnheardParts(n);
+
     renderFrame(block, n, x, inputGain);
 }
 

@@ -173,6 +173,7 @@ void KIVStudioProcessor::freeRetiredCopies()
 
 void KIVStudioProcessor::UpdatePoller::timerCallback()
 {
+    announceNarrowedHostParameters(owner.hostParameters);
     if (owner.instrument.takeAsyncUpdateRequest())
         owner.handleAsyncUpdate();
     else

@@ -26,7 +26,8 @@ KIVHostParameter::KIVHostParameter(const juce::String& id, const juce::String& d
       defaultValue(clampUnit(getter())),
       numSteps(steps),
       valueText(text),
-      lastValue(defaultValue)
+      lastValue(defaultValue),
+      hostView(defaultValue)
 {
 }
 
@@ -37,10 +38,19 @@ void KIVHostParameter::setValue(float newValue)
     // A NaN from a host would become an undefined integer or a NaN gain.
     if (std::isnan(newValue))
         return;
-    setter(clampUnit(newValue));
+    const float asked = clampUnit(newValue);
+    setter(asked);
     // Keep what the setting really holds (an int setting rounds), so that host
     // automation is not mistaken for a panel change and sent back.
-    lastValue.store(getValue());
+    const float held = getValue();
+    lastValue.store(held);
+    hostView.store(asked);
+    // May run on the audio thread: the host hears of a narrowed value later,
+    // from the message thread.
+    if (! heldValueDiffers(*this, held, asked))
+        answeredHostValue.store(std::numeric_limits<float>::quiet_NaN());
+    else if (asked != answeredHostValue.load())
+        heldDiffersFromHost.store(true);
 }
 
 float KIVHostParameter::getDefaultValue() const { return defaultValue; }
@@ -115,6 +125,7 @@ void announceRestoredHostParameters(const std::vector<KIVHostParameter*>& parame
         // Not a gesture and not an edit: the host only learns the value it
         // now holds, as a state restore sets it.
         parameter->lastValue.store(x);
+        parameter->hostView.store(x);
         parameter->sendValueChangedMessageToListeners(x);
     }
 }

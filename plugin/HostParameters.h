@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <vector>
 
 class KIVStudioProcessor;
@@ -43,6 +44,16 @@ public:
     // The value last set by the host or sent to it. The host's automation
     // thread and the message thread both touch it.
     std::atomic<float> lastValue;
+    // What the host believes the value is: the value it last set, or the one
+    // it was last told. When a setting narrows what the host set (a synth
+    // part's wave or edit outside its mode's range), the held value differs
+    // from it and the host is told the held value from the message thread.
+    std::atomic<float> hostView;
+    std::atomic<bool> heldDiffersFromHost { false };
+    // The narrowed host value last answered (NaN: none since the host last set
+    // a value that was taken as it is): automation repeating it is answered
+    // once, not on every pass of the update timer.
+    std::atomic<float> answeredHostValue { std::numeric_limits<float>::quiet_NaN() };
 
     // Change-gesture state of the panel notification (message thread only).
     bool inGesture = false;
@@ -66,3 +77,12 @@ void endHostParameterGestures(const std::vector<KIVHostParameter*>& parameters);
 // restore changed, so its automation lanes and generic editor show what the
 // instrument now holds (without a change gesture). Message thread.
 void announceRestoredHostParameters(const std::vector<KIVHostParameter*>& parameters);
+
+// Tells the host the value each parameter really holds where the setting
+// narrowed the value the host set, without a change gesture, so that what the
+// host shows and automates is what plays. Message thread (the processor's
+// update timer); host automation itself is never sent back.
+void announceNarrowedHostParameters(const std::vector<KIVHostParameter*>& parameters);
+// Whether a parameter holding `held` shows a different value than `host`,
+// beyond the rounding to the parameter's steps.
+bool heldValueDiffers(const KIVHostParameter& parameter, float held, float host);

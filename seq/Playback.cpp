@@ -112,6 +112,14 @@ void Playback::clearRollsAndGates()
 
 void Playback::forgetCourse() { course.pattern = nullptr; }
 
+void Playback::endHeldNote(int part)
+{
+    if (! isSynthPart(part))
+        return;
+    gateLeft[static_cast<std::size_t>(part)] = 0.0;
+    course.gatesHeld = anyGateHeld();
+}
+
 void Playback::start(int patternNumber)
 {
     if (patternNumber < 0 || patternNumber >= kPatterns)

@@ -52,6 +52,9 @@ struct Playback
     bool setChain(int set, int first, int last);
     void clearChain();
     void setTranspose(int semitones);
+    // The owner ended the part's held note itself (the part went unheard):
+    // no release follows and the part's next note is not legato.
+    void endHeldNote(int part);
 
     // Runs the given number of samples, calling back for each event with its
     // offset inside the run. A tempo override above 0 replaces the pattern's tempo.

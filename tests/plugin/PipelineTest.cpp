@@ -437,6 +437,11 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
     const kiv::test::HostileInput* input = &kiv::test::kHostileInputs[0];
     std::uint32_t inputSample = 0;
     std::atomic<int> blocksDone { 0 };
+    KIVHostParameter* synth2Wave = nullptr;
+    for (auto* parameter : h.processor.getHostParameters())
+        if (parameter->getParameterID() == "synth2wave")
+            synth2Wave = parameter;
+    ASSERT_NE(synth2Wave, nullptr);
     const auto block = [&](bool synced)
     {
         buffer.clear();
@@ -447,7 +452,15 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
         midi.addEvent(juce::MidiMessage::noteOn(1, 62, 0.8f), 20);
         midi.addEvent(juce::MidiMessage::noteOff(1, 62), 300);
         midi.addEvent(juce::MidiMessage::controllerEvent(10, 7, 90), 40);
+        // S1 and S2 muted by NRPN while their notes sound, and heard again.
+        for (const auto& [offset, bits] : { std::pair { 100, 0b11 }, std::pair { 400, 0 } })
+            for (const auto& [controller, value] : { std::pair { 99, 1527 >> 7 }, std::pair { 98, 1527 & 127 },
+                                                     std::pair { 6, bits >> 7 }, std::pair { 38, bits & 127 } })
+                midi.addEvent(juce::MidiMessage::controllerEvent(10, controller, value), offset);
         h.processor.requestPanelTrigger(10, 60);
+        // Host automation arrives on the audio thread, here a wave that S2's
+        // mode narrows (the host hears of it later, from the message thread).
+        synth2Wave->setValue(inputSample % 1024 < 512 ? 1.0f : 0.9f);
         h.processor.setPlayHead(synced ? &head : nullptr);
         head.info.setPpqPosition(ppq);
         ppq += 512 * 140.0 / (60.0 * 48000.0);

@@ -5,6 +5,7 @@
 #include "plugin/SongExportJob.h"
 #include "plugin/SongMidiFile.h"
 #include "tools/render/CommandLine.h"
+#include "tools/render/StopSignals.h"
 
 #include <cmath>
 #include <chrono>
@@ -57,32 +58,49 @@ int main(int argc, char** argv)
     settings.bitsPerSample = line->bitsPerSample;
     settings.jobs = line->jobs;
 
+    // From here on files are written: a stop signal cancels the export, which
+    // removes its unfinished files, and then ends the program as the signal would.
+    kiv::render::catchStopSignals();
+    const auto& stop = kiv::render::stopRequested();
     const bool terminal = ::isatty(STDERR_FILENO) != 0;
     kiv::song::RenderResult result;
     {
         kiv::plugin::SongExportJob job(capture, folder, settings);
-        while (terminal && ! job.isDone())
+        while (! job.isDone())
         {
-            drawProgress(job.progress());
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (stop.load())
+                job.cancel();
+            if (terminal)
+                drawProgress(job.progress());
+            std::this_thread::sleep_for(std::chrono::milliseconds(terminal ? 100 : 20));
         }
         result = job.wait();
         if (terminal)
         {
-            drawProgress(1.0);
+            drawProgress(stop.load() ? job.progress() : 1.0);
             std::fprintf(stderr, "\n");
         }
     }
     if (! result.ok)
-        return fail(result.message);
+    {
+        fail(result.message);
+        kiv::render::endByStopSignal();
+        return 1;
+    }
     std::printf("%s\n", result.message.c_str());
 
     if (line->midi || line->midiPattern)
     {
-        const auto midi = kiv::plugin::writeSongMidiFile(capture, folder.getChildFile("song.mid"), line->midiPattern);
+        const auto midi =
+            kiv::plugin::writeSongMidiFile(capture, folder.getChildFile("song.mid"), line->midiPattern, &stop);
         if (! midi.ok)
-            return fail(midi.message);
+        {
+            fail(midi.message);
+            kiv::render::endByStopSignal();
+            return 1;
+        }
         std::printf("%s\n", midi.message.c_str());
     }
+    kiv::render::endByStopSignal();
     return 0;
 }
