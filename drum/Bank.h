@@ -19,9 +19,12 @@ struct Bank
     std::array<Sample, slotCount> samples;
     // Empty when the slot loaded, else the reason it is empty.
     std::array<std::string, slotCount> messages;
+    // The slots' names from the folder's names file (kit/SoundNames.h); empty
+    // where the folder names none.
+    std::array<std::string, slotCount> names;
 
-    // Fills every slot from folder/"001.wav" (or "1.wav") onwards; a failed slot never
-    // stops the others. True only when all 207 slots are usable afterwards. Never throws.
+    // Fills every slot from folder/"001.wav" (or "1.wav") onwards, and the names from
+    // the folder's names file; a failed slot never stops the others. True only when all 207 slots are usable afterwards. Never throws.
     bool loadFolder(const std::filesystem::path& folder) noexcept;
 
     // Number of usable slots, 0..207.

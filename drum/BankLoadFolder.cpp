@@ -4,6 +4,7 @@
 #include "drum/SlotFileName.h"
 #include "drum/SlotMessages.h"
 #include "drum/WavSlotReader.h"
+#include "kit/SoundNames.h"
 
 #include <system_error>
 
@@ -55,6 +56,18 @@ bool Bank::loadFolder(const std::filesystem::path& folder) noexcept
             sample.clear();
         }
         setMessage(messages[slot - 1], message);
+    }
+    try
+    {
+        const auto read = kit::readSoundNames(folder / kit::kitNamesFileName, slotCount);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            names[i] = i < read.size() ? read[i] : std::string();
+    }
+    catch (...)
+    {
+        // Out of memory: the slots keep their numbers.
+        for (auto& name : names)
+            name.clear();
     }
     return loadedCount() == slotCount;
 }

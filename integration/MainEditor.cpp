@@ -3,6 +3,7 @@
 
 #include "integration/IntegratedModel.h"
 #include "plugin/KIVStudioProcessor.h"
+#include "plugin/KitImportJob.h"
 #include "plugin/SongExportJob.h"
 #include "plugin/SongMidiFileJob.h"
 
@@ -31,6 +32,7 @@ MainEditor::MainEditor(KIVStudioProcessor& p)
       creditLink("Panel artwork: KIV Studio (GPL-3.0)", juce::URL("https://www.gnu.org/licenses/gpl-3.0.html"))
 {
     prompts.useSystemDialogs();
+    importedKits = KIVStudioProcessor::importedKitsFolder();
     addChildComponent(panel);
     addChildComponent(studio);
     buildTopBar();
@@ -43,6 +45,7 @@ MainEditor::MainEditor(KIVStudioProcessor& p)
     studio.onMixerChange = [this](int part, const studio::StudioView::MixerPart& values)
     { mixerChanged(part, values); };
 
+    seenLoadNotice = processor.lastLoadNotice(); // what happened before it opened is not news
     loadStrips();
     published = serializeSongs();
     updateStudioButtons();
@@ -65,6 +68,7 @@ MainEditor::~MainEditor()
     // and leave earlier files as they were.
     exportJob.reset();
     midiJob.reset();
+    importJob.reset();
 }
 
 void MainEditor::buildTopBar()
@@ -103,8 +107,12 @@ void MainEditor::buildTopBar()
 
     loadWavsButton.onClick = [this] { panel.loadWavs(); };
     loadPcmButton.onClick = [this] { chooseSynthPcmFolder(); };
+    importKitButton.onClick = [this] { chooseKitToImport(); };
+    importKitButton.setTooltip("Make a kit from any folder of drum sounds (WAV, AIFF, FLAC, Ogg); drop a folder on the "
+                               "window to do the same");
     addAndMakeVisible(loadWavsButton);
     addAndMakeVisible(loadPcmButton);
+    addAndMakeVisible(importKitButton);
     addAndMakeVisible(creditLink);
 
     writeMidiButton.onClick = [this] { writeMidiRequested(); };
@@ -125,7 +133,8 @@ void MainEditor::resized()
     tailSelector.setBounds(445, 4, 160, 30);
     loadWavsButton.setBounds(615, 4, 125, 30);
     loadPcmButton.setBounds(748, 4, 140, 30);
-    creditLink.setBounds(900, 4, std::max(w, 910) - 910, 30);
+    importKitButton.setBounds(896, 4, 110, 30);
+    creditLink.setBounds(1014, 4, std::max(w, 1024) - 1024, 30);
     const auto page = juce::Rectangle<int>(0, kTopBarHeight, w, std::max(getHeight() - kTopBarHeight, 0));
     panel.setBounds(page);
     studio.setBounds(page);
@@ -186,7 +195,7 @@ void MainEditor::chooseSynthPcmFolder()
                          [self](const juce::File& folder)
                          {
                              if (self != nullptr && folder.isDirectory())
-                                 self->processor.loadSynthPcmFolder(folder.getFullPathName());
+                                 self->processor.chooseSynthPcmFolder(folder.getFullPathName());
                          });
 }
 
@@ -213,5 +222,7 @@ void MainEditor::timerCallback()
 
     pollExport();
     pollMidiFile();
+    pollImport();
+    showLoadNotices();
 }
 } // namespace kiv::integration

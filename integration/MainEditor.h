@@ -15,6 +15,7 @@ class KIVStudioProcessor;
 
 namespace kiv::plugin
 {
+class KitImportJob;
 class SongExportJob;
 class SongMidiFileJob;
 } // namespace kiv::plugin
@@ -29,7 +30,7 @@ namespace kiv::integration
 // layout, tabs and the timer here (MainEditor.cpp); the working copy
 // (EditorSongs.cpp); capture (EditorCapture.cpp); the mixer (EditorMixer.cpp);
 // export and the MIDI file (EditorExport.cpp).
-class MainEditor : public juce::AudioProcessorEditor, private juce::Timer
+class MainEditor : public juce::AudioProcessorEditor, public juce::FileDragAndDropTarget, private juce::Timer
 {
 public:
     explicit MainEditor(KIVStudioProcessor& processor);
@@ -37,6 +38,14 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+
+    // A folder or audio files dropped on the editor are imported as a new kit.
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+    // Converts the files (or the folders' audio files) into a new kit and
+    // loads it, on a thread of its own; the result is told when it ends.
+    void importKit(const juce::Array<juce::File>& sources, const juce::String& kitName);
+    bool importing() const;
 
     // Shows the STUDIO page (song mode on) or the HARDWARE page.
     void showStudio(bool show);
@@ -51,6 +60,8 @@ public:
     // File choosers and alerts; tests replace them, since modal dialogs
     // cannot run headless.
     EditorPrompts prompts;
+    // Where Import kit writes its kits (the user's data folder; tests use their own).
+    juce::File importedKits;
 
     static constexpr int kTopBarHeight = 38;
 
@@ -97,6 +108,14 @@ private:
 
     void chooseSynthPcmFolder();
 
+    // --- kits (EditorKits.cpp) ---
+    void chooseKitToImport();
+    // The drum part whose key lies under an editor point, or -1.
+    int drumPartKeyAt(int x, int y) const;
+    void importSoundForPart(int part, const juce::Array<juce::File>& sources);
+    void pollImport();
+    void showLoadNotices();
+
     KIVStudioProcessor& processor;
     std::uint64_t songsRevision = 0; // the processor's revision the working copy matches
     song::Bank songs;
@@ -110,6 +129,7 @@ private:
     juce::ComboBox tailSelector;
     juce::TextButton loadWavsButton { "LOAD WAVS" };
     juce::TextButton loadPcmButton { "LOAD SYNTH PCM" };
+    juce::TextButton importKitButton { "IMPORT KIT" };
     juce::HyperlinkButton creditLink;
     // Placed by the editor over the studio page, under its export buttons.
     juce::TextButton writeMidiButton { "Write MIDI file" };
@@ -119,6 +139,8 @@ private:
     bool studioVisible = false;
     std::unique_ptr<plugin::SongExportJob> exportJob;
     std::unique_ptr<plugin::SongMidiFileJob> midiJob;
+    std::unique_ptr<plugin::KitImportJob> importJob;
+    std::uint64_t seenLoadNotice = 0;
     int tickCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainEditor)

@@ -178,4 +178,5 @@ void KIVStudioProcessor::UpdatePoller::timerCallback()
         owner.handleAsyncUpdate();
     else
         owner.freeRetiredCopies();
+    owner.followLoadReports();
 }

@@ -1,5 +1,6 @@
 // Editing the current pattern and loading sample folders (message thread).
 #include "plugin/KIVStudioProcessor.h"
+#include "plugin/FactoryContent.h"
 #include "core/SettingTable.h"
 
 #include <algorithm>
@@ -79,6 +80,79 @@ void KIVStudioProcessor::loadSynthPcmFolder(const juce::String& path)
         lastRequestedPcmFolder = path;
     }
     workers.loadPcmFolder(path);
+}
+
+void KIVStudioProcessor::chooseDrumFolder(const juce::String& path)
+{
+    {
+        const juce::ScopedLock lock(songLock);
+        chosenDrumFolder = path;
+    }
+    loadDrumFolder(path);
+}
+
+void KIVStudioProcessor::chooseSynthPcmFolder(const juce::String& path)
+{
+    {
+        const juce::ScopedLock lock(songLock);
+        chosenPcmFolder = path;
+    }
+    loadSynthPcmFolder(path);
+}
+
+juce::String KIVStudioProcessor::drumSlotName(int slot) const
+{
+    return juce::String(juce::CharPointer_UTF8(workers.drumSlotName(slot).c_str()));
+}
+
+juce::String KIVStudioProcessor::pcmWaveName(int wave) const
+{
+    return juce::String(juce::CharPointer_UTF8(workers.pcmWaveName(wave).c_str()));
+}
+
+juce::File KIVStudioProcessor::importedKitsFolder() { return kiv::plugin::factoryContentFolder().getChildFile("Kits"); }
+
+void KIVStudioProcessor::followLoadReports()
+{
+    const auto follow = [this](const kiv::plugin::SampleLoadReport& report, std::uint64_t& seen, juce::String& chosen,
+                               juce::String& saved, juce::String& lastRequested, const char* title)
+    {
+        if (report.sequence == seen)
+            return;
+        seen = report.sequence;
+        bool wasChosen = false;
+        {
+            const juce::ScopedLock lock(songLock);
+            wasChosen = report.folder == chosen;
+            if (wasChosen)
+                chosen.clear();
+            // A chosen folder that gave nothing: the project keeps naming the
+            // folder that plays. A restored one keeps its path (a drive may be
+            // missing only for now).
+            if (wasChosen && report.kept && saved == report.folder)
+            {
+                saved = report.playingFolder;
+                lastRequested = saved;
+            }
+        }
+        if (report.message.isEmpty() || ! (wasChosen || report.kept))
+            return;
+        loadNotices.push_back({ ++noticeSequence, title, report.message, ! report.kept });
+        if (loadNotices.size() > 8)
+            loadNotices.erase(loadNotices.begin());
+    };
+    follow(workers.drumReport(), seenDrumReport, chosenDrumFolder, folder, lastRequestedDrumFolder, "Load kit");
+    follow(workers.pcmReport(), seenPcmReport, chosenPcmFolder, synthPcmFolder, lastRequestedPcmFolder,
+           "Load synth PCM");
+}
+
+std::vector<KIVStudioProcessor::LoadNotice> KIVStudioProcessor::loadNoticesAfter(std::uint64_t seen) const
+{
+    std::vector<LoadNotice> out;
+    for (const auto& notice : loadNotices)
+        if (notice.sequence > seen)
+            out.push_back(notice);
+    return out;
 }
 
 // --- pattern and pattern-set selection ---

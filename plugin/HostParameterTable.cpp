@@ -26,7 +26,12 @@ public:
                      const juce::String& name)
     {
         auto& settings = processor.settings;
-        const auto text = kiv::plugin::valueTextOf(d, settings, index);
+        auto text = kiv::plugin::valueTextOf(d, settings, index);
+        if (&d == &kiv::core::declared::sample && namesInValueText())
+        {
+            const auto& owner = processor;
+            text.soundName = [&owner](int slot) { return owner.drumSlotName(slot); };
+        }
         const float min = static_cast<float>(d.min);
         const float max = static_cast<float>(d.max);
         switch (d.type)
@@ -72,6 +77,14 @@ public:
         const int max = spec.max;
         const int index = part - kiv::core::kFirstSynthPart;
         auto& owner = processor;
+        auto text = kiv::plugin::valueTextOf(spec);
+        if (parameter == static_cast<int>(Parameter::Wave) && namesInValueText())
+            text.soundName = [&owner, index](int wave)
+            {
+                // Only the PCM modes play waves of the PCM folder.
+                const int mode = owner.synthParts.get(index, Parameter::Mode);
+                return kiv::synth::bounds(Parameter::Wave, mode).min >= 1 ? owner.pcmWaveName(wave) : juce::String();
+            };
         add(
             id, name, max - min + 1,
             [&owner, index, parameter, min, max]
@@ -81,12 +94,17 @@ public:
             },
             [&owner, part, parameter, min, max](float n)
             { owner.setSynthParameter(part, parameter, min + roundToInt(static_cast<double>(max - min) * n)); },
-            kiv::plugin::valueTextOf(spec));
+            text);
     }
 
     std::vector<KIVHostParameter*> take() { return std::move(list); }
 
 private:
+    // An LV2 host reads value texts once, from the bundle's description, which
+    // the build writes while the factory kit may or may not have loaded: there
+    // the waves keep their numbers, the same on every build and for every kit.
+    bool namesInValueText() const { return processor.wrapperType != juce::AudioProcessor::wrapperType_LV2; }
+
     void add(const juce::String& id, const juce::String& name, int steps, KIVHostParameter::Getter getter,
              KIVHostParameter::Setter setter, const kiv::plugin::ValueText& text)
     {

@@ -138,6 +138,10 @@ juce::String ValueText::text(float normalised) const
                 return juce::String(dsp::kDelayNoteNames[noteIndexOfEdit(v)]) + " (" + juce::String(v) + ")";
             break;
         case Display::Integer:
+            if (soundName)
+                if (const auto name = soundName(v); name.isNotEmpty())
+                    return juce::String(v) + " " + name;
+            break;
         case Display::Decibels: break;
     }
     return juce::String(v);
@@ -219,6 +223,21 @@ std::optional<float> ValueText::valueFor(const juce::String& typed) const
         case Display::Integer:
         case Display::Bpm:
         case Display::Decibels: break;
+    }
+
+    if (soundName && display == Display::Integer)
+    {
+        // "79 Kick 1" reads as its number; a name alone as the first number that has it.
+        const auto lead = s.upToFirstOccurrenceOf(" ", false, false);
+        if (s.containsChar(' ') && lead.isNotEmpty() && lead.containsOnly("0123456789"))
+            s = lead;
+        else if (! readNumber(s))
+        {
+            for (int v = static_cast<int>(lo); v <= static_cast<int>(hi); ++v)
+                if (s.equalsIgnoreCase(soundName(v)))
+                    return ofStep(v);
+            return std::nullopt;
+        }
     }
 
     const auto number = readNumber(s);

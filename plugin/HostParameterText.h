@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -25,6 +26,10 @@ struct ValueText
     bool onFromHalf = false; // a bool setting: on from 0.5 up, as its setter stores it
     bool ofFloat = false; // a float setting, rounded to its steps where the instrument uses it
     const std::atomic<int>* effectType = nullptr; // EffectEdit1: the slot's effect type
+    // A wave or slot parameter: the name of the sound a number picks, empty when
+    // it has none (its folder names none, or the number picks no sound now).
+    // Shown after the number ("79 Kick 1"); may be called on any thread.
+    std::function<juce::String(int)> soundName;
 
     juce::String text(float normalised) const;
     // The normalised value the text stands for; nothing when the text is not

@@ -112,6 +112,32 @@ public:
     int pcmLoadedCount() const { return workers.pcmLoadedCount.load(); }
     std::uint64_t drumBankPublications() const { return workers.drumPublications.load(); }
     std::uint64_t pcmBankPublications() const { return workers.pcmPublications.load(); }
+    // A folder the musician chose: as above, but when it gives nothing usable
+    // the folder of the bank that keeps playing stays the one the project saves.
+    void chooseDrumFolder(const juce::String& path);
+    void chooseSynthPcmFolder(const juce::String& path);
+    // What the last finished load did, in words (any thread).
+    kiv::plugin::SampleLoadReport drumLoadReport() const { return workers.drumReport(); }
+    kiv::plugin::SampleLoadReport pcmLoadReport() const { return workers.pcmReport(); }
+    // Names of the playing kit's slots and PCM waves; empty where none is given (any thread).
+    juce::String drumSlotName(int slot) const;
+    juce::String pcmWaveName(int wave) const;
+    // Where Import kit writes new kits: a folder under the user's data folder.
+    static juce::File importedKitsFolder();
+    // What an editor tells the musician about finished loads: every load that
+    // kept the old bank, and every chosen folder that did not load whole.
+    struct LoadNotice
+    {
+        std::uint64_t sequence = 0;
+        juce::String title;
+        juce::String message;
+        bool ok = false;
+    };
+    // Notices after `seen`, oldest first; 0 for all kept (message thread).
+    std::vector<LoadNotice> loadNoticesAfter(std::uint64_t seen) const;
+    std::uint64_t lastLoadNotice() const { return noticeSequence; }
+    // Takes the workers' latest reports (the update timer, and an editor's timer).
+    void followLoadReports();
 
     // A copy of the master pattern store, taken under the store lock.
     std::unique_ptr<kiv::seq::Store> copyPatternStore() const;
@@ -293,6 +319,12 @@ private:
     juce::String synthPcmFolder;
     juce::String lastRequestedDrumFolder;
     juce::String lastRequestedPcmFolder;
+    juce::String chosenDrumFolder; // under the song lock
+    juce::String chosenPcmFolder;
+    std::uint64_t seenDrumReport = 0; // message thread
+    std::uint64_t seenPcmReport = 0;
+    std::vector<LoadNotice> loadNotices; // the last few (message thread)
+    std::uint64_t noticeSequence = 0;
 
     std::atomic<int> panelRequestDrops { 0 };
     // Blocks running now: a retired copy is freed only when none runs.

@@ -113,7 +113,14 @@ void SampleWorkers::decodeAndPublish(const juce::String& path, std::uint64_t gen
         if (drumGeneration.load() != generation || bank == nullptr)
             return; // a newer request will publish its own bank
 
-        publishDrumBank(std::move(bank));
+        auto report = describeDrumLoad(path, *bank);
+        if (! report.kept)
+        {
+            publishDrumBank(std::move(bank));
+            const std::lock_guard<std::mutex> lock(reportMutex);
+            playingDrumFolder = path;
+        }
+        finishReport(std::move(report), true);
     }
     catch (const std::exception&)
     {
@@ -137,20 +144,80 @@ void SampleWorkers::pcmWorkerLoop()
             pcmLoadRequested = false;
         }
 
-        try
-        {
-            // The load messages are not shown anywhere, so a shared bank
-            // from the cache is all that is needed.
-            auto bank = pcmBankCache().load(std::filesystem::path(path.toStdString()));
-            if (pcmGeneration.load() == generation && bank != nullptr)
-                publishPcmBank(std::move(bank));
-        }
-        catch (const std::exception&)
-        {
-            // As for drums: a failed load leaves the published bank in place.
-        }
+        loadPcm(path, generation);
         settle(pcmSettled, generation);
     }
+}
+
+void SampleWorkers::loadPcm(const juce::String& path, std::uint64_t generation)
+{
+    try
+    {
+        // The bank keeps its load messages, so one shared from the cache
+        // still tells what was refused.
+        auto bank = pcmBankCache().load(std::filesystem::path(path.toStdString()));
+        if (pcmGeneration.load() != generation || bank == nullptr)
+            return;
+        auto report = describePcmLoad(path, *bank);
+        if (! report.kept)
+        {
+            publishPcmBank(std::move(bank));
+            const std::lock_guard<std::mutex> lock(reportMutex);
+            playingPcmFolder = path;
+        }
+        finishReport(std::move(report), false);
+    }
+    catch (const std::exception&)
+    {
+        // As for drums: a failed load leaves the published bank in place.
+    }
+}
+
+void SampleWorkers::finishReport(SampleLoadReport report, bool drumKind)
+{
+    const std::lock_guard<std::mutex> lock(reportMutex);
+    report.sequence = ++reportSequence;
+    report.playingFolder = drumKind ? playingDrumFolder : playingPcmFolder;
+    (drumKind ? lastDrumReport : lastPcmReport) = std::move(report);
+}
+
+SampleLoadReport SampleWorkers::drumReport() const
+{
+    const std::lock_guard<std::mutex> lock(reportMutex);
+    return lastDrumReport;
+}
+
+SampleLoadReport SampleWorkers::pcmReport() const
+{
+    const std::lock_guard<std::mutex> lock(reportMutex);
+    return lastPcmReport;
+}
+
+std::string SampleWorkers::nameIn(const std::shared_ptr<const NameList>& names, int number)
+{
+    if (names == nullptr || number < 1 || static_cast<std::size_t>(number) > names->size())
+        return {};
+    return (*names)[static_cast<std::size_t>(number - 1)];
+}
+
+std::string SampleWorkers::drumSlotName(int slot) const
+{
+    std::shared_ptr<const NameList> names;
+    {
+        const std::lock_guard<std::mutex> lock(reportMutex);
+        names = drumNames;
+    }
+    return nameIn(names, slot);
+}
+
+std::string SampleWorkers::pcmWaveName(int wave) const
+{
+    std::shared_ptr<const NameList> names;
+    {
+        const std::lock_guard<std::mutex> lock(reportMutex);
+        names = pcmNames;
+    }
+    return nameIn(names, wave);
 }
 
 std::shared_ptr<const drum::Bank> SampleWorkers::sharedDrumBank() const
@@ -170,6 +237,7 @@ void SampleWorkers::publishDrumBank(std::shared_ptr<const drum::Bank> bank)
     if (bank == nullptr)
         return;
     const int count = bank->loadedCount();
+    auto names = std::make_shared<const NameList>(bank->names.begin(), bank->names.end());
     {
         // A reload that finds the bank unchanged (the cache hands back the
         // same one) leaves the published copy alone: a new one would stop
@@ -177,6 +245,10 @@ void SampleWorkers::publishDrumBank(std::shared_ptr<const drum::Bank> bank)
         const std::lock_guard<std::mutex> lock(drumPublishMutex);
         if (drum.shared() != bank)
             drum.publish(std::move(bank), activeBlocks);
+    }
+    {
+        const std::lock_guard<std::mutex> lock(reportMutex);
+        drumNames = std::move(names);
     }
     drumLoadedCount = count;
     drumPublications.fetch_add(1);
@@ -190,10 +262,15 @@ void SampleWorkers::publishPcmBank(std::shared_ptr<const synth::PcmBank> bank)
     for (int w = 1; w <= synth::PcmBank::waveCount; ++w)
         if (! bank->zones(w).empty())
             ++waves;
+    auto names = std::make_shared<const NameList>(bank->names.begin(), bank->names.end());
     {
         const std::lock_guard<std::mutex> lock(pcmPublishMutex);
         if (pcm.shared() != bank)
             pcm.publish(std::move(bank), activeBlocks);
+    }
+    {
+        const std::lock_guard<std::mutex> lock(reportMutex);
+        pcmNames = std::move(names);
     }
     pcmLoadedCount = waves;
     pcmPublications.fetch_add(1);

@@ -2,6 +2,7 @@
 
 #include "drum/Bank.h"
 #include "core/Published.h"
+#include "plugin/SampleLoadReport.h"
 #include "synth/PcmBank.h"
 
 #include <juce_core/juce_core.h>
@@ -11,14 +12,18 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace kiv::plugin
 {
 // The two threads that load sample folders: one for drum banks, one for synth
 // PCM banks. A request names a folder and bumps a generation counter; a load
 // is published only when no newer request arrived meanwhile, so quick
-// successive requests publish just the last folder. The drum worker also wakes
+// successive requests publish just the last folder. A load that finds nothing
+// usable is not published: the bank before keeps playing, and the load's
+// report says why. The drum worker also wakes
 // every 20 ms to apply roll and swing edits that arrived by MIDI, since those
 // change the pattern store under a lock the audio thread may not take.
 class SampleWorkers
@@ -67,6 +72,16 @@ public:
 
     void freeRetiredBanks(const std::atomic<int>& blocks);
 
+    // The last finished load of each kind (any thread; copies under a short lock).
+    SampleLoadReport drumReport() const;
+    SampleLoadReport pcmReport() const;
+
+    // The name of a slot 1..207 or wave 1..76 of the bank that plays, empty when
+    // its folder names none. Any thread (the host asks for value text on its own):
+    // only a pointer is copied under the lock.
+    std::string drumSlotName(int slot) const;
+    std::string pcmWaveName(int wave) const;
+
     std::atomic<int> drumLoadedCount { 0 };
     std::atomic<int> pcmLoadedCount { 0 };
     std::atomic<std::uint64_t> drumGeneration { 0 };
@@ -81,6 +96,10 @@ private:
     void pcmWorkerLoop();
     void decodeAndPublish(const juce::String& path, std::uint64_t generation);
     void settle(std::atomic<std::uint64_t>& settled, std::uint64_t generation);
+    void loadPcm(const juce::String& path, std::uint64_t generation);
+    void finishReport(SampleLoadReport report, bool drumKind);
+    using NameList = std::vector<std::string>;
+    static std::string nameIn(const std::shared_ptr<const NameList>& names, int number);
 
     const std::atomic<int>& activeBlocks;
     MidiRollHooks rollHooks;
@@ -89,6 +108,16 @@ private:
     core::Published<drum::Bank> drum;
     mutable std::mutex pcmPublishMutex;
     core::Published<synth::PcmBank> pcm;
+
+    // Reports and names, each replaced whole under this lock.
+    mutable std::mutex reportMutex;
+    SampleLoadReport lastDrumReport;
+    SampleLoadReport lastPcmReport;
+    std::uint64_t reportSequence = 0;
+    juce::String playingDrumFolder;
+    juce::String playingPcmFolder;
+    std::shared_ptr<const NameList> drumNames;
+    std::shared_ptr<const NameList> pcmNames;
 
     std::mutex sampleMutex;
     std::condition_variable sampleCondition;

@@ -70,6 +70,12 @@ public:
 
     // Index = wave - 1.
     std::array<std::vector<Zone>, waveCount> waves;
+    // The waves' names from the folder's names file (kit/SoundNames.h); empty where the
+    // folder names none. Index = wave - 1.
+    std::array<std::string, waveCount> names;
+    // What loadFolder refused, as in LoadResult::messages, kept with the bank so that a
+    // bank shared from a cache still tells why it is short.
+    std::vector<std::string> loadMessages;
 
 private:
     static PcmWave emptyWave() noexcept

@@ -1,6 +1,7 @@
 #include "synth/PcmBank.h"
 #include "synth/PcmFolderPath.h"
 #include "synth/PcmMapLine.h"
+#include "kit/SoundNames.h"
 
 #include <fstream>
 
@@ -133,6 +134,20 @@ PcmBank::LoadResult PcmBank::loadFolder(const std::filesystem::path& folder)
         catch (...)
         {
             // Out of memory part-way: keep the waves loaded so far.
+        }
+        try
+        {
+            if (! folder.empty())
+            {
+                const auto read = kit::readSoundNames(folder / kit::pcmNamesFileName, waveCount);
+                for (std::size_t i = 0; i < bank->names.size() && i < read.size(); ++i)
+                    bank->names[i] = read[i];
+            }
+            bank->loadMessages = result.messages;
+        }
+        catch (...)
+        {
+            // Out of memory: the waves keep their numbers.
         }
         bank->bindWaves();
         for (const auto& zones : bank->waves)

@@ -191,6 +191,10 @@ public:
                                : shown == 1 ? roundEven(127.0 * s.pitch[p].load())
                                             : roundEven(127.0 * s.level[p].load());
             snap.line2 = juce::String(number);
+            // The kit's name for the sound, where its folder gives one.
+            if (shown == 0)
+                if (const auto name = processor.drumSlotName(number); name.isNotEmpty())
+                    snap.line2 << " " << name;
             snap.title = "PART EDIT";
         }
         else
@@ -225,7 +229,7 @@ public:
                              {
                                  const auto folder = fc.getResult();
                                  if (folder.isDirectory())
-                                     processor.loadDrumFolder(folder.getFullPathName());
+                                     processor.chooseDrumFolder(folder.getFullPathName());
                              });
     }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -37,6 +39,21 @@ TEST_F(FactoryKit, LoadsAllSlotsWithoutAMessage)
         EXPECT_EQ(bank->messages[static_cast<std::size_t>(n - 1)], "") << "slot " << n;
         EXPECT_EQ(slot(n).sampleRate, 44100.0) << "slot " << n;
     }
+}
+
+// The kit names every sound, each differently, and the default parts' kit by
+// what those parts play.
+TEST_F(FactoryKit, NamesEverySlotOnce)
+{
+    std::set<std::string> seen;
+    for (const auto& name : bank->names)
+    {
+        EXPECT_FALSE(name.empty());
+        EXPECT_TRUE(seen.insert(name).second) << name << " twice";
+    }
+    const char* partSounds[] = { "Kick", "Snare", "Shaker", "Clap", "Tom", "Closed Hat", "Open Hat", "Crash", "Ride" };
+    for (std::size_t i = 0; i < std::size(partSounds); ++i)
+        EXPECT_EQ(bank->names[i], partSounds[i]);
 }
 
 // Every file: peak near -1 dBFS and never clipped, no DC, silent first and last frames,

@@ -61,6 +61,16 @@ TEST_F(FactoryPcm, LoadsEveryWaveFromTheMapWithoutAMessage)
 }
 
 // Any note of any wave finds a zone, so the PCM modes never fall silent on a key.
+TEST_F(FactoryPcm, NamesEveryWave)
+{
+    const auto& names = result.bank->names;
+    EXPECT_EQ(names[0], "Saw");
+    EXPECT_EQ(names[20], "Tine Piano Soft");
+    EXPECT_EQ(names[32], "FM Bell");
+    for (std::size_t w = 0; w < names.size(); ++w)
+        EXPECT_FALSE(names[w].empty()) << "wave " << w + 1;
+}
+
 TEST_F(FactoryPcm, ZonesCoverTheWholeKeyboard)
 {
     for (int wave = 1; wave <= PcmBank::waveCount; ++wave)

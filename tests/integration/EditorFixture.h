@@ -28,6 +28,7 @@ struct MainEditorTestAccess
     static juce::ComboBox& clockSelector(MainEditor& e) { return e.clockSelector; }
     static juce::ComboBox& tailSelector(MainEditor& e) { return e.tailSelector; }
     static juce::TextButton& loadPcmButton(MainEditor& e) { return e.loadPcmButton; }
+    static juce::TextButton& importKitButton(MainEditor& e) { return e.importKitButton; }
     static juce::HyperlinkButton& creditLink(MainEditor& e) { return e.creditLink; }
     static juce::TextButton& writeMidiButton(MainEditor& e) { return e.writeMidiButton; }
     static juce::Label& exportProgress(MainEditor& e) { return e.exportProgress; }

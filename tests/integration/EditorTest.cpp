@@ -27,7 +27,8 @@ TEST_F(EditorFixture, TopBarSizesAndCreditLink)
     auto& credit = Access::creditLink(*editor);
     EXPECT_EQ(credit.getButtonText(), "Panel artwork: KIV Studio (GPL-3.0)");
     EXPECT_EQ(credit.getURL().toString(false), "https://www.gnu.org/licenses/gpl-3.0.html");
-    EXPECT_EQ(credit.getBounds(), juce::Rectangle<int>(900, 4, 370, 30));
+    EXPECT_EQ(Access::importKitButton(*editor).getBounds(), juce::Rectangle<int>(896, 4, 110, 30));
+    EXPECT_EQ(credit.getBounds(), juce::Rectangle<int>(1014, 4, 256, 30));
     editor->setSize(900, 700);
     EXPECT_EQ(credit.getWidth(), 0);
     EXPECT_EQ(Access::panel(*editor).getBounds(), juce::Rectangle<int>(0, 38, 900, 662));

@@ -5,8 +5,11 @@
 #include "plugin/HostParameters.h"
 #include "plugin/KIVStudioProcessor.h"
 #include "core/SettingTable.h"
+#include "support/KitFolder.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace
@@ -258,4 +261,38 @@ TEST_F(HostParameterText, ClockModesShowByTheirNames)
     EXPECT_EQ(t.text(1.0f), "AUTO");
     EXPECT_EQ(t.valueFor("auto"), 1.0f);
     EXPECT_EQ(t.valueFor("automatic"), std::nullopt);
+}
+
+TEST_F(HostParameterText, WaveParametersShowTheNamesOfTheirSounds)
+{
+    auto& drumWave = byId("drum2Wave");
+    auto& synthWave = byId("synth1wave");
+    const auto slot = [](int n) { return static_cast<float>(n - 1) / 206.0f; };
+    const auto wave = [](int n) { return static_cast<float>(n) / 76.0f; };
+    // Without a names file: the numbers, as before.
+    EXPECT_EQ(drumWave.getText(slot(2), 100), "2");
+    EXPECT_EQ(synthWave.getText(wave(1), 100), "1");
+
+    const auto dir = kiv::test::kitWith("kiv-value-text-kit", 3, 10);
+    std::ofstream(dir / "kit-names.txt") << "001 Kick 1\n002 Snare Hard\n";
+    std::ofstream(dir / "pcm-names.txt") << "1 Saw\n";
+    processor.loadDrumFolder(dir.string());
+    processor.loadSynthPcmFolder(dir.string());
+    ASSERT_TRUE(kiv::test::waitFor(
+        [&] { return processor.drumBankPublications() == 1 && processor.pcmBankPublications() == 1; }));
+
+    EXPECT_EQ(drumWave.getText(slot(1), 100), "1 Kick 1");
+    EXPECT_EQ(drumWave.getText(slot(2), 100), "2 Snare Hard");
+    EXPECT_EQ(drumWave.getText(slot(3), 100), "3"); // loaded, but not named
+    EXPECT_FLOAT_EQ(drumWave.getValueForText("2 Snare Hard"), slot(2));
+    EXPECT_FLOAT_EQ(drumWave.getValueForText("snare hard"), slot(2));
+    EXPECT_FLOAT_EQ(drumWave.getValueForText("3"), slot(3));
+    EXPECT_FLOAT_EQ(drumWave.getValueForText("Cowbell"), drumWave.getValue()); // no such sound: unchanged
+
+    // A synth part's wave names a PCM wave only in the PCM modes.
+    EXPECT_EQ(synthWave.getText(wave(1), 100), "1");
+    processor.setSynthParameter(9, static_cast<int>(kiv::synth::Parameter::Mode), 14);
+    EXPECT_EQ(synthWave.getText(wave(1), 100), "1 Saw");
+    EXPECT_FLOAT_EQ(synthWave.getValueForText("saw"), wave(1));
+    std::filesystem::remove_all(dir);
 }

@@ -1,5 +1,5 @@
 // The sample-loading threads: newest request wins, clean shutdown during a
-// load, empty folders, and MIDI roll edits applied without any panel action.
+// load, folders that give nothing or part of a kit, and MIDI roll edits applied without any panel action.
 #include <gtest/gtest.h>
 
 #include "plugin/KIVStudioProcessor.h"
@@ -14,6 +14,7 @@
 
 namespace
 {
+using kiv::plugin::shortFolderName;
 using kiv::test::kitWith;
 
 } // namespace
@@ -42,22 +43,78 @@ TEST(SampleWorkers, DestructionDuringALoadEndsCleanly)
     std::filesystem::remove_all(big);
 }
 
-TEST(SampleWorkers, AnEmptyFolderPublishesAnEmptyBankAndHitsStillSound)
+TEST(SampleWorkers, AFolderWithoutUsableSlotsKeepsTheKitAndSaysWhy)
 {
+    const auto kit = kitWith("kiv-workers-kit", 3, 100);
     const auto empty = kitWith("kiv-workers-empty", 0, 0);
+    // Files the loader does not take: a name it never reads, and a broken slot file.
+    kiv::test::writeStereoWav(empty / "Kick.wav", std::vector<std::int16_t>(200, 1), 44100);
+    std::ofstream(empty / "004.wav", std::ios::binary) << "RIFFjunk";
     KIVStudioProcessor p;
-    p.loadDrumFolder(empty.string());
-    ASSERT_TRUE(kiv::test::waitFor([&] { return p.drumBankPublications() >= 1; }));
-    EXPECT_EQ(p.drumLoadedCount(), 0);
+    p.chooseDrumFolder(kit.string());
+    ASSERT_TRUE(kiv::test::waitFor([&] { return p.drumLoadReport().sequence == 1; }));
+    EXPECT_EQ(p.drumLoadedCount(), 3);
 
-    p.prepareToPlay(48000.0, 512);
-    p.requestPanelTrigger(0, 60);
-    juce::AudioBuffer<float> buffer(2, 2048);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    p.processBlock(buffer, midi);
-    EXPECT_GT(buffer.getMagnitude(0, 2048), 0.0f); // the stand-in tone
+    p.chooseDrumFolder(empty.string());
+    ASSERT_TRUE(kiv::test::waitFor([&] { return p.drumLoadReport().sequence == 2; }));
+    const auto report = p.drumLoadReport();
+    EXPECT_TRUE(report.kept);
+    EXPECT_EQ(p.drumBankPublications(), 1u);
+    EXPECT_EQ(p.drumLoadedCount(), 3);
+    EXPECT_EQ(report.message, "No drum samples found in " + shortFolderName(empty.string())
+                                  + ": 206 slots missing, 1 file not usable (slot 4: invalid RIFF/WAVE header)."
+                                  + juce::String(juce::CharPointer_UTF8(" A kit folder holds 001.wav \xe2\x80\xa6 "))
+                                  + "207.wav; use Import kit for other folders.");
+    EXPECT_TRUE(shortFolderName(empty.string()).endsWith("/kiv-workers-empty"));
+    // The project keeps naming the kit that plays, so it sounds the same after a reload.
+    p.followLoadReports();
+    juce::MemoryBlock state;
+    p.getStateInformation(state);
+    KIVStudioProcessor reloaded;
+    reloaded.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    reloaded.handleAsyncUpdate();
+    ASSERT_TRUE(kiv::test::waitFor([&] { return reloaded.drumLoadReport().sequence >= 1; }));
+    EXPECT_EQ(reloaded.drumLoadReport().folder, juce::String(kit.string()));
+    std::filesystem::remove_all(kit);
     std::filesystem::remove_all(empty);
+}
+
+TEST(SampleWorkers, APartialKitLoadsAndSaysHowMuch)
+{
+    const auto kit = kitWith("kiv-workers-partial", 12, 50);
+    std::ofstream(kit / "013.wav", std::ios::binary) << "not a wav";
+    KIVStudioProcessor p;
+    p.loadDrumFolder(kit.string());
+    ASSERT_TRUE(kiv::test::waitFor([&] { return p.drumLoadReport().sequence == 1; }));
+    const auto report = p.drumLoadReport();
+    EXPECT_FALSE(report.kept);
+    EXPECT_EQ(p.drumLoadedCount(), 12);
+    EXPECT_EQ(report.message, "Loaded 12 of 207 drum slots from " + shortFolderName(kit.string())
+                                  + "; 194 slots missing, 1 file not usable (slot 13: invalid RIFF/WAVE header).");
+    std::filesystem::remove_all(kit);
+}
+
+TEST(SampleWorkers, APcmFolderWithoutWavesKeepsTheWaves)
+{
+    const auto waves = kitWith("kiv-workers-waves", 2, 100); // numbered files load as PCM waves too
+    const auto none = kitWith("kiv-workers-nowaves", 0, 0);
+    std::ofstream(none / "pcm-map.csv") << "wave,file,root,low,high\n1,gone.wav,60,0,127\n";
+    KIVStudioProcessor p;
+    p.chooseSynthPcmFolder(waves.string());
+    ASSERT_TRUE(kiv::test::waitFor([&] { return p.pcmLoadReport().sequence >= 1; }));
+    EXPECT_EQ(p.pcmLoadedCount(), 2);
+    p.chooseSynthPcmFolder(none.string());
+    ASSERT_TRUE(kiv::test::waitFor([&] { return p.pcmLoadReport().folder == juce::String(none.string()); }));
+    EXPECT_TRUE(p.pcmLoadReport().kept);
+    EXPECT_EQ(p.pcmLoadedCount(), 2);
+    EXPECT_EQ(p.pcmBankPublications(), 1u);
+    EXPECT_EQ(p.pcmLoadReport().message,
+              "No synth PCM waves found in " + shortFolderName(none.string())
+                  + ": 76 waves missing (Cannot decode gone.wav)."
+                  + juce::String(
+                      juce::CharPointer_UTF8(" A PCM folder holds 001.wav \xe2\x80\xa6 076.wav or a pcm-map.csv.")));
+    std::filesystem::remove_all(waves);
+    std::filesystem::remove_all(none);
 }
 
 TEST(SampleWorkers, AMidiRollToggleReachesThePatternWithoutThePanel)

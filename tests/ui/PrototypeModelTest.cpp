@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/KitFolder.h"
+
+#include <fstream>
+
 namespace
 {
 using kiv::ui::Control;
@@ -96,6 +100,20 @@ TEST_F(PrototypeFixture, PatternScreenShowsTempoOrLength)
     EXPECT_EQ(model.value(Control::Value, 0), 0.0f);
     model.press(Control::Up, 0, true);
     EXPECT_EQ(model.snapshot().line1, "TEMPO");
+}
+
+TEST_F(PrototypeFixture, TheWavePageNamesTheSoundWhereTheKitDoes)
+{
+    const auto kit = kiv::test::kitWith("kiv-lcd-names", 2, 10);
+    std::ofstream(kit / "kit-names.txt") << "002 Snare Hard\n";
+    processor.loadDrumFolder(kit.string());
+    ASSERT_TRUE(kiv::test::waitFor([&] { return processor.drumBankPublications() == 1; }));
+    model.press(Control::PartEdit, 0, true);
+    model.press(Control::DrumPart, 0, true);
+    EXPECT_EQ(model.snapshot().line2, "1"); // no name: the number
+    model.setValue(Control::Value, 0, 1.0f / 206.0f);
+    EXPECT_EQ(model.snapshot().line2, "2 Snare Hard");
+    std::filesystem::remove_all(kit);
 }
 
 TEST_F(PrototypeFixture, PartEditPagesDependOnThePart)

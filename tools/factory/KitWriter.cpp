@@ -2,6 +2,7 @@
 
 #include "tools/factory/dsp/WavWriter.h"
 #include "tools/factory/drums/KitLayout.h"
+#include "kit/SoundNames.h"
 
 #include <system_error>
 
@@ -25,6 +26,15 @@ bool writeKit(const std::filesystem::path& folder, std::string& error)
             error = "cannot write " + path.string();
             return false;
         }
+    }
+    std::vector<std::string> names;
+    for (int slot = 1; slot <= kitSlotCount; ++slot)
+        names.push_back(slotName(slot));
+    const auto namesFile = folder / kit::kitNamesFileName;
+    if (! kit::writeSoundNames(namesFile, names, "KIV Studio factory kit"))
+    {
+        error = "cannot write " + namesFile.string();
+        return false;
     }
     return true;
 }

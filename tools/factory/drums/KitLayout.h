@@ -40,4 +40,9 @@ StereoSound renderSlot(int slot);
 std::string slotFileName(int slot);
 
 const char* familyName(Family family);
+
+// What the sound of a family's index is ("Snare Brush"), and of slot 1..207;
+// every name within a kit is different.
+std::string soundName(SlotSource source);
+std::string slotName(int slot);
 } // namespace kiv::factory
