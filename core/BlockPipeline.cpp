@@ -61,6 +61,7 @@ void Instrument::endBlock(Block& block, int samples)
     playback.holdStore(nullptr);
     songPlayer.sequencer.holdStore(nullptr);
     sampleClock += static_cast<std::uint64_t>(std::max(samples, 0));
+    publishPlayHead(block);
 
     advanceMidiRouter(samples);
 
@@ -76,6 +77,18 @@ void Instrument::endBlock(Block& block, int samples)
     status.autoBpmState = static_cast<int>(tempoScanner.state);
     status.autoBpmResult = tempoScanner.resultTenths();
     status.tempoLock = settings.songMode.load() ? runtime.songTempoLock : runtime.patternTempoLock;
+}
+
+void Instrument::publishPlayHead(const Block& block)
+{
+    PlayHeadState head;
+    head.quarter = songBeat.load();
+    head.tempo = sampleTempo(block);
+    head.sampleClock = sampleClock;
+    head.sampleRate = sampleRate;
+    head.songMode = block.songActive;
+    head.playing = block.songActive && block.run && runtime.songPlaying;
+    playHead.publish(head);
 }
 
 void Instrument::adoptPatternTempo(const Block& block)

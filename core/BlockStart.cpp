@@ -134,6 +134,7 @@ void Instrument::beginBlock(Block& block)
         runtime.wasRunning = block.run;
     }
 
+    takeSongSeekRequest(block);
     chooseDriver(block);
     applyRunStateChange(block);
 

@@ -6,6 +6,7 @@
 #include "core/HandOffQueues.h"
 #include "core/MidiOutput.h"
 #include "core/PanelRequestRing.h"
+#include "core/PlayHead.h"
 #include "core/PublishedSong.h"
 #include "core/Ramps.h"
 #include "core/RunScratch.h"
@@ -31,6 +32,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -102,6 +104,11 @@ public:
     // Song time in quarters: the start of the player's position plus its beat in it.
     std::atomic<double> songBeat { 0.0 };
     song::SongCapture songCapture;
+    // The play head of the last block (the studio page reads it).
+    PlayHeadSlot playHead;
+    // A song time in quarters the song should go to (NaN: none); taken at the
+    // start of the next block in song mode, without a host transport.
+    std::atomic<double> songSeekRequest { std::numeric_limits<double>::quiet_NaN() };
 
 private:
     friend class ::InstrumentTestAccess;
@@ -175,6 +182,8 @@ private:
     void playSongEvent(Block& block, const song::Playback::Output& output, int n, bool drumAccent, bool synthAccent);
     void applySongKey(const song::Event& event);
     void seekSongToQuarter(Block& block, double quarter);
+    void takeSongSeekRequest(Block& block);
+    void publishPlayHead(const Block& block);
     void captureMidiForSong(const midi::Event& event);
     static void collectSongOutput(void* context, const song::Playback::Output& output);
 

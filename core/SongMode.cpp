@@ -206,10 +206,30 @@ void Instrument::seekSongToQuarter(Block& block, double quarter)
             runtime.songEnded = false;
             status.songPosition = at;
             runtime.lastSongPosition = at;
-            runtime.songTempo = entry->song.tempo;
+            // The tempo the seek worked out from the song's rules, not the
+            // song's own, which its patterns override unless it is locked.
+            runtime.songTempo = songPlayer.tempo;
         }
     }
     songBeat = q;
+}
+
+void Instrument::takeSongSeekRequest(Block& block)
+{
+    const double quarter = songSeekRequest.exchange(std::numeric_limits<double>::quiet_NaN());
+    if (! std::isfinite(quarter) || block.hostSync || ! settings.songMode.load() || block.songEntry == nullptr
+        || block.store == nullptr || block.songEntry->song.positions.empty())
+        return;
+    const bool sounding = block.run && runtime.songPlaying;
+    seekSongToQuarter(block, std::max(quarter, 0.0));
+    if (sounding)
+    {
+        // A jump while playing: what sounded stops, and the song goes on from there.
+        ramps.stopRecordedKnobs();
+        resetVoices(0);
+    }
+    if (block.run && runtime.songPlaying)
+        holdSongPlayer(false);
 }
 
 void Instrument::captureMidiForSong(const kiv::midi::Event& event)

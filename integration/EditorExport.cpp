@@ -87,9 +87,39 @@ void MainEditor::startExport(const juce::File& folder, bool stems)
         prompts.notify(kExportTitle, "Engine could not prepare", false);
         return;
     }
+    exportFolder = folder;
+    exportStems = stems;
+    exportRate = settings.sampleRate;
     exportProgress.setText("Exporting: 0%", juce::dontSendNotification);
     exportProgress.setVisible(studioVisible);
+    cancelExportButton.setButtonText("Cancel");
+    cancelExportButton.setEnabled(true);
+    cancelExportButton.setVisible(studioVisible);
     updateStudioButtons();
+}
+
+void MainEditor::cancelExport()
+{
+    if (exportJob == nullptr)
+        return;
+    exportJob->cancel();
+    cancelExportButton.setEnabled(false);
+    exportProgress.setText("Cancelling...", juce::dontSendNotification);
+}
+
+juce::String MainEditor::exportReport(const song::RenderResult& result, const juce::File& folder, bool stems,
+                                      int sampleRate)
+{
+    const auto& path = folder.getFullPathName();
+    if (result.message == song::kRenderCancelledMessage)
+        return "Export cancelled: no file in " + path + " was changed.";
+    if (! result.ok)
+        return juce::String(result.message) + "\n\nNo file in " + path + " was changed.";
+    const auto seconds = juce::String(static_cast<double>(result.frames) / std::max(sampleRate, 1), 2) + " s";
+    const juce::String files =
+        stems ? juce::String("mix.wav and part-01.wav ... part-14.wav (15 files of ") + seconds + " each)"
+              : "mix.wav (" + seconds + ")";
+    return juce::String(result.message) + "\n\nWritten to " + path + ":\n" + files;
 }
 
 void MainEditor::pollExport()
@@ -99,15 +129,18 @@ void MainEditor::pollExport()
     if (! exportJob->isDone())
     {
         const auto text = "Exporting: " + juce::String(juce::roundToInt(exportJob->progress() * 100.0)) + "%";
-        if (exportProgress.getText() != text)
+        if (cancelExportButton.isEnabled() && exportProgress.getText() != text)
             exportProgress.setText(text, juce::dontSendNotification);
         return;
     }
     const auto result = exportJob->wait();
     exportJob.reset();
     exportProgress.setVisible(false);
+    cancelExportButton.setVisible(false);
     updateStudioButtons();
-    prompts.notify(kExportTitle, juce::String(result.message), result.ok);
+    // A cancel the user asked for is no failure: the information icon.
+    const bool cancelled = result.message == song::kRenderCancelledMessage;
+    prompts.notify(kExportTitle, exportReport(result, exportFolder, exportStems, exportRate), result.ok || cancelled);
 }
 
 void MainEditor::updateMidiButton()

@@ -44,6 +44,7 @@ MainEditor::MainEditor(KIVStudioProcessor& p)
     studio.onPositionSelected = [this](int index) { processor.status.songPosition = index; };
     studio.onMixerChange = [this](int part, const studio::StudioView::MixerPart& values)
     { mixerChanged(part, values); };
+    wireTransport();
 
     seenLoadNotice = processor.lastLoadNotice(); // what happened before it opened is not news
     loadStrips();
@@ -120,6 +121,25 @@ void MainEditor::buildTopBar()
     exportProgress.setColour(juce::Label::textColourId, juce::Colours::white);
     exportProgress.setJustificationType(juce::Justification::centredLeft);
     addChildComponent(exportProgress);
+    cancelExportButton.setTooltip("Stop the export: no file in the folder is changed");
+    cancelExportButton.onClick = [this] { cancelExport(); };
+    addChildComponent(cancelExportButton);
+
+    // The pages keep the keyboard (Space plays and stops): a click on the top
+    // bar does not take it from them.
+    for (juce::Component* c :
+         { static_cast<juce::Component*>(&hardwareTab), static_cast<juce::Component*>(&studioTab),
+           static_cast<juce::Component*>(&loadWavsButton), static_cast<juce::Component*>(&loadPcmButton),
+           static_cast<juce::Component*>(&writeMidiButton), static_cast<juce::Component*>(&cancelExportButton) })
+        c->setMouseClickGrabsKeyboardFocus(false);
+    hardwareTab.setTooltip("The instrument's front panel");
+    studioTab.setTooltip("Songs: arrangement, mixer, recorded events and export");
+    clockSelector.setTooltip("Where the tempo comes from: the instrument, MIDI clock, or whichever is present");
+    tailSelector.setTooltip("How long exported files run on after the song: Auto ends them once the sound has died "
+                            "away");
+    loadWavsButton.setTooltip("Choose a folder of numbered drum WAV files");
+    loadPcmButton.setTooltip("Choose a folder of numbered synth PCM waves (1-76)");
+    writeMidiButton.setTooltip("Write the song as a standard MIDI file");
 }
 
 void MainEditor::paint(juce::Graphics& g) { g.fillAll(juce::Colour(0xff132635)); }
@@ -143,7 +163,8 @@ void MainEditor::resized()
     // its "MIXER" heading (which moves down when the page is narrow).
     const int rowY = kTopBarHeight + studio.laneTop() + 150;
     writeMidiButton.setBounds(285, rowY, 165, 24);
-    exportProgress.setBounds(460, rowY, 240, 24);
+    exportProgress.setBounds(460, rowY, 150, 24);
+    cancelExportButton.setBounds(615, rowY, 80, 24);
 }
 
 void MainEditor::showHardware()
@@ -154,6 +175,7 @@ void MainEditor::showHardware()
     studio.setVisible(false);
     writeMidiButton.setVisible(false);
     exportProgress.setVisible(false);
+    cancelExportButton.setVisible(false);
     panel.setVisible(true);
     if (panel.isShowing())
         panel.grabKeyboardFocus();
@@ -181,8 +203,10 @@ void MainEditor::showStudio(bool show)
     studio.setVisible(true);
     writeMidiButton.setVisible(true);
     exportProgress.setVisible(exporting());
+    cancelExportButton.setVisible(exporting());
     writeMidiButton.toFront(false);
     exportProgress.toFront(false);
+    cancelExportButton.toFront(false);
     processor.settings.songMode = true;
     if (studio.isShowing())
         studio.grabKeyboardFocus();

@@ -3,6 +3,7 @@
 #include "integration/EditorPrompts.h"
 #include "song/Bank.h"
 #include "song/PatternInfo.h"
+#include "song/Render.h"
 #include "studio/StudioView.h"
 #include "ui/HardwarePanel.h"
 
@@ -38,6 +39,8 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    // Space plays and stops on either page when the page itself did not take it.
+    bool keyPressed(const juce::KeyPress& key) override;
 
     // A folder or audio files dropped on the editor are imported as a new kit.
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
@@ -93,11 +96,20 @@ private:
     // --- the mixer (EditorMixer.cpp) ---
     void mixerChanged(int part, const studio::StudioView::MixerPart& values);
 
+    // --- the studio page's transport (EditorTransport.cpp) ---
+    void wireTransport();
+    studio::StudioView::Transport transportState() const;
+    void setTransport(bool play);
+
     // --- export and the MIDI file (EditorExport.cpp) ---
     void exportRequested(bool stems);
     void exportToFolder(const juce::File& folder, bool stems);
     void startExport(const juce::File& folder, bool stems);
     void pollExport();
+    void cancelExport();
+    // The alert's text: the result, then which folder and files were written.
+    static juce::String exportReport(const song::RenderResult& result, const juce::File& folder, bool stems,
+                                     int sampleRate);
     void writeMidiRequested();
     void writeMidiTo(const juce::File& file);
     void startMidiFile(const juce::File& file);
@@ -134,6 +146,11 @@ private:
     // Placed by the editor over the studio page, under its export buttons.
     juce::TextButton writeMidiButton { "Write MIDI file" };
     juce::Label exportProgress;
+    juce::TextButton cancelExportButton { "Cancel" };
+    juce::TooltipWindow tooltips { this, 600 };
+    juce::File exportFolder; // where the running export writes
+    bool exportStems = false;
+    int exportRate = 44100;
 
     juce::MemoryBlock published;
     bool studioVisible = false;

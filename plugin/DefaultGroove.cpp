@@ -31,7 +31,10 @@ void KIVStudioProcessor::seedDefaultGroove()
         for (int step : line.steps)
             stepGrid[line.part][step - 1] = true;
 
+    // The groove plays at the panel's tempo, so a song made of it plays at the
+    // tempo the panel shows rather than at a pattern's blank default.
     auto& edit = store->editPattern();
+    edit.tempo = static_cast<double>(settings.bpm.load());
     for (int part = 0; part < kiv::core::kParts; ++part)
         for (int step = 0; step < 16; ++step)
             edit.setStep(part, step, stepGrid[part][step].load(), 60, 75);

@@ -223,6 +223,12 @@ public:
     kiv::song::Catalogue songCatalogue() const;
     // Song time in quarters where the song player is (any thread).
     double currentSongBeat() const { return instrument.songBeat.load(); }
+    // The song's play head as the last audio block left it (any thread).
+    kiv::core::PlayHeadState songPlayHead() const { return instrument.playHead.read(); }
+    // Sends the song to a song time in quarters at the next block; a time at
+    // or past the end leaves it ended there. Ignored outside song mode and
+    // while a host transport drives the instrument (any thread).
+    void requestSongSeek(double quarter) { instrument.songSeekRequest.store(quarter); }
 
     // --- song event capture: one recorded pass over a playing song ---
     // An editor arms a pass, drains it on its timer and finishes it; events

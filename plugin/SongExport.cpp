@@ -86,8 +86,12 @@ song::RenderResult renderCapturedSong(const ExportCapture& capture, const juce::
         const auto state = capture.state;
         const song::RenderEngineFactory factory = [state, sharedDrums, pcmBank]
         { return std::make_unique<KIVOfflineEngine>(state, sharedDrums, pcmBank); };
-        const song::RenderOptions options { settings.sampleRate, settings.bitsPerSample, kExportBlockSize,
-                                            settings.stems, tail.seconds };
+        const bool fixed = settings.tailSeconds > 0.0;
+        song::RenderOptions options { settings.sampleRate, settings.bitsPerSample, kExportBlockSize, settings.stems,
+                                      tail.seconds };
+        // The automatic tail is the longest the effects and voices may need;
+        // the files end once the sound has died away within it.
+        options.measuredTail = ! fixed;
         song::RenderControl control;
         control.jobs = settings.jobs;
         control.cancel = settings.cancel;
@@ -96,8 +100,8 @@ song::RenderResult renderCapturedSong(const ExportCapture& capture, const juce::
         auto result = song::renderWavs(capture.song, capture.timeline, folder.getFullPathName().toStdString(), options,
                                        factory, control);
 
-        const bool fixed = settings.tailSeconds > 0.0;
-        if (fixed && result.ok && tail.automatic > tail.seconds)
+        // Only a tail that was still sounding when the file ended is worth a word.
+        if (fixed && result.ok && tail.automatic > tail.seconds && result.soundAtEnd)
             result.message = "Rendered; selected tail may truncate modeled decay (about "
                              + std::to_string(static_cast<long long>(std::ceil(tail.automatic))) + " s needed)";
         return result;

@@ -20,7 +20,8 @@ bool validOptions(const RenderOptions& o)
 {
     return o.sampleRate >= 8000 && o.sampleRate <= 192000
            && (o.bitsPerSample == 16 || o.bitsPerSample == 24 || o.bitsPerSample == 32) && o.blockSize >= 1
-           && o.blockSize <= 65536 && std::isfinite(o.tailSeconds);
+           && o.blockSize <= 65536 && std::isfinite(o.tailSeconds) && std::isfinite(o.silenceDb)
+           && std::isfinite(o.silenceHoldSeconds) && o.silenceHoldSeconds >= 0.0;
 }
 
 struct FileOutcome
@@ -38,6 +39,9 @@ struct Job
     const RenderEngineFactory& factory;
     const RenderControl& control;
     std::int64_t frames = 0;
+    float silence = 0.0f; // linear level below which a sample counts as silent
+    std::vector<WavFileWriter> writers {};
+    std::vector<std::int64_t> lastSound {}; // per file: last frame above the silence level, -1 none
     std::mutex prepareMutex {};
     std::atomic<bool> failed { false };
 
@@ -57,7 +61,8 @@ struct Job
                 return { false, "Engine could not prepare" };
         }
 
-        WavFileWriter writer;
+        auto& writer = writers[static_cast<std::size_t>(index)];
+        auto& loud = lastSound[static_cast<std::size_t>(index)];
         if (! writer.open(folder / name, options.sampleRate, options.bitsPerSample, static_cast<std::uint64_t>(frames)))
             return { false, "Cannot write WAV header: " + name };
 
@@ -73,11 +78,21 @@ struct Job
             engine->render(left.data(), right.data(), n, at);
             if (! writer.write(left.data(), right.data(), n))
                 return { false, "WAV write failed: " + name };
+            for (int i = n - 1; i >= 0; --i)
+                if (std::abs(left[static_cast<std::size_t>(i)]) > silence
+                    || std::abs(right[static_cast<std::size_t>(i)]) > silence)
+                {
+                    loud = at + i;
+                    break;
+                }
             at += n;
             if (control.framesDone != nullptr)
                 control.framesDone->fetch_add(n);
         }
-        if (! writer.finish())
+        // Files replace earlier ones only once all are written (and a measured
+        // tail has settled their length), so an export never leaves a mix of
+        // old and new files behind.
+        if (! writer.close())
             return { false, "WAV close failed: " + name };
         return { true, {} };
     }
@@ -143,7 +158,11 @@ RenderResult renderWavs(const Song& songIn, const Timeline& timelineIn, const st
         if (control.framesTotal != nullptr)
             control.framesTotal->store(frames * fileCount);
 
+        const double songSeconds = durationSeconds(song, timeline).seconds;
         Job job { song, timeline, dir, options, factory, control, frames };
+        job.silence = static_cast<float>(std::pow(10.0, options.silenceDb / 20.0));
+        job.writers = std::vector<WavFileWriter>(static_cast<std::size_t>(fileCount));
+        job.lastSound.assign(static_cast<std::size_t>(fileCount), -1);
         std::vector<FileOutcome> outcomes(static_cast<std::size_t>(fileCount));
         std::atomic<int> nextFile { 0 };
         const auto worker = [&]
@@ -195,6 +214,23 @@ RenderResult renderWavs(const Song& songIn, const Timeline& timelineIn, const st
             result.message = kRenderCancelledMessage;
             return result;
         }
+
+        const auto last = *std::max_element(job.lastSound.begin(), job.lastSound.end());
+        const auto hold = static_cast<std::int64_t>(std::ceil(options.silenceHoldSeconds * options.sampleRate));
+        result.soundAtEnd = last >= 0 && last + 1 > frames - hold;
+        if (options.measuredTail)
+        {
+            const auto songEnd =
+                std::min(frames, static_cast<std::int64_t>(std::ceil(songSeconds * options.sampleRate)));
+            result.frames = std::clamp(std::max(songEnd, last + 1) + hold, std::int64_t { 1 }, frames);
+        }
+        for (int i = 0; i < fileCount; ++i)
+            if (! job.writers[static_cast<std::size_t>(i)].commit(static_cast<std::uint64_t>(result.frames)))
+            {
+                result.files = i;
+                result.message = "WAV close failed: " + renderFileName(i);
+                return result;
+            }
         result.ok = true;
         result.message = "Rendered";
         return result;

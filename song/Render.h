@@ -18,6 +18,12 @@ struct RenderOptions
     int blockSize = 512; // 1..65536 frames per engine call
     bool stems = false; // also write the fourteen part files
     double tailSeconds = 0.0; // rendered after the song's end
+    // A measured tail: the tail above is rendered, then every file ends once
+    // the output of all of them has stayed below `silenceDb` for
+    // `silenceHoldSeconds` past the song's end (one length for all files).
+    bool measuredTail = false;
+    double silenceDb = -90.0;
+    double silenceHoldSeconds = 0.25;
 };
 
 struct RenderResult
@@ -26,6 +32,9 @@ struct RenderResult
     std::string message;
     std::int64_t frames = 0; // per file
     int files = 0; // files completed
+    // Some file was above the silence level within the hold time before the
+    // end of the rendered tail: the tail may have cut sound off.
+    bool soundAtEnd = false;
 };
 
 // Renders one file: the mix (part -1) or one part alone (0..13).
@@ -57,7 +66,8 @@ inline constexpr const char* kRenderCancelledMessage = "Export cancelled";
 
 // Writes "mix.wav" and, with stems, "part-01.wav" … "part-14.wav" into
 // `folder`. Files are written under temporary names and replace earlier files
-// only when complete. With several jobs the files render in parallel and the
+// only when all of them are complete: a failed or cancelled render changes no
+// file. With several jobs the files render in parallel and the
 // result (bytes and message) is the same as with one.
 RenderResult renderWavs(const Song& song, const Timeline& timeline, const std::string& folder,
                         const RenderOptions& options, const RenderEngineFactory& factory,

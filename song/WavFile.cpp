@@ -1,5 +1,6 @@
 #include "song/WavFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <system_error>
@@ -97,6 +98,9 @@ bool WavFileWriter::open(const std::filesystem::path& path, int sampleRate, int 
     finalPath = path;
     tempPath = temporaryPathFor(path);
     bits = bitsPerSample;
+    rate = sampleRate;
+    written = 0;
+    closed = false;
     file = std::fopen(tempPath.c_str(), "wb");
     if (file == nullptr)
         return false;
@@ -114,20 +118,52 @@ bool WavFileWriter::write(const float* left, const float* right, int frames)
         appendSample(scratch, left[i], bits);
         appendSample(scratch, right[i], bits);
     }
-    return std::fwrite(scratch.data(), 1, scratch.size(), file) == scratch.size();
+    if (std::fwrite(scratch.data(), 1, scratch.size(), file) != scratch.size())
+        return false;
+    written += static_cast<std::uint64_t>(std::max(frames, 0));
+    return true;
 }
 
-bool WavFileWriter::finish()
+bool WavFileWriter::finish() { return close() && commit(written); }
+
+bool WavFileWriter::close()
 {
     if (file == nullptr)
         return false;
     const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
-    const bool closed = std::fclose(file) == 0;
+    const bool closedOk = std::fclose(file) == 0;
     file = nullptr;
-    if (! flushed || ! closed)
+    if (! flushed || ! closedOk)
     {
         discard();
         return false;
+    }
+    closed = true;
+    return true;
+}
+
+bool WavFileWriter::commit(std::uint64_t frames)
+{
+    if (! closed || tempPath.empty())
+        return false;
+    closed = false;
+    if (frames < written)
+    {
+        // A shorter file: the data chunk ends early and the header says so.
+        const auto header = wavHeader(rate, bits, frames);
+        const auto bytes =
+            static_cast<std::uint64_t>(header.size()) + frames * 2u * static_cast<std::uint64_t>(bits / 8);
+        std::error_code error;
+        std::filesystem::resize_file(tempPath, bytes, error);
+        std::FILE* out = error ? nullptr : std::fopen(tempPath.c_str(), "r+b");
+        const bool rewritten = out != nullptr && std::fwrite(header.data(), 1, header.size(), out) == header.size();
+        const bool shut = out != nullptr && std::fclose(out) == 0;
+        if (! rewritten || ! shut)
+        {
+            discard();
+            return false;
+        }
+        written = frames;
     }
     std::error_code error;
     std::filesystem::rename(tempPath, finalPath, error);

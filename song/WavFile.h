@@ -34,6 +34,13 @@ public:
     bool write(const float* left, const float* right, int frames);
     // Flushes, closes and renames over the final name.
     bool finish();
+    // The two halves of finish, for a render that settles its length only
+    // once every file is written: close keeps the complete temporary file;
+    // commit cuts it to its first `frames` frames (never more than were
+    // written), corrects the header and renames it over the final name.
+    bool close();
+    bool commit(std::uint64_t frames);
+    std::uint64_t framesWritten() const { return written; }
     // Removes the temporary file (when the write failed or was abandoned).
     void discard();
 
@@ -44,6 +51,9 @@ private:
     std::filesystem::path finalPath;
     std::filesystem::path tempPath;
     int bits = 24;
+    int rate = 44100;
+    std::uint64_t written = 0;
+    bool closed = false;
     std::vector<std::uint8_t> scratch;
 };
 } // namespace kiv::song

@@ -70,5 +70,7 @@ void StudioView::resized()
     const int listTop = 515 + drop;
     const int listHeight = h - listTop - 20;
     eventList.setBounds(20, listTop, std::max(w - 40, 0), listHeight < 1 ? 0 : listHeight);
+    layoutTransport();
+    layoutCaptions(wide);
 }
 } // namespace kiv::studio

@@ -4,12 +4,12 @@
 #include "studio/StudioView.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kiv::studio
 {
 namespace
 {
-constexpr float kPixelsPerQuarter = 14.0f;
 constexpr int kLaneLeft = 20;
 constexpr int kLaneHeight = 100;
 constexpr float kWheelPixels = 80.0f;
@@ -21,6 +21,8 @@ const juce::Colour selectedColour(0xffe99763);
 const juce::Colour eventDotColour(0xffffd46e);
 const juce::Colour oddRowColour(0xff22333d);
 const juce::Colour evenRowColour(0xff1b2b35);
+const juce::Colour playHeadColour(0xfff4f1e8);
+const juce::Colour readoutColour(0xffb8cbd6);
 const juce::Colour playsElsewhereColour(0xffffd46e);
 } // namespace
 
@@ -39,13 +41,19 @@ void StudioView::paint(juce::Graphics& g)
                            6.0f);
 
     const auto& song = bank.edit;
-    const auto starts = timeline().starts;
+    const auto line = timeline();
+    const auto& starts = line.starts;
     const float right = float(w - 20);
-    g.setFont(juce::Font(12.0f));
+    const float zoom = pixelsPerQuarter;
+    // Blocks and dots are drawn inside the lane only, however far the scroll.
+    g.saveState();
+    g.reduceClipRegion(kLaneLeft, top, std::max(w - 40, 0), kLaneHeight);
+    const juce::Font labelFont(12.0f);
+    g.setFont(labelFont);
     for (std::size_t i = 0; i < song.positions.size(); ++i)
     {
-        const float x = float(kLaneLeft) + kPixelsPerQuarter * float(starts[i]) - scroll;
-        const float width = kPixelsPerQuarter * float(starts[i + 1] - starts[i]);
+        const float x = float(kLaneLeft) + zoom * float(starts[i]) - scroll;
+        const float width = zoom * float(starts[i + 1] - starts[i]);
         if (x + width < float(kLaneLeft) || x > right)
             continue;
         g.setColour(i == selectedPosition ? selectedColour : positionColour);
@@ -53,10 +61,11 @@ void StudioView::paint(juce::Graphics& g)
         const auto& position = song.positions[i];
         g.setColour(juce::Colours::black);
         const juce::Rectangle<float> label(x + 5.0f, float(top + 9), width - 8.0f, 20.0f);
-        g.drawText(positionLabel(int(i), position.pattern), label, juce::Justification::centredLeft, false);
-        if (position.noteOffset != 0)
-            g.drawText(noteOffsetText(position.noteOffset), label.withY(float(top + 33)),
-                       juce::Justification::centredLeft, false);
+        g.drawText(blockLabel(int(i), position.pattern, label.getWidth(), labelFont), label,
+                   juce::Justification::centredLeft, false);
+        const auto offset = noteOffsetText(position.noteOffset);
+        if (position.noteOffset != 0 && labelFont.getStringWidthFloat(offset) <= label.getWidth())
+            g.drawText(offset, label.withY(float(top + 33)), juce::Justification::centredLeft, false);
     }
 
     g.setColour(eventDotColour);
@@ -64,11 +73,40 @@ void StudioView::paint(juce::Graphics& g)
     {
         if (event.position >= song.positions.size())
             continue;
-        const float x =
-            float(kLaneLeft) + kPixelsPerQuarter * float(starts[event.position] + event.beat) - scroll - 2.0f;
+        const float x = float(kLaneLeft) + zoom * float(starts[event.position] + event.beat) - scroll - 2.0f;
         if (x >= float(kLaneLeft) && x <= right)
             g.fillRect(x, float(top + 70), 4.0f, 4.0f);
     }
+
+    // The play head, where the audio last left the song.
+    const float head = float(kLaneLeft) + zoom * float(shownTransport.quarter) - scroll;
+    if (! song.positions.empty() && head >= float(kLaneLeft) && head <= right)
+    {
+        g.setColour(playHeadColour);
+        g.fillRect(head - 1.0f, float(top + 2), 2.0f, float(kLaneHeight - 18));
+        juce::Path marker;
+        marker.addTriangle(head - 5.0f, float(top), head + 5.0f, float(top), head, float(top + 7));
+        g.fillPath(marker);
+    }
+    g.restoreState();
+
+    // Where the song stands: its position, the beat in it and the tempo heard.
+    g.setColour(readoutColour);
+    g.setFont(juce::Font(14.0f));
+    juce::String readout = "No positions";
+    if (! song.positions.empty())
+    {
+        const int at = song::positionAt(starts, shownTransport.quarter);
+        if (at < 0)
+            readout = "End of song";
+        else
+            readout = "Position " + juce::String(at + 1).paddedLeft('0', 3) + "   beat "
+                      + juce::String(shownTransport.quarter - starts[std::size_t(at)] + 1.0, 2);
+        if (shownTransport.tempo > 0.0)
+            readout << "   " << juce::String(shownTransport.tempo, 2) << " BPM";
+    }
+    g.drawText(readout, 512, 8, std::max(w - 512 - 124, 0), 26, juce::Justification::centredLeft, true);
+    g.drawText("Zoom", w - 124, 8, 40, 26, juce::Justification::centredRight, false);
 
     g.setColour(juce::Colours::white);
     g.setFont(juce::Font(17.0f));
@@ -104,13 +142,7 @@ void StudioView::mouseDown(const juce::MouseEvent& event)
 {
     if (recording)
         return;
-    const auto at = event.position;
-    const int top = laneTop();
-    if (at.x < float(kLaneLeft) || at.x > float(getWidth() - 20) || at.y < float(top)
-        || at.y > float(top + kLaneHeight))
-        return;
-    const double quarter = (double(at.x) - kLaneLeft + double(scroll)) / double(kPixelsPerQuarter);
-    const int index = song::positionAt(timeline().starts, quarter);
+    const int index = positionUnder(event.position);
     if (index < 0)
         return;
     selectedPosition = std::size_t(index);
@@ -118,19 +150,26 @@ void StudioView::mouseDown(const juce::MouseEvent& event)
     repaint();
     if (onPositionSelected)
         onPositionSelected(index);
+    // The play position goes there too, on the beat at or before the click.
+    const auto starts = timeline().starts;
+    const double start = starts[std::size_t(index)];
+    const double quarter = (double(event.position.x) - kLaneLeft + double(scroll)) / double(pixelsPerQuarter);
+    const double beat = std::min(std::floor(quarter - start), starts[std::size_t(index) + 1] - start);
+    if (onSeek)
+        onSeek(start + std::max(beat, 0.0));
 }
 
 void StudioView::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
-    const auto at = event.position;
-    const int top = laneTop();
-    if (at.x < float(kLaneLeft) || at.x > float(getWidth() - 20) || at.y < float(top)
-        || at.y > float(top + kLaneHeight))
+    if (! inLane(event.position))
     {
         juce::Component::mouseWheelMove(event, wheel);
         return;
     }
-    scroll = std::max(0.0f, scroll - kWheelPixels * wheel.deltaY);
+    // A vertical wheel scrolls the song as a horizontal one does.
+    const float delta = std::abs(wheel.deltaX) > std::abs(wheel.deltaY) ? wheel.deltaX : wheel.deltaY;
+    scroll = std::clamp(scroll - kWheelPixels * delta, 0.0f, maxScroll());
+    updateLaneScroll();
     repaint();
 }
 } // namespace kiv::studio

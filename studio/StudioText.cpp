@@ -1,6 +1,7 @@
 #include "studio/StudioText.h"
 
 #include <array>
+#include <cmath>
 
 namespace kiv::studio
 {
@@ -29,6 +30,14 @@ juce::String partLabel(int part)
     static constexpr std::array<const char*, 14> labels { "1",  "2",  "3",  "4",  "5",  "6A", "6B",
                                                           "7A", "7B", "S1", "S2", "S3", "S4", "S5" };
     return part >= 0 && part < int(labels.size()) ? juce::String(labels[std::size_t(part)]) : juce::String();
+}
+
+juce::String panText(double pan)
+{
+    const int amount = juce::roundToInt(std::abs(pan) * 100.0);
+    if (amount == 0)
+        return "C";
+    return (pan < 0.0 ? "L " : "R ") + juce::String(amount);
 }
 
 juce::String eventRowText(const song::Event& event)

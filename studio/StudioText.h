@@ -20,6 +20,8 @@ juce::String positionLabel(int position, int pattern);
 juce::String noteOffsetText(int offset);
 // "1 2 3 4 5 6A 6B 7A 7B S1 .. S5" for parts 0..13.
 juce::String partLabel(int part);
+// A mixer pan as the strip shows it: "C", "L 30", "R 100" for -1..1.
+juce::String panText(double pan);
 // A mixer strip's output as its button shows it: "Main", "3/4" or "Own".
 juce::String outputText(int output);
 // One row of the recorded-event list.

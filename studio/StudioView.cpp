@@ -12,6 +12,8 @@ StudioView::StudioView(song::Bank& songs, const song::Catalogue& patterns) : ban
 {
     buildWidgets();
     buildStrips();
+    buildTransport();
+    buildLabels();
     wireActions();
     recordToggle.setEnabled(false);
     exportMixButton.setEnabled(false);
@@ -19,7 +21,12 @@ StudioView::StudioView(song::Bank& songs, const song::Catalogue& patterns) : ban
     sync();
 }
 
-StudioView::~StudioView() { eventList.setModel(nullptr); }
+StudioView::~StudioView()
+{
+    stopTimer();
+    laneScroll.removeListener(this);
+    eventList.setModel(nullptr);
+}
 
 void StudioView::buildWidgets()
 {
@@ -218,6 +225,7 @@ void StudioView::sync()
     exportStemsButton.setEnabled(exportEnabled && e);
 
     clearButton.setButtonText(clearArmed ? "Confirm clear" : "Clear song");
+    clampScroll(); // the song may have grown or shrunk
     tempoLockToggle.setToggleState(song.tempoLock, juce::dontSendNotification);
     muteHoldToggle.setToggleState(song.muteHold, juce::dontSendNotification);
     repaint();

@@ -17,9 +17,23 @@ constexpr int kMixerParts = 14;
 // The STUDIO page: arranges the edit song of the editor's working bank, edits
 // its settings and recorded events, and shows the 14-part mixer. It holds no
 // audio state; every change goes into the bank and out through the callbacks.
-class StudioView : public juce::Component, public juce::ListBoxModel
+class StudioView : public juce::Component,
+                   public juce::ListBoxModel,
+                   public juce::TooltipClient,
+                   private juce::ScrollBar::Listener,
+                   private juce::Timer
 {
 public:
+    // What the transport shows, read from the instrument on the view's timer.
+    struct Transport
+    {
+        double quarter = 0.0; // the play head's song time
+        double tempo = 0.0; // tempo in force, bpm (0: unknown)
+        bool running = false; // the transport runs (the play button shows "Stop")
+        bool playing = false; // the song sounds
+        bool hostDriven = false; // a host's transport plays the song: no play button
+    };
+
     // One mixer part's shown values (parts 1, 2, 3, 4, 5, 6A, 6B, 7A, 7B, S1..S5).
     struct MixerPart
     {
@@ -47,7 +61,9 @@ public:
     bool clearArmed = false; // "Clear song" waits for its confirmation
     std::size_t selectedPosition = 0;
     int selectedEvent = -1;
-    float scroll = 0.0f; // timeline scroll in pixels, never negative
+    float scroll = 0.0f; // timeline scroll in pixels, 0 .. maxScroll()
+    float pixelsPerQuarter = 14.0f; // the timeline's zoom
+    bool follow = true; // while the song plays the timeline keeps its play head in view
     std::array<MixerPart, kMixerParts> strips {};
     // Where each part plays as the editor finds it ("Main", "FX 2", "3/4",
     // "Own"). The strip shows it under its output where the two differ: an
@@ -72,6 +88,29 @@ public:
     std::function<void(bool on)> onRecordEvents;
     std::function<void(bool stems)> onExport;
     std::function<void(int part, const MixerPart& values)> onMixerChange;
+    // The transport: play (true) or stop, a click on the timeline sends the
+    // song to that time, and where the play head is now.
+    std::function<void(bool play)> onTransport;
+    std::function<void(double quarter)> onSeek;
+    std::function<Transport()> readTransport;
+
+    // Reads the transport now (the timer does so 30 times a second).
+    void refreshTransport();
+    const Transport& transport() const { return shownTransport; }
+    // Play when stopped, stop when running: the play button and Space.
+    void togglePlay();
+    // Zoom by steps (+1 in, -1 out), keeping the middle of the lane in place.
+    void zoomBy(int steps);
+    // The largest scroll: the song's end at the lane's right edge.
+    float maxScroll() const;
+    // The label a position block shows at its width: the longest form that
+    // fits whole (position and pattern, then the pattern alone), else none.
+    static juce::String blockLabel(int position, int pattern, float width, const juce::Font& font);
+
+    // juce::TooltipClient: the full description of the position block under
+    // the mouse (tooltipAt a point of the view).
+    juce::String getTooltip() override;
+    juce::String tooltipAt(juce::Point<float> at) const;
 
     // juce::ListBoxModel: the edit song's recorded events.
     int getNumRows() override;
@@ -84,6 +123,7 @@ public:
     // A click in the lane selects a position; the wheel over it scrolls.
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    bool keyPressed(const juce::KeyPress& key) override;
 
     // Top edge of the timeline lane: lower when the narrow layout wraps the settings.
     int laneTop() const;
@@ -116,6 +156,26 @@ private:
     juce::TextButton deleteEventButton { "Delete event" }, eraseEventsButton { "Erase position events" };
     juce::ListBox eventList;
     std::array<Strip, kMixerParts> stripWidgets;
+    juce::TextButton playButton { "Play" };
+    juce::ToggleButton followToggle { "Follow" };
+    juce::TextButton zoomOutButton { "-" }, zoomInButton { "+" };
+    juce::ScrollBar laneScroll { false };
+    // Captions under the widgets that show a value but no name of their own.
+    juce::Label songCaption, patternCaption, transposeCaption, nameCaption, tempoCaption;
+    Transport shownTransport;
+
+    void buildTransport();
+    void buildLabels();
+    void layoutCaptions(bool wide);
+    void layoutTransport();
+    void clampScroll();
+    void updateLaneScroll();
+    void followPlayHead();
+    void scrollBarMoved(juce::ScrollBar* bar, double start) override;
+    void timerCallback() override;
+    bool inLane(juce::Point<float> at) const;
+    // The position under a point of the lane, or -1.
+    int positionUnder(juce::Point<float> at) const;
 
     void buildWidgets();
     void buildStrips();

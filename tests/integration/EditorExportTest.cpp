@@ -1,6 +1,7 @@
 // Song export and the MIDI file from the editor: the question before
 // overwriting, progress and the result alert, and closing mid-export.
 #include "integration/EditorFixture.h"
+#include "support/MessagePump.h"
 
 #include <fstream>
 #include <iterator>
@@ -62,7 +63,9 @@ TEST_F(EditorExport, ExportsTheEditSongAndReportsTheResult)
     ASSERT_EQ(prompts.notices.size(), 1u);
     EXPECT_EQ(prompts.notices[0].title, "Song export");
     EXPECT_TRUE(prompts.notices[0].ok);
-    EXPECT_TRUE(prompts.notices[0].message.startsWith("Rendered")) << prompts.notices[0].message;
+    // What was written and where: one bar at 128 bpm and the 2 s tail.
+    EXPECT_EQ(prompts.notices[0].message,
+              "Rendered\n\nWritten to " + folder.file().getFullPathName() + ":\nmix.wav (3.88 s)");
     EXPECT_TRUE(studio().exportEnabled);
     EXPECT_FALSE(Access::exportProgress(*editor).isVisible());
     const auto mix = folder.path / "mix.wav";
@@ -111,6 +114,28 @@ TEST_F(EditorExport, AsksBeforeOverwritingExportFiles)
         for (const auto& name : c.present)
             EXPECT_EQ(readText(target.path / name), "old") << c.what << " " << name;
     }
+}
+
+TEST_F(EditorExport, CancelStopsTheExportAndLeavesNoPartialFile)
+{
+    setPositions(32);
+    processor.settings.exportTailSeconds = 8;
+    editor->showStudio(true);
+    studio().onExport(true);
+    ASSERT_TRUE(Access::exporting(*editor));
+    auto& cancel = Access::cancelExportButton(*editor);
+    EXPECT_TRUE(cancel.isVisible());
+    ASSERT_TRUE(waitFor([&] { return Access::exportFraction(*editor) > 0.0; }));
+    cancel.triggerClick();
+    pumpMessages();
+    EXPECT_FALSE(cancel.isEnabled());
+    ASSERT_TRUE(finishes());
+    EXPECT_FALSE(cancel.isVisible());
+    ASSERT_EQ(prompts.notices.size(), 1u);
+    EXPECT_EQ(prompts.notices[0].message,
+              "Export cancelled: no file in " + folder.file().getFullPathName() + " was changed.");
+    EXPECT_TRUE(fs::is_empty(folder.path)); // no file, finished or partial
+    EXPECT_TRUE(studio().exportEnabled);
 }
 
 TEST_F(EditorExport, ClosingDuringAnExportCancelsItAndKeepsEarlierFiles)

@@ -32,6 +32,7 @@ struct MainEditorTestAccess
     static juce::HyperlinkButton& creditLink(MainEditor& e) { return e.creditLink; }
     static juce::TextButton& writeMidiButton(MainEditor& e) { return e.writeMidiButton; }
     static juce::Label& exportProgress(MainEditor& e) { return e.exportProgress; }
+    static juce::TextButton& cancelExportButton(MainEditor& e) { return e.cancelExportButton; }
     static bool exporting(const MainEditor& e) { return e.exporting(); }
     static bool writingMidi(const MainEditor& e) { return e.writingMidi(); }
     static double exportFraction(const MainEditor& e) { return e.exportJob ? e.exportJob->progress() : -1.0; }

@@ -413,5 +413,44 @@ TEST(EditorLifecycle, OpensAndClosesWhileTheProcessorPlays)
     audio.join();
     EXPECT_EQ(processor.copySongs().edit.positions.size(), 12u);
 }
+
+TEST_F(EditorFixture, SpacePlaysAndStopsOnBothPagesAndTheTimelineSeeksTheSong)
+{
+    setPositions(2);
+    editor->showStudio(true);
+    const juce::KeyPress space(juce::KeyPress::spaceKey);
+    EXPECT_TRUE(editor->keyPressed(space));
+    EXPECT_TRUE(processor.status.running.load());
+    EXPECT_TRUE(studio().keyPressed(space));
+    EXPECT_FALSE(processor.status.running.load());
+
+    // A click on the timeline sends the song there; the play head shows it.
+    studio().onSeek(4.0);
+    rig.run(512);
+    studio().refreshTransport();
+    EXPECT_EQ(studio().transport().quarter, 4.0);
+    EXPECT_EQ(processor.status.songPosition.load(), 1);
+    studio().togglePlay();
+    rig.run(4800);
+    studio().refreshTransport();
+    EXPECT_TRUE(studio().transport().playing);
+    EXPECT_NEAR(studio().transport().quarter, 4.0 + 4800 * 128.0 / (60.0 * rig.sampleRate), 1e-9);
+
+    // Played to its end, play starts it again from the top.
+    studio().togglePlay();
+    processor.requestSongSeek(100.0);
+    rig.run(512);
+    studio().refreshTransport();
+    EXPECT_EQ(studio().transport().quarter, 8.0);
+    studio().togglePlay();
+    rig.run(512);
+    EXPECT_NEAR(processor.songPlayHead().quarter, 512 * 128.0 / (60.0 * rig.sampleRate), 1e-9);
+
+    // On the hardware page Space is the panel's play key.
+    editor->showStudio(false);
+    const bool before = processor.status.running.load();
+    EXPECT_TRUE(editor->keyPressed(space));
+    EXPECT_NE(processor.status.running.load(), before);
+}
 } // namespace
 } // namespace kiv::test

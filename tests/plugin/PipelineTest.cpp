@@ -638,4 +638,22 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
     EXPECT_EQ(h.processor.songCaptureDropped(), 0u);
     EXPECT_TRUE(h.processor.finishSongCapture());
     EXPECT_FALSE(h.processor.copySongs().edit.events.empty());
+
+    // The studio page's transport: seeks while stopped and while playing,
+    // past the end too, with the play head read after every block.
+    int playingBlocks = 0;
+    {
+        kiv::test::RealtimeGuard guard;
+        for (int i = 0; i < 48; ++i)
+        {
+            h.processor.requestSongSeek(i % 11 == 10 ? 1000.0 : (i % 9) * 1.75);
+            h.processor.status.running = i % 4 != 3;
+            block(false);
+            playingBlocks += h.processor.songPlayHead().playing ? 1 : 0;
+        }
+        counts = guard.counts();
+    }
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_EQ(counts.locks, 0);
+    EXPECT_GT(playingBlocks, 0);
 }

@@ -7,8 +7,10 @@
 #include "plugin/ExportTail.h"
 #include "plugin/KIVStudioProcessor.h"
 #include "plugin/SongExportJob.h"
+#include "song/Duration.h"
 #include "song/Render.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -119,13 +121,15 @@ TEST(SongExport, MixEqualsTheLiveInstrumentWhichPlaysOnUndisturbed)
     // The live instrument renders meanwhile.
     KIVStudioProcessor twin;
     twin.setStateInformation(capture.state->getData(), static_cast<int>(capture.state->getSize()));
-    const auto live = liveRender(p, 5 * kRate);
+    // Two positions of 4 quarters at the default groove's 128 bpm and 1 s of tail.
+    const auto frames = static_cast<std::int64_t>(std::ceil(4.75 * kRate));
+    const auto live = liveRender(p, frames);
     exporter.join();
     ASSERT_TRUE(result.ok) << result.message;
-    // Shorter than the voices' automatic allowance, so the message says so.
-    EXPECT_EQ(result.message.rfind("Rendered; selected tail may truncate", 0), 0u) << result.message;
-    // Two positions of 4 quarters at 120 bpm and 1 s of tail.
-    EXPECT_EQ(result.frames, 5 * kRate);
+    // Shorter than the voices' automatic allowance, but the groove has died
+    // away before the cut, so there is nothing to warn of.
+    EXPECT_EQ(result.message, "Rendered");
+    EXPECT_EQ(result.frames, frames);
 
     const auto mix = readFloatWav(dir.path / "mix.wav");
     ASSERT_EQ(mix.size(), live.size());
@@ -136,7 +140,7 @@ TEST(SongExport, MixEqualsTheLiveInstrumentWhichPlaysOnUndisturbed)
         peak = std::max(peak, std::abs(static_cast<double>(mix[i])));
     }
     EXPECT_GT(peak, 0.01);
-    EXPECT_EQ(liveRender(twin, 5 * kRate), live);
+    EXPECT_EQ(liveRender(twin, frames), live);
 }
 
 TEST(SongExport, StemsAddUpToTheMixAndParallelEqualsSerial)
@@ -261,6 +265,9 @@ TEST(SongExport, FixedTailShorterThanNeededSaysSoAndFilesHaveOneLength)
     p.settings.fxType[1] = 1;
     p.settings.fxEdit1[1] = 99;
     p.settings.fxEdit2[1] = 127;
+    // The hats feed the delay, so it still repeats when the 2 s are up.
+    p.settings.send[2] = true;
+    p.settings.select[2] = 1;
     TempDir dir;
     const auto capture = p.captureExport();
     ExportSettings settings;
@@ -273,9 +280,9 @@ TEST(SongExport, FixedTailShorterThanNeededSaysSoAndFilesHaveOneLength)
     const std::string start = "Rendered; selected tail may truncate modeled decay (about ";
     EXPECT_EQ(result.message.rfind(start, 0), 0u) << result.message;
     EXPECT_EQ(result.message.substr(result.message.size() - 10), " s needed)");
-    EXPECT_EQ(result.frames, 6 * 8000);
+    EXPECT_EQ(result.frames, 46000); // 3.75 s of song at 128 bpm and the 2 s
     for (int i = 0; i < 15; ++i)
-        EXPECT_EQ(fs::file_size(dir.path / kiv::song::renderFileName(i)), 44u + 6u * 6u * 8000u);
+        EXPECT_EQ(fs::file_size(dir.path / kiv::song::renderFileName(i)), 44u + 6u * 46000u);
 
     // Cancelled before it starts: no file replaced, none left half-written.
     std::atomic<bool> cancel { true };
@@ -296,9 +303,9 @@ TEST(SongExport, RenderSongToDirectoryWritesTheFixedFormat)
     const auto result = p.renderSongToDirectory(juce::File(dir.path.string()), false, 1);
     ASSERT_TRUE(result.ok) << result.message;
     EXPECT_EQ(result.files, 1);
-    EXPECT_EQ(result.frames, 5 * 44100);
+    EXPECT_EQ(result.frames, 209475); // 3.75 s of song at 128 bpm and 1 s of tail
     const auto bytes = readBytes(dir.path / "mix.wav");
-    ASSERT_EQ(bytes.size(), 44u + 6u * 5u * 44100u);
+    ASSERT_EQ(bytes.size(), 44u + 6u * 209475u);
     EXPECT_EQ(bytes[34], 24);
     EXPECT_EQ(bytes[24] | (bytes[25] << 8), 44100);
 
@@ -331,5 +338,91 @@ TEST(SongExport, JobOnItsOwnThreadReportsProgressAndCancels)
     }
     EXPECT_EQ(readBytes(dir.path / "mix.wav"), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator {}), 15);
+}
+} // namespace
+
+namespace
+{
+// The automatic tail measured: each file ends 250 ms after the last sample
+// above -90 dBFS past the song's end. The reference is the same export with
+// the whole modelled tail as a fixed one, measured here on its own.
+struct MeasuredTailCase
+{
+    const char* what;
+    int effect; // -1 dry, else the type of effect 1, which the hats feed
+    int edit1;
+    int edit2;
+    double atLeast; // seconds of tail
+    double atMost;
+};
+
+TEST(SongExport, AnAutomaticTailEndsOnceTheSoundHasDiedAway)
+{
+    const MeasuredTailCase cases[] = {
+        // Measured at 8000 Hz: 0.49 s, 2.79 s and 4.86 s, of 22.1, 24.4 and 29.0 s modelled.
+        { "dry song", -1, 0, 0, 0.25, 1.0 },
+        { "delay ringing about 3 s", 2, 88, 61, 2.5, 3.5 },
+        { "room", 0, 127, 127, 3.0, 6.0 },
+    };
+    constexpr int rate = 8000;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        KIVStudioProcessor p;
+        setTwoPositionSong(p);
+        if (c.effect >= 0)
+        {
+            p.settings.fxType[0] = c.effect;
+            p.settings.fxEdit1[0] = c.edit1;
+            p.settings.fxEdit2[0] = c.edit2;
+            p.settings.send[2] = true;
+            p.settings.select[2] = 0;
+        }
+        const auto capture = p.captureExport();
+        const double song = kiv::song::durationSeconds(capture.song, capture.timeline).seconds;
+        const auto modelled = kiv::plugin::exportTail(capture, kiv::drum::Bank {}, 0.0);
+        ASSERT_TRUE(modelled.ok);
+
+        TempDir full, measured;
+        auto settings = floatSettings(true, modelled.seconds);
+        settings.sampleRate = rate;
+        settings.jobs = 4;
+        const auto reference = kiv::plugin::renderCapturedSong(capture, juce::File(full.path.string()), settings);
+        ASSERT_TRUE(reference.ok) << reference.message;
+        settings.tailSeconds = 0.0;
+        const auto result = kiv::plugin::renderCapturedSong(capture, juce::File(measured.path.string()), settings);
+        ASSERT_TRUE(result.ok) << result.message;
+        EXPECT_EQ(result.message, "Rendered");
+
+        // The last sound in any file of the full render, and where the files end.
+        std::int64_t last = -1;
+        for (int i = 0; i < 15; ++i)
+        {
+            const auto samples = readFloatWav(full.path / kiv::song::renderFileName(i));
+            for (std::size_t k = 0; k < samples.size(); ++k)
+                if (std::abs(samples[k]) > std::pow(10.0f, -4.5f))
+                    last = std::max(last, static_cast<std::int64_t>(k / 2));
+        }
+        const auto songEnd = static_cast<std::int64_t>(std::ceil(song * rate));
+        EXPECT_EQ(result.frames, std::max(songEnd, last + 1) + rate / 4);
+        const double tail = static_cast<double>(result.frames) / rate - song;
+        EXPECT_GE(tail, c.atLeast);
+        EXPECT_LE(tail, c.atMost);
+
+        // Every file keeps that one length, and holds what the full render holds up to there.
+        for (int i = 0; i < 15; ++i)
+        {
+            const auto name = kiv::song::renderFileName(i);
+            const auto cut = readFloatWav(measured.path / name);
+            const auto whole = readFloatWav(full.path / name);
+            ASSERT_EQ(cut.size(), static_cast<std::size_t>(2 * result.frames)) << name;
+            EXPECT_TRUE(std::equal(cut.begin(), cut.end(), whole.begin())) << name;
+        }
+        const auto header = readBytes(measured.path / "mix.wav");
+        const auto dataBytes = static_cast<std::uint32_t>(header[42] | (header[43] << 8) | (header[44] << 16)
+                                                          | (static_cast<std::uint32_t>(header[45]) << 24));
+        EXPECT_EQ(dataBytes, static_cast<std::uint32_t>(8 * result.frames));
+        EXPECT_EQ(std::distance(fs::directory_iterator(measured.path), fs::directory_iterator {}), 15);
+    }
 }
 } // namespace

@@ -378,3 +378,93 @@ TEST(RenderWavs, ParallelFilesEqualSerialOnes)
         EXPECT_EQ(readFile(serial.path / renderFileName(i)), readFile(parallel.path / renderFileName(i))) << i;
 }
 } // namespace
+
+namespace
+{
+// Sounds at full level until its part's frame in `ends`, then at a level just
+// under -90 dBFS; a part listed as failing fails its second block.
+class DecayEngine : public RenderEngine
+{
+public:
+    DecayEngine(std::vector<std::int64_t> soundEnds, int failingPart) : ends(std::move(soundEnds)), failing(failingPart)
+    {
+    }
+    bool prepare(const Song&, const Timeline&, int p, int, int) override
+    {
+        part = p;
+        return true;
+    }
+    void render(float* left, float* right, int frames, std::int64_t start) override
+    {
+        if (part == failing && start > 0)
+            throw std::runtime_error("engine failed");
+        const auto end = ends[static_cast<std::size_t>(part + 1)];
+        for (int i = 0; i < frames; ++i)
+            left[i] = right[i] = start + i < end ? 0.5f : 3.0e-5f;
+    }
+    std::vector<std::int64_t> ends;
+    int failing;
+    int part = -2;
+};
+
+TEST(RenderWavs, AMeasuredTailEndsEveryFileAfterTheLastSoundOfAny)
+{
+    // One position of 4 quarters at 120 bpm: 2 s, 16000 frames at 8000 Hz.
+    auto f = songOf({ 4.0 });
+    std::vector<std::int64_t> ends(15, 100);
+    struct Case
+    {
+        const char* what;
+        std::int64_t loudest; // sound end of the part that rings longest (part 14's file)
+        std::int64_t frames; // of every file
+        bool soundAtEnd;
+    };
+    const Case cases[] = {
+        { "silent before the song ends", 16000 - 500, 16000 + 2000, false },
+        { "rings past the end", 16000 + 5000, 16000 + 5000 + 2000, false },
+        { "still sounding at the limit", 16000 + 40000, 16000 + 24000, true },
+    };
+    for (const auto& c : cases)
+    {
+        TempDir dir;
+        ends[14] = c.loudest;
+        RenderOptions options { 8000, 16, 512, true, 3.0 };
+        options.measuredTail = true;
+        const auto result = renderWavs(f.song, f.timeline, dir.path.string(), options,
+                                       [&] { return std::make_unique<DecayEngine>(ends, -2); });
+        ASSERT_TRUE(result.ok) << c.what << ": " << result.message;
+        EXPECT_EQ(result.frames, c.frames) << c.what;
+        EXPECT_EQ(result.soundAtEnd, c.soundAtEnd) << c.what;
+        for (int i = 0; i < 15; ++i)
+        {
+            const auto bytes = readFile(dir.path / renderFileName(i));
+            ASSERT_EQ(bytes.size(), 44u + 4u * static_cast<std::size_t>(c.frames)) << c.what;
+            std::uint32_t data = 0;
+            std::memcpy(&data, bytes.data() + 40, 4);
+            EXPECT_EQ(data, 4u * static_cast<std::uint32_t>(c.frames)) << c.what;
+        }
+    }
+
+    // One failing file: nothing is written, nothing replaced, nothing left behind.
+    TempDir dir;
+    fs::create_directories(dir.path);
+    std::ofstream(dir.path / "mix.wav") << "earlier";
+    for (const bool measured : { true, false })
+    {
+        RenderOptions options { 8000, 16, 512, true, 3.0 };
+        options.measuredTail = measured;
+        RenderControl control;
+        control.jobs = 3;
+        const auto result = renderWavs(
+            f.song, f.timeline, dir.path.string(), options, [&] { return std::make_unique<DecayEngine>(ends, 6); },
+            control);
+        EXPECT_FALSE(result.ok);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir.path))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string> { "mix.wav" });
+        const auto kept = readFile(dir.path / "mix.wav");
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), "earlier");
+    }
+}
+} // namespace

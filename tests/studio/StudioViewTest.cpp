@@ -1,4 +1,5 @@
 #include "studio/StudioIds.h"
+#include "studio/StudioText.h"
 #include "studio/StudioView.h"
 #include "support/MessagePump.h"
 
@@ -429,5 +430,177 @@ TEST_F(StudioFixture, NarrowPageWrapsTheSettingsIntoTheirOwnRow)
     EXPECT_EQ(widget(ids::tempo).getBounds(), juce::Rectangle<int>(385, 80, 145, 28));
     EXPECT_EQ(widget(ids::recordEvents).getBounds(), juce::Rectangle<int>(20, 233, 130, 28));
     EXPECT_EQ(widget(ids::events).getBounds(), juce::Rectangle<int>(20, 550, 999, 0));
+}
+} // namespace
+
+namespace
+{
+using Transport = StudioView::Transport;
+
+struct StudioTransport : StudioFixture
+{
+    Transport now;
+    std::vector<bool> requests; // play (true) or stop asked for
+    std::vector<double> seeks;
+
+    void SetUp() override
+    {
+        StudioFixture::SetUp();
+        view.readTransport = [this] { return now; };
+        view.onTransport = [this](bool play)
+        {
+            requests.push_back(play);
+            now.running = play;
+        };
+        view.onSeek = [this](double q) { seeks.push_back(q); };
+    }
+    void at(double quarter, bool playing)
+    {
+        now.quarter = quarter;
+        now.playing = playing;
+        view.refreshTransport();
+    }
+};
+
+TEST_F(StudioTransport, PlayButtonAndSpaceStartAndStopUnlessAHostDrivesTheSong)
+{
+    makeSong(2);
+    auto& play = button(ids::play);
+    EXPECT_EQ(play.getButtonText(), "Play");
+    click(ids::play);
+    EXPECT_EQ(play.getButtonText(), "Stop");
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::spaceKey)));
+    EXPECT_EQ(play.getButtonText(), "Play");
+    EXPECT_EQ(requests, (std::vector<bool> { true, false }));
+    EXPECT_FALSE(view.keyPressed(juce::KeyPress('x')));
+
+    now.hostDriven = true;
+    view.refreshTransport();
+    EXPECT_FALSE(play.isEnabled());
+    view.keyPressed(juce::KeyPress(juce::KeyPress::spaceKey));
+    EXPECT_EQ(requests.size(), 2u);
+}
+
+TEST_F(StudioTransport, PlayHeadIsDrawnWhereTheAudioLeftTheSongAndFollowTurnsThePage)
+{
+    makeSong(40); // 160 quarters: far wider than the lane
+    at(6.0, true);
+    const auto image = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
+    const int y = view.laneTop() + 50;
+    EXPECT_EQ(image.getPixelAt(int(laneX(6.0)), y), juce::Colour(0xfff4f1e8));
+    EXPECT_NE(image.getPixelAt(int(laneX(6.0)) + 3, y), juce::Colour(0xfff4f1e8));
+
+    // Following: once the head nears the lane's right edge the next page comes in.
+    const float visible = float(view.getWidth() - 40);
+    at(double((visible - 30.0f) / 14.0f), true);
+    EXPECT_EQ(view.scroll, 0.0f);
+    at(double((visible - 20.0f) / 14.0f), true);
+    EXPECT_GT(view.scroll, 0.0f);
+    const float scrolled = view.scroll;
+    EXPECT_NEAR(view.scroll, 14.0f * float(now.quarter) - 24.0f, 1e-3f);
+    // Stopped, or not following, the view stays where the user left it.
+    view.follow = false;
+    at(100.0, true);
+    EXPECT_EQ(view.scroll, scrolled);
+    view.follow = true;
+    at(100.0, false);
+    EXPECT_EQ(view.scroll, scrolled);
+}
+
+TEST_F(StudioTransport, ClickingTheLaneSetsThePlayPositionOnTheBeatBeforeTheClick)
+{
+    makeSong(3);
+    view.mouseDown(mouseAt(laneX(5.7), laneY()));
+    view.mouseDown(mouseAt(laneX(0.2), laneY()));
+    view.mouseDown(mouseAt(laneX(11.99), laneY()));
+    view.mouseDown(mouseAt(laneX(12.5), laneY())); // past the end: nothing
+    EXPECT_EQ(seeks, (std::vector<double> { 5.0, 0.0, 11.0 }));
+    EXPECT_EQ(positionsSelected, (std::vector<int> { 1, 0, 2 }));
+}
+
+TEST_F(StudioTransport, ScrollStaysWithinTheSongAndZoomKeepsTheMiddle)
+{
+    const auto wheel = [this](float deltaY)
+    {
+        juce::MouseWheelDetails details {};
+        details.deltaY = deltaY;
+        view.mouseWheelMove(mouseAt(100.0f, laneY()), details);
+    };
+    makeSong(2); // 8 quarters fit the lane: nothing to scroll
+    wheel(-5.0f);
+    EXPECT_EQ(view.scroll, 0.0f);
+    EXPECT_EQ(view.maxScroll(), 0.0f);
+
+    makeSong(40);
+    const float songWidth = 14.0f * 160.0f;
+    EXPECT_FLOAT_EQ(view.maxScroll(), songWidth + 24.0f - float(view.getWidth() - 40));
+    for (int i = 0; i < 40; ++i)
+        wheel(-1.0f);
+    EXPECT_FLOAT_EQ(view.scroll, view.maxScroll());
+    auto& bar = widget<juce::ScrollBar>(ids::laneScroll);
+    EXPECT_DOUBLE_EQ(bar.getCurrentRangeStart(), double(view.scroll));
+
+    // Deleting positions pulls the scroll back to the shorter song.
+    makeSong(30);
+    EXPECT_FLOAT_EQ(view.scroll, view.maxScroll());
+
+    view.scroll = 700.0f;
+    const float middle = (700.0f + float(view.getWidth() - 40) / 2.0f) / 14.0f;
+    click(ids::zoomIn);
+    EXPECT_FLOAT_EQ(view.pixelsPerQuarter, 21.0f);
+    EXPECT_NEAR((view.scroll + float(view.getWidth() - 40) / 2.0f) / view.pixelsPerQuarter, middle, 1e-3);
+    for (int i = 0; i < 20; ++i)
+        click(ids::zoomOut);
+    EXPECT_GE(view.pixelsPerQuarter, 2.0f);
+    EXPECT_FALSE(enabled(ids::zoomOut));
+    EXPECT_EQ(view.scroll, 0.0f); // the whole song fits again
+    // A click lands where the zoomed lane shows it.
+    view.mouseDown(mouseAt(20.0f + view.pixelsPerQuarter * 9.5f, laneY()));
+    EXPECT_EQ(positionsSelected.back(), 2);
+}
+
+TEST_F(StudioTransport, BlocksNameTheirPatternWholeOrNotAtAllAndTheTooltipSaysAll)
+{
+    const juce::Font font(12.0f);
+    const auto full = kiv::studio::positionLabel(0, 1);
+    const auto shortForm = kiv::studio::patternName(1);
+    EXPECT_EQ(StudioView::blockLabel(0, 1, 500.0f, font), full);
+    EXPECT_EQ(StudioView::blockLabel(0, 1, font.getStringWidthFloat(full) - 1.0f, font), shortForm);
+    EXPECT_EQ(StudioView::blockLabel(0, 1, font.getStringWidthFloat(shortForm) - 1.0f, font), "");
+    // At the default zoom a one-bar block is too narrow for "001  A.01": A.01 and A.02 still differ.
+    EXPECT_NE(StudioView::blockLabel(0, 0, 48.0f, font), StudioView::blockLabel(1, 1, 48.0f, font));
+
+    makeSong(2);
+    bank.edit.positions[1].noteOffset = 3;
+    view.sync();
+    EXPECT_EQ(view.tooltipAt({ laneX(5.0), laneY() }),
+              "Position 2: pattern A.02, transpose +3, 4.00 quarters at 120.00 BPM");
+    EXPECT_EQ(view.tooltipAt({ laneX(9.0), laneY() }), "");
+}
+
+TEST_F(StudioTransport, EveryControlSaysWhatItIsAndSlidersShowTheirValues)
+{
+    makeSong(1);
+    for (auto* child : view.getChildren())
+    {
+        auto* client = dynamic_cast<juce::SettableTooltipClient*>(child);
+        const bool control =
+            dynamic_cast<juce::Button*>(child) != nullptr || dynamic_cast<juce::Slider*>(child) != nullptr
+            || dynamic_cast<juce::ComboBox*>(child) != nullptr || dynamic_cast<juce::TextEditor*>(child) != nullptr;
+        if (! control)
+            continue;
+        EXPECT_TRUE(client != nullptr && client->getTooltip().isNotEmpty()) << child->getComponentID();
+        const bool named = child->getTitle().isNotEmpty() || child->getName().isNotEmpty()
+                           || (dynamic_cast<juce::Button*>(child) != nullptr
+                               && dynamic_cast<juce::Button*>(child)->getButtonText().isNotEmpty());
+        EXPECT_TRUE(named) << child->getComponentID();
+    }
+    auto& level = widget<juce::Slider>(juce::String(ids::level) + "0");
+    auto& pan = widget<juce::Slider>(juce::String(ids::pan) + "0");
+    EXPECT_EQ(level.getTextFromValue(0.72), "72%");
+    EXPECT_EQ(pan.getTextFromValue(-0.3), "L 30");
+    EXPECT_EQ(pan.getTextFromValue(0.0), "C");
+    EXPECT_EQ(pan.getTextFromValue(1.0), "R 100");
+    EXPECT_EQ(widget<juce::Slider>(ids::transpose).getTextFromValue(3.0), "3 st");
 }
 } // namespace

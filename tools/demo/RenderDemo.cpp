@@ -1,6 +1,7 @@
 // kiv_render_demo <output.wav> [drum folder] [PCM folder] [bars]
-// Plays the default groove of a fresh instrument for a few bars and writes
-// the main output as a 24-bit stereo WAV file.
+// Plays the default groove of a fresh instrument for a few bars, stopping on
+// the last bar line, and writes the main output, its ringing faded out, as a
+// 24-bit stereo WAV file.
 // kiv_render_demo --state <file> [drum folder] [PCM folder] [bars]
 // Saves the state of a fresh instrument whose edit song plays the default
 // groove for a few bars, for kiv-render to render.
@@ -10,11 +11,14 @@
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
 namespace
 {
+constexpr double kDemoTailSeconds = 0.75;
+
 bool waitForPublication(const std::function<std::uint64_t()>& count)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -86,25 +90,37 @@ int main(int argc, char** argv)
     }
     const int bars = argc > 4 ? std::max(1, juce::String(argv[4]).getIntValue()) : 4;
 
-    const double seconds = bars * 4 * 60.0 / processor->settings.bpm.load() + 1.0;
-    const int total = static_cast<int>(seconds * rate);
+    // The groove plays its bars exactly, so the file ends on the bar line; then
+    // a short tail lets the last hits ring and fades them out to silence.
+    const int music = static_cast<int>(std::lround(bars * 4 * 60.0 / processor->settings.bpm.load() * rate));
+    const int tail = static_cast<int>(kDemoTailSeconds * rate);
+    const int total = music + tail;
     juce::AudioBuffer<float> song(2, total);
     juce::AudioBuffer<float> buffer(2, block);
     juce::MidiBuffer midi;
 
     processor->status.running = true;
-    for (int start = 0; start < total; start += block)
+    for (int start = 0; start < total;)
     {
-        const int n = std::min(block, total - start);
+        // No block runs across the bar line: the stop lands on it exactly.
+        const int n = start < music ? std::min(block, music - start) : std::min(block, total - start);
+        if (start == music)
+            processor->status.running = false;
         buffer.setSize(2, n, false, false, true);
         buffer.clear();
         midi.clear();
         processor->processBlock(buffer, midi);
         for (int ch = 0; ch < 2; ++ch)
             song.copyFrom(ch, start, buffer, ch, 0, n);
-        // The last second lets the hits ring out.
-        if (start + n >= total - static_cast<int>(rate))
-            processor->status.running = false;
+        start += n;
+    }
+    // A raised-cosine fade over the tail, reaching exactly zero on the last sample.
+    for (int i = 0; i < tail; ++i)
+    {
+        const double x = tail > 1 ? static_cast<double>(i) / (tail - 1) : 1.0;
+        const auto gain = static_cast<float>(0.5 * (1.0 + std::cos(juce::MathConstants<double>::pi * x)));
+        for (int ch = 0; ch < 2; ++ch)
+            song.setSample(ch, music + i, song.getSample(ch, music + i) * gain);
     }
 
     const juce::File file(juce::File::getCurrentWorkingDirectory().getChildFile(juce::String(argv[1])));
