@@ -17,6 +17,7 @@ void Instrument::process(const BlockContext& context, const AudioChannels& chann
 {
     const dsp::ScopedNoDenormals noDenormals;
     midiOut.clear();
+    bypassed = false;
 
     Block block;
     block.instrument = this;

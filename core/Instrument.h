@@ -63,6 +63,9 @@ public:
 
     // One block: `channels` are read (input) and written (outputs) in place.
     void process(const BlockContext& context, const AudioChannels& channels, MidiInput& midi);
+    // A block the host bypasses: silence on every channel; the first one also
+    // silences the voices and ends their notes at MIDI out (Bypass.cpp).
+    void processBypassed(const AudioChannels& channels, int samples);
     // The MIDI output of the last block, stamped with offsets in it.
     const MidiOutput& midiOutput() const { return midiOut; }
     // The last block had nothing to play and wrote silence in one go.
@@ -252,6 +255,7 @@ private:
     std::uint64_t sampleClock = 0;
     int renderPart = -1;
     bool quietBlock = false;
+    bool bypassed = false; // the last block was bypassed
     // Off only in tests, which compare quiet runs with sample-by-sample rendering.
     bool quietRuns = true;
     // Samples rendered in runs so far, for the tests that keep runs happening.

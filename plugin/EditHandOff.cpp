@@ -131,12 +131,11 @@ void KIVStudioProcessor::handleAsyncUpdate()
         pcmFolder = synthPcmFolder;
     }
     // Reloading resets the engines and cuts sounding notes, so a folder is
-    // requested again only when it differs from the last request (or a state
-    // restore forces it).
-    const bool force = forceFolderReload.exchange(false);
-    if (drumFolder.isNotEmpty() && (force || drumFolder != lastRequestedDrumFolder))
+    // requested again only when it differs from the last request (a state
+    // restore requests its folders itself).
+    if (drumFolder.isNotEmpty() && drumFolder != lastRequestedDrumFolder)
         loadDrumFolder(drumFolder);
-    if (pcmFolder.isNotEmpty() && (force || pcmFolder != lastRequestedPcmFolder))
+    if (pcmFolder.isNotEmpty() && pcmFolder != lastRequestedPcmFolder)
         loadSynthPcmFolder(pcmFolder);
 
     freeRetiredCopies();

@@ -6,6 +6,7 @@
 #include "core/Published.h"
 #include "core/PublishedSong.h"
 #include "plugin/HostParameters.h"
+#include "plugin/HostPlayHead.h"
 #include "plugin/PanelPatternView.h"
 #include "plugin/SampleWorkers.h"
 #include "seq/CloneStore.h"
@@ -78,6 +79,8 @@ public:
     // it stopped): nothing would be heard, so the panel does not start.
     bool audioOutputMissing() const { return wrapperType == wrapperType_Standalone && ! audioPrepared.load(); }
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    // Silence while the host bypasses the instrument, notes still on ended (BypassedBlock.cpp).
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
@@ -285,6 +288,8 @@ private:
     friend class KIVStudioProcessorTestAccess;
 
     static BusesProperties declaredBuses();
+    // Replaces the host's MIDI buffer with the instrument's output of the block.
+    void writeMidiOutput(juce::MidiBuffer& midi, int samples) const;
     // Where each output pair lies in the host's buffer for the current layout.
     void mapOutputPairs(kiv::core::AudioChannels& channels) const;
     void seedDefaultGroove();
@@ -327,7 +332,6 @@ private:
     juce::String synthPcmFolder;
     juce::String lastRequestedDrumFolder;
     juce::String lastRequestedPcmFolder;
-    std::atomic<bool> forceFolderReload { false };
     juce::String chosenDrumFolder; // under the song lock
     juce::String chosenPcmFolder;
     std::uint64_t seenDrumReport = 0; // message thread
@@ -340,6 +344,9 @@ private:
     std::atomic<int> activeBlocks { 0 };
 
     std::vector<KIVHostParameter*> hostParameters;
+
+    // The host's transport as the blocks read it (audio thread).
+    kiv::plugin::HostPlayHead hostPlayHead;
 
     // Sample-loading threads; declared last so they stop before anything they use goes.
     kiv::plugin::SampleWorkers workers { activeBlocks };

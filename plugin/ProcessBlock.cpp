@@ -1,12 +1,17 @@
 // The host's block handed to the instrument: the play head read into plain
-// values, the published copies taken for the block, the channels and the MIDI
+// values (HostPlayHead), the published copies taken for the block, the channels and the MIDI
 // buffer passed through, and the instrument's MIDI output written back.
 #include "plugin/KIVStudioProcessor.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace
 {
+// How long an offline block waits for sample folders still loading: long
+// enough for any real folder, short enough that a broken one cannot hang the host.
+constexpr std::chrono::milliseconds kOfflineLoadWaitLimit { 30000 };
+
 // The host's MIDI buffer as the instrument reads it, front to back.
 class MidiBufferInput final : public kiv::core::MidiInput
 {
@@ -31,28 +36,6 @@ private:
     juce::MidiBufferIterator next;
     juce::MidiBufferIterator end;
 };
-
-kiv::core::HostTransport readPlayHead(juce::AudioPlayHead* head)
-{
-    kiv::core::HostTransport host;
-    if (head == nullptr)
-        return host;
-    const auto position = head->getPosition();
-    if (! position.hasValue() || ! position->getPpqPosition().hasValue() || ! position->getBpm().hasValue())
-        return host;
-    host.present = true;
-    host.playing = position->getIsPlaying();
-    host.ppq = *position->getPpqPosition();
-    host.bpm = *position->getBpm();
-    const auto loop = position->getLoopPoints();
-    host.looping = loop.hasValue() && position->getIsLooping();
-    host.loopStart = loop.hasValue() ? loop->ppqStart : 0.0;
-    host.loopEnd = loop.hasValue() ? loop->ppqEnd : 0.0;
-    const auto samplePosition = position->getTimeInSamples();
-    host.hasSamplePosition = samplePosition.hasValue();
-    host.samplePosition = samplePosition.hasValue() ? *samplePosition : 0;
-    return host;
-}
 } // namespace
 
 void KIVStudioProcessor::mapOutputPairs(kiv::core::AudioChannels& channels) const
@@ -79,6 +62,11 @@ void KIVStudioProcessor::mapOutputPairs(kiv::core::AudioChannels& channels) cons
 
 void KIVStudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // A bounce plays the sample folders the project names, not what was there
+    // while they loaded (a real-time host never waits).
+    if (isNonRealtime())
+        workers.waitForPendingLoads(kOfflineLoadWaitLimit);
+
     // Counted before any published pointer is loaded, so a copy retired while
     // this block runs is not freed under it.
     activeBlocks.fetch_add(1);
@@ -86,9 +74,11 @@ void KIVStudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
     kiv::core::BlockContext context;
     context.samples = buffer.getNumSamples();
     context.inputChannels = getTotalNumInputChannels();
-    // A stand-alone program has no host transport to follow.
+    // A stand-alone program has no host transport to follow; an LV2 host's
+    // position is kept between the blocks it sends one in.
     if (wrapperType != wrapperType_Standalone)
-        context.host = readPlayHead(getPlayHead());
+        context.host = hostPlayHead.read(getPlayHead(), context.samples, instrument.currentSampleRate(),
+                                         wrapperType == wrapperType_LV2);
     context.store = publishedStore.acquire()->value;
     const auto* drum = workers.drumBank();
     context.drumBank = { drum->value, drum->generation };
@@ -111,18 +101,23 @@ void KIVStudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
     if (! instrument.lastBlockWasQuiet())
         buffer.getArrayOfWritePointers();
 
-    // The host's buffer now carries exactly this block's output (the input was
-    // read through iterators that this invalidates, so it comes last).
+    // The input was read through iterators that this invalidates, so it comes last.
+    writeMidiOutput(midi, context.samples);
+
+    activeBlocks.fetch_sub(1);
+}
+
+void KIVStudioProcessor::writeMidiOutput(juce::MidiBuffer& midi, int samples) const
+{
+    // The host's buffer carries exactly this block's output.
     midi.clear();
     const auto& out = instrument.midiOutput();
     midi.ensureSize(out.usedBytes());
-    const int end = std::max(context.samples, 1);
+    const int end = std::max(samples, 1);
     out.forEach(
         [&](const std::uint8_t* data, int size, int offset)
         {
             if (offset >= 0 && offset < end)
                 midi.addEvent(data, size, offset);
         });
-
-    activeBlocks.fetch_sub(1);
 }

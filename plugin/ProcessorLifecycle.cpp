@@ -58,6 +58,7 @@ KIVStudioProcessor::~KIVStudioProcessor()
 void KIVStudioProcessor::prepareToPlay(double newSampleRate, int)
 {
     instrument.prepare(newSampleRate);
+    hostPlayHead.reset();
     audioPrepared = true;
 }
 

@@ -95,7 +95,10 @@ void SampleWorkers::sampleWorkerLoop()
             }
         }
         if (load)
+        {
             decodeAndPublish(path, generation);
+            settle(drumSettled, generation);
+        }
         if (rollHooks.apply != nullptr)
             rollHooks.apply(rollHooks.context);
     }
@@ -142,6 +145,7 @@ void SampleWorkers::pcmWorkerLoop()
         }
 
         loadPcm(path, generation);
+        settle(pcmSettled, generation);
     }
 }
 
@@ -235,8 +239,12 @@ void SampleWorkers::publishDrumBank(std::shared_ptr<const drum::Bank> bank)
     const int count = bank->loadedCount();
     auto names = std::make_shared<const NameList>(bank->names.begin(), bank->names.end());
     {
+        // A reload that finds the bank unchanged (the cache hands back the
+        // same one) leaves the published copy alone: a new one would stop
+        // every sounding voice.
         const std::lock_guard<std::mutex> lock(drumPublishMutex);
-        drum.publish(std::move(bank), activeBlocks);
+        if (drum.shared() != bank)
+            drum.publish(std::move(bank), activeBlocks);
     }
     {
         const std::lock_guard<std::mutex> lock(reportMutex);
@@ -257,7 +265,8 @@ void SampleWorkers::publishPcmBank(std::shared_ptr<const synth::PcmBank> bank)
     auto names = std::make_shared<const NameList>(bank->names.begin(), bank->names.end());
     {
         const std::lock_guard<std::mutex> lock(pcmPublishMutex);
-        pcm.publish(std::move(bank), activeBlocks);
+        if (pcm.shared() != bank)
+            pcm.publish(std::move(bank), activeBlocks);
     }
     {
         const std::lock_guard<std::mutex> lock(reportMutex);

@@ -8,6 +8,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -46,8 +47,16 @@ public:
     // first and its result is dropped.
     void stop();
 
+    bool started() const { return sampleWorker.joinable(); }
+
     void loadDrumFolder(const juce::String& path);
     void loadPcmFolder(const juce::String& path);
+
+    // Waits until every load requested so far has finished (published, found
+    // unchanged, failed or been replaced by a newer request), at most `limit`;
+    // a request waited out once is not waited for again. For offline renders
+    // (SampleLoadWait.cpp): true when nothing is left loading.
+    bool waitForPendingLoads(std::chrono::milliseconds limit);
 
     // Audio thread: the banks to play this block (never null after start()).
     const core::Published<drum::Bank>::Node* drumBank() const { return drum.acquire(); }
@@ -77,7 +86,8 @@ public:
     std::atomic<int> pcmLoadedCount { 0 };
     std::atomic<std::uint64_t> drumGeneration { 0 };
     std::atomic<std::uint64_t> pcmGeneration { 0 };
-    // Number of banks published so far, for whoever waits on a load.
+    // Loads finished so far with their bank in place (a reload that found the
+    // very bank already published counts too), for whoever waits on a load.
     std::atomic<std::uint64_t> drumPublications { 0 };
     std::atomic<std::uint64_t> pcmPublications { 0 };
 
@@ -85,6 +95,7 @@ private:
     void sampleWorkerLoop();
     void pcmWorkerLoop();
     void decodeAndPublish(const juce::String& path, std::uint64_t generation);
+    void settle(std::atomic<std::uint64_t>& settled, std::uint64_t generation);
     void loadPcm(const juce::String& path, std::uint64_t generation);
     void finishReport(SampleLoadReport report, bool drumKind);
     using NameList = std::vector<std::string>;
@@ -119,6 +130,15 @@ private:
     juce::String pcmRequestPath;
     bool pcmLoadRequested = false;
     bool pcmWorkerStop = false;
+
+    // The newest request each worker has finished with, and the requests an
+    // offline wait gave up on.
+    std::mutex settledMutex;
+    std::condition_variable settledCondition;
+    std::atomic<std::uint64_t> drumSettled { 0 };
+    std::atomic<std::uint64_t> pcmSettled { 0 };
+    std::atomic<std::uint64_t> drumAbandoned { 0 };
+    std::atomic<std::uint64_t> pcmAbandoned { 0 };
 
     std::thread sampleWorker;
     std::thread pcmWorker;

@@ -126,8 +126,17 @@ void KIVStudioProcessor::applyRestoredState(kiv::state::RestoredState& restored,
         synthPcmFolder = restored.synthPcmFolder;
     }
     editorZoom = restored.editorZoom;
-    // The message thread reloads both folders, even when their paths did not change.
-    forceFolderReload = true;
+    // Both folders load again at once, even when their paths did not change
+    // (their files may have), so a bounce that starts right away can wait for
+    // them; a bank found unchanged stays as it is. An offline processor plays
+    // the banks it was given.
+    if (workers.started())
+    {
+        if (restored.folder.isNotEmpty())
+            loadDrumFolder(restored.folder);
+        if (restored.synthPcmFolder.isNotEmpty())
+            loadSynthPcmFolder(restored.synthPcmFolder);
+    }
     requestAsyncUpdate();
     announceRestoredHostParameters(hostParameters);
 }

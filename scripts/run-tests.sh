@@ -27,16 +27,17 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 # Every test that runs more than one thread, once more under ThreadSanitizer:
 # the hand-off rings and published copies (whose patterns are shared), song
-# capture, the sample workers and the shared bank cache, the audio block while
-# edits are published from another thread, the play head read while blocks
-# publish it, files of a song render on several workers, the editor opened,
-# closed, exporting and cancelling while blocks play, host value texts read
-# while a kit is published, and a kit imported on its thread.
+# capture, the sample workers, offline blocks waiting for them and the shared
+# bank cache, the audio block while edits are published from another thread,
+# the play head read while blocks publish it, files of a song render on several
+# workers, the editor opened, closed, exporting and cancelling while blocks
+# play, host value texts read while a kit is published, and a kit imported on
+# its thread.
 TSAN="$KIV_ROOT/build/thread-sanitize"
 kiv_configure "$TSAN" -DCMAKE_BUILD_TYPE=Debug -DKIV_WERROR=ON -DKIV_ENGINE_ONLY=OFF -DKIV_TSAN=ON -DKIV_BUILD_BENCH=OFF
 kiv_build "$TSAN" --target handoff_tests core_tests dsp_metronome_tests song_capture_tests song_render_tests plugin_tests integration_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$TSAN" --output-on-failure -j "$KIV_JOBS" --timeout 900 \
     -L "handoff|core|dsp|song|plugin|integration" \
-    -R "Published|SpscRing|LiveCaptureHandOff|SampleWorkers|Pipeline.ProcessingNeitherAllocatesNorLocks|Pipeline.LoadedDrumFolder|RenderWavs.ParallelFilesEqualSerialOnes|RenderWavs.CancelStopsWithinABlock|SharedStore|InstrumentThreads|BankCache.SimultaneousRequests|EditorLifecycle|EditorExport.Closing|EditorExport.Cancel|PlayHeadSlot|HostParameterText.WaveParameters|EditorFixture.ImportKit"
+    -R "Published|SpscRing|LiveCaptureHandOff|SampleWorkers|OfflineBounce|Pipeline.ProcessingNeitherAllocatesNorLocks|Pipeline.LoadedDrumFolder|RenderWavs.ParallelFilesEqualSerialOnes|RenderWavs.CancelStopsWithinABlock|SharedStore|InstrumentThreads|BankCache.SimultaneousRequests|EditorLifecycle|EditorExport.Closing|EditorExport.Cancel|PlayHeadSlot|HostParameterText.WaveParameters|EditorFixture.ImportKit"
 
 echo "All tests passed."

@@ -4,9 +4,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "host/HostedBundle.h"
+#include "support/DawPlayHead.h"
 #include "plugin/KIVStudioProcessor.h"
 #include "state/StateSupport.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -140,4 +142,137 @@ TEST(HostLv2, AProjectMovesBetweenTheFormats)
     const auto again = kiv::test::documentIn(PluginFormat::Vst3, vst3State);
     EXPECT_TRUE(again == document) << kiv::test::firstDifference(kiv::test::treeOf(document), kiv::test::treeOf(again));
     b.releaseResources();
+}
+
+namespace
+{
+// An LV2 host's play head as JUCE's LV2 host passes it on: a position object
+// in a block only when the head returns one. Like a DAW, it may send one only
+// when something changed (the first block, start and stop, a move, a new
+// tempo), and it may leave out the beat, giving the frame, bar, metre and
+// tempo only, as Ardour 7 does.
+struct Lv2TransportHead : juce::AudioPlayHead
+{
+    kiv::test::DawPlayHead daw;
+    bool onChangesOnly = false;
+    bool withBeat = true;
+
+    mutable bool sentOnce = false;
+    mutable bool sentPlaying = false;
+    mutable double sentBpm = 0.0;
+    mutable std::int64_t expectedFrame = 0;
+    int lastBlock = 0;
+
+    void advance(int samples)
+    {
+        daw.advance(samples);
+        lastBlock = samples;
+    }
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        auto info = *daw.getPosition();
+        const auto frame = *info.getTimeInSamples();
+        const bool changed =
+            ! sentOnce || info.getIsPlaying() != sentPlaying || *info.getBpm() != sentBpm || frame != expectedFrame;
+        expectedFrame = frame + (info.getIsPlaying() ? lastBlock : 0);
+        if (onChangesOnly && ! changed)
+            return {};
+        sentOnce = true;
+        sentPlaying = info.getIsPlaying();
+        sentBpm = *info.getBpm();
+        if (! withBeat)
+        {
+            const double q = *info.getPpqPosition();
+            info.setPpqPosition({});
+            info.setPpqPositionOfLastBarStart({});
+            info.setBarCount(static_cast<juce::int64>(std::floor(q / 4.0)));
+        }
+        return info;
+    }
+};
+
+struct Lv2GrooveRun
+{
+    std::vector<float> left;
+    std::vector<std::int64_t> noteOns;
+};
+
+// Eight bars of the default groove at 120 bpm and 48 kHz through the LV2
+// bundle, the transport reported as `head` reports it.
+Lv2GrooveRun lv2GrooveRun(Lv2TransportHead& head, int blockSize)
+{
+    Lv2GrooveRun run;
+    auto hosted = kiv::test::loadBundle(PluginFormat::Lv2, 48000.0, blockSize);
+    if (hosted.instance == nullptr)
+        return run;
+    auto& p = *hosted.instance;
+    p.setPlayHead(&head);
+    p.prepareToPlay(48000.0, blockSize);
+    juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), blockSize);
+    const std::int64_t total = 8 * 4 * 24000;
+    for (std::int64_t at = 0; at < total; at += blockSize)
+    {
+        juce::MidiBuffer midi;
+        buffer.clear();
+        p.processBlock(buffer, midi);
+        run.left.insert(run.left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize);
+        for (const auto meta : midi)
+            if ((meta.data[0] & 0xf0) == 0x90 && meta.data[2] > 0)
+                run.noteOns.push_back(at + meta.samplePosition);
+        head.advance(blockSize);
+    }
+    p.releaseResources();
+    return run;
+}
+} // namespace
+
+TEST(HostLv2, FollowsAHostThatSendsItsPositionSeldomOrWithoutTheBeat)
+{
+    struct Case
+    {
+        const char* host;
+        bool onChangesOnly;
+        bool withBeat;
+    };
+    const Case cases[] = {
+        { "every block, with the beat", false, true },
+        { "on changes only, with the beat", true, true },
+        { "every block, frame and bar only", false, false },
+        { "on changes only, frame and bar only", true, false },
+    };
+    // The groove's steps within a bar that play something (parts 1-3 and S1).
+    const std::vector<int> steps { 0, 2, 3, 4, 6, 7, 8, 10, 12, 14 };
+    std::vector<float> reference;
+    for (const auto& c : cases)
+    {
+        Lv2TransportHead head;
+        head.daw.sampleRate = 48000.0;
+        head.onChangesOnly = c.onChangesOnly;
+        head.withBeat = c.withBeat;
+        const auto run = lv2GrooveRun(head, 512);
+        ASSERT_FALSE(run.left.empty()) << c.host;
+
+        // Every note starts on its step's exact sample (6000 samples a
+        // sixteenth), on the same steps in each of the eight bars.
+        std::vector<int> heard;
+        for (const auto at : run.noteOns)
+        {
+            EXPECT_EQ(at % 6000, 0) << c.host << ": a note at sample " << at;
+            const int step = static_cast<int>(at / 6000);
+            if (heard.empty() || heard.back() != step)
+                heard.push_back(step);
+        }
+        std::vector<int> expected;
+        for (int bar = 0; bar < 8; ++bar)
+            for (const int s : steps)
+                expected.push_back(bar * 16 + s);
+        EXPECT_EQ(heard, expected) << c.host;
+
+        // And it sounds as with a position in every block.
+        if (reference.empty())
+            reference = run.left;
+        else
+            EXPECT_TRUE(run.left == reference) << c.host;
+    }
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include "host/HostedBundle.h"
@@ -659,4 +660,88 @@ TEST_P(HostBundle, EachPartPlaysOnItsOwnOutputWhileTheHostHasItOnAndOnMainOtherw
     for (int part : { 0, 2, 9 })
         EXPECT_GT(loudest[static_cast<std::size_t>(2 + part)], 0.01f) << "part " << part;
     EXPECT_NEAR(loudest[0], ownOfPart2 * 0.8f * 0.35f, 1e-4f);
+}
+
+TEST_P(HostBundle, ABypassedInstrumentIsSilentWhateverItsInputAndEndsItsNotes)
+{
+    auto hosted = load(48000.0, 512);
+    ASSERT_NE(hosted.instance, nullptr);
+    auto& p = *hosted.instance;
+    // The audio input on, as an LV2 host has it.
+    if (GetParam() == PluginFormat::Vst3)
+    {
+        ASSERT_TRUE(p.setBusesLayout(layout(Set::mono(), Set::stereo(), Set::disabled())));
+    }
+    ASSERT_EQ(p.getTotalNumInputChannels(), 1);
+    auto* bypass = p.getBypassParameter();
+    ASSERT_NE(bypass, nullptr);
+    PlayingHead head;
+    head.info.setIsPlaying(true);
+    head.info.setBpm(120.0);
+    p.setPlayHead(&head);
+    p.prepareToPlay(48000.0, 512);
+
+    juce::AudioBuffer<float> buffer(std::max(p.getTotalNumOutputChannels(), 1), 512);
+    std::vector<juce::MidiMessage> sent;
+    const auto run = [&](int block, bool bypassed)
+    {
+        head.info.setPpqPosition(block * 512.0 * 120.0 / (60.0 * 48000.0));
+        head.info.setTimeInSamples(static_cast<juce::int64>(block) * 512);
+        // The input: NaN, infinities and the largest floats in turn.
+        const float hostile[] = { std::numeric_limits<float>::quiet_NaN(),
+                                  std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity(),
+                                  3.0e38f,
+                                  -3.4e38f,
+                                  1.0f };
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int s = 0; s < 512; ++s)
+                buffer.setSample(ch, s, hostile[(s + ch) % 6]);
+        juce::MidiBuffer midi;
+        // As a DAW bypasses: through the host's bypass parameter (VST3's
+        // "Bypass", LV2's enabled port).
+        bypass->setValueNotifyingHost(bypassed ? 1.0f : 0.0f);
+        if (bypassed)
+        {
+            p.processBlockBypassed(buffer, midi);
+        }
+        else
+        {
+            buffer.clear();
+            p.processBlock(buffer, midi);
+        }
+        sent.clear();
+        for (const auto meta : midi)
+            sent.push_back(meta.getMessage());
+    };
+
+    // The default groove starts S1's note on the first sample; it is still on
+    // (for 4500 samples) when the host bypasses the instrument.
+    run(0, false);
+    ASSERT_TRUE(
+        std::any_of(sent.begin(), sent.end(), [](const auto& m) { return m.isNoteOn() && m.getChannel() == 1; }));
+    run(1, false);
+    run(2, true);
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(),
+                            [](const auto& m)
+                            { return m.isNoteOff() && m.getChannel() == 1 && m.getNoteNumber() == 60; }))
+        << "S1's note ends when the bypass starts";
+    for (int block = 2; block < 40; ++block)
+    {
+        run(block, true);
+        for (int ch = 0; ch < p.getTotalNumOutputChannels(); ++ch)
+            for (int s = 0; s < 512; ++s)
+                ASSERT_EQ(buffer.getSample(ch, s), 0.0f) << "block " << block << " channel " << ch << " sample " << s;
+        EXPECT_TRUE(std::none_of(sent.begin(), sent.end(), [](const auto& m) { return m.isNoteOn(); }))
+            << "block " << block;
+    }
+    // Back in the signal path, the groove plays on.
+    float loudest = 0.0f;
+    for (int block = 40; block < 80; ++block)
+    {
+        run(block, false);
+        loudest = std::max(loudest, buffer.getMagnitude(0, 0, 512));
+    }
+    EXPECT_GT(loudest, 0.01f);
+    p.releaseResources();
 }

@@ -521,6 +521,14 @@ TEST(Pipeline, ProcessingNeitherAllocatesNorLocks)
             }
         }
         tripsFromInputs = h.processor.status.nonFiniteOutput.load();
+        // Bypassed by the host with every kind of input, and back.
+        for (const auto& hostile : kiv::test::kHostileInputs)
+        {
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample(0, i, hostile.sample(inputSample++));
+            h.processor.processBlockBypassed(buffer, midi);
+        }
+        block(true);
         // The output's last line of defence: a broken level makes a NaN tone
         // (on the part's own output, which bypasses the effects: an effect
         // would take it as silence).
