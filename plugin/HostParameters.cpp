@@ -25,7 +25,7 @@ KIVHostParameter::KIVHostParameter(const juce::String& id, const juce::String& d
       setter(std::move(set)),
       defaultValue(clampUnit(getter())),
       numSteps(steps),
-      valueText(text),
+      valueText(std::move(text)),
       lastValue(defaultValue),
       hostView(defaultValue)
 {
