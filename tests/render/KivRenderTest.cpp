@@ -95,7 +95,9 @@ TEST(KivRender, RendersASavedStateWithStemsAndMidi)
                                + " --stems --tail 1 --rate 8000 --bits 16 --jobs 3 --midi");
     ASSERT_EQ(run.status, 0) << run.output;
     // S1's notes have died away within the 1 s: nothing was cut off, nothing to warn of.
-    EXPECT_EQ(run.output.rfind("Rendered\n", 0), 0u) << run.output;
+    // (A debug build of JUCE prints its version first, so look for the line.)
+    EXPECT_NE(run.output.find("Rendered\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("may truncate"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("MIDI file written: song.mid"), std::string::npos) << run.output;
     // 1 quarter at 120, 3 at 90 and 4 at 90: 0.5 + 2 + 2.667 s, and the 1 s tail.
     const auto frames = static_cast<std::uintmax_t>(std::ceil((0.5 + 2.0 + 8.0 / 3.0 + 1.0) * 8000.0));
