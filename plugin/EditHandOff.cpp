@@ -171,8 +171,20 @@ void KIVStudioProcessor::freeRetiredCopies()
     workers.freeRetiredBanks(activeBlocks);
 }
 
+void KIVStudioProcessor::UpdatePoller::stopForGood()
+{
+    {
+        const std::lock_guard<std::mutex> pass(running);
+        stopped = true;
+    }
+    stopTimer();
+}
+
 void KIVStudioProcessor::UpdatePoller::timerCallback()
 {
+    const std::lock_guard<std::mutex> pass(running);
+    if (stopped)
+        return;
     announceNarrowedHostParameters(owner.hostParameters);
     if (owner.instrument.takeAsyncUpdateRequest())
         owner.handleAsyncUpdate();

@@ -353,11 +353,17 @@ private:
 
     // Polls the audio thread's update request on the message thread (the audio
     // thread itself never posts a message: that would lock and allocate).
+    // A host may destroy the processor on its own thread while the message
+    // thread is inside the callback: the destructor takes `running` to wait
+    // for that pass and marks the poller stopped before the members go.
     struct UpdatePoller : juce::Timer
     {
         explicit UpdatePoller(KIVStudioProcessor& p) : owner(p) { }
         void timerCallback() override;
+        void stopForGood();
         KIVStudioProcessor& owner;
+        std::mutex running;
+        bool stopped = false;
     };
     UpdatePoller updatePoller { *this };
 

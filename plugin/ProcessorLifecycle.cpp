@@ -51,7 +51,7 @@ KIVStudioProcessor::KIVStudioProcessor(Role role) : juce::AudioProcessor(declare
 
 KIVStudioProcessor::~KIVStudioProcessor()
 {
-    updatePoller.stopTimer();
+    updatePoller.stopForGood();
     workers.stop();
 }
 
