@@ -567,7 +567,7 @@ TEST_F(StudioTransport, BlocksNameTheirPatternWholeOrNotAtAllAndTheTooltipSaysAl
     EXPECT_EQ(StudioView::blockLabel(0, 1, 500.0f, font), full);
     EXPECT_EQ(StudioView::blockLabel(0, 1, font.getStringWidthFloat(full) - 1.0f, font), shortForm);
     EXPECT_EQ(StudioView::blockLabel(0, 1, font.getStringWidthFloat(shortForm) - 1.0f, font), "");
-    // At the default zoom a one-bar block is too narrow for "001  A.01": A.01 and A.02 still differ.
+    // At the default zoom a one-bar block is too narrow for its long label, yet two neighbouring patterns still read apart.
     EXPECT_NE(StudioView::blockLabel(0, 0, 48.0f, font), StudioView::blockLabel(1, 1, 48.0f, font));
 
     makeSong(2);
